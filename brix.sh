@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Brix build driver: installs missing Debian packages, configures with CMake and Ninja,
+# builds incrementally and runs what was asked for.
+#
+#   ./brix.sh run              build and start the program
+#   ./brix.sh test             build and run every test
+#   ./brix.sh test --sanitize  build the pure C++ libraries with ASan+UBSan and run their tests
+#   ./brix.sh bench [filter]   build and run the benchmarks
+#   ./brix.sh fuzz TARGET [seconds]   fuzz one reader with libFuzzer (clang)
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+
+# The one list of Debian packages the project needs.
+PACKAGES=(
+  build-essential cmake ninja-build pkgconf
+  qt6-base-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev
+  fonts-liberation xvfb xauth
+  clang libclang-rt-14-dev
+)
+
+ensure_packages() {
+  local missing=() p
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+configure_and_build() { # dir, extra cmake args...
+  local dir=$1; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+  fi
+  cmake --build "$dir" -j "$(jobs)"
+}
+
+run_ctest() { # dir
+  ctest --test-dir "$1" --output-on-failure -j "$(jobs)" --timeout 600
+}
+
+cmd=${1:-}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  test)
+    ensure_packages
+    if [ "${1:-}" = "--sanitize" ]; then
+      configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRIX_SANITIZE=ON -DBRIX_PURE_ONLY=ON
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 run_ctest build-sanitize
+    else
+      configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+      run_ctest build
+    fi
+    ;;
+  run)
+    ensure_packages
+    configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    if [ -x build/src/shell/Brix18 ]; then
+      exec build/src/shell/Brix18 "$@"
+    else
+      echo "Built. The main window is not part of this build yet; try ./brix.sh test or build/tools/brixtool/brixtool --help."
+    fi
+    ;;
+  bench)
+    ensure_packages
+    configure_and_build build-bench -DCMAKE_BUILD_TYPE=Release
+    for b in build-bench/bench/bench_*; do
+      [ -x "$b" ] || continue
+      echo "== $(basename "$b")"
+      "$b" ${1:+--benchmark_filter="$1"}
+    done
+    ;;
+  fuzz)
+    ensure_packages
+    target=${1:?usage: ./brix.sh fuzz TARGET [seconds]}
+    secs=${2:-60}
+    configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIX_FUZZ=ON -DBRIX_PURE_ONLY=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    mkdir -p "build-fuzz/corpus/$target"
+    "build-fuzz/fuzz/$target" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 \
+      "build-fuzz/corpus/$target" "fuzz/corpus/$target"
+    ;;
+  *)
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
