@@ -81,7 +81,7 @@ case "$cmd" in
     ensure_packages
     target=${1:?usage: ./brix.sh fuzz TARGET [seconds]}
     secs=${2:-60}
-    configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIX_FUZZ=ON -DBRIX_PURE_ONLY=ON \
+    configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIX_FUZZ=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     mkdir -p "build-fuzz/corpus/$target"
     "build-fuzz/fuzz/$target" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 \
