@@ -27,3 +27,9 @@ function(brix_add_qt_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE brix_options)
 endfunction()
+
+# Fuzzing instruments every library for libFuzzer's coverage; only the fuzz targets link it.
+if(BRIX_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
