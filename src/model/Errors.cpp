@@ -2,5 +2,4 @@
 
 EIndexOutOfRange::EIndexOutOfRange(long long index)
     : EBrixError("List index out of bounds (" + std::to_string(index) + ")")
-{
-}
+{ }

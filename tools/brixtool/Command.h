@@ -11,7 +11,7 @@
 struct BrixToolCommand
 {
     std::string name;
-    std::string usage;   // argument synopsis, e.g. "PROJECT.brx"
+    std::string usage; // argument synopsis, e.g. "PROJECT.brx"
     std::string summary; // one line for --help
     int (*run)(const std::vector<std::string> &args);
 };

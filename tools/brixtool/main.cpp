@@ -16,7 +16,7 @@ static void printHelp(std::ostream &out)
 {
     auto commands = brixToolCommands();
     std::sort(commands.begin(), commands.end(),
-              [](const auto &a, const auto &b) { return a.name < b.name; });
+        [](const auto &a, const auto &b) { return a.name < b.name; });
     out << "Usage: brixtool COMMAND [ARGS...]\n\nCommands:\n";
     for (const auto &c : commands)
         out << "  brixtool " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';

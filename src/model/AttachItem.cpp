@@ -1,0 +1,57 @@
+#include "model/AttachItem.h"
+
+#include "model/Errors.h"
+#include "model/NoteItem.h"
+#include "model/TreeNodeItem.h"
+
+TAttachItem::TAttachItem(TPoolItemList *pool, const TAttachment &attachment)
+    : TPoolItem(pool)
+    , m_data(attachment)
+    , m_treeNodes(this)
+{
+    if (!m_data.Note)
+        throw EInternalError("TAttachItem: an attachment needs a note");
+    NoteList().Add(this);
+}
+
+TRelationShip &TAttachItem::NoteList() const
+{
+    return m_data.Note->Attachments();
+}
+
+int32_t *TAttachItem::RegistrationSlot(const TRelationShip &list)
+{
+    return &list == &NoteList() ? &m_noteSlot : nullptr;
+}
+
+void TAttachItem::Delete()
+{
+    NoteList().Remove(this);
+    m_treeNodes.Destroy();
+    TPoolItem::Delete();
+}
+
+void TAttachItem::SetCaption(const std::string &caption)
+{
+    m_data.Caption = caption;
+    m_treeNodes.ForEach(
+        [&](TPoolItem *node) { static_cast<TTreeNodeItem *>(node)->SetNodeText(caption); });
+    MarkModified();
+}
+
+void TAttachItem::SetTarget(const std::string &target)
+{
+    m_data.Target = target;
+    MarkModified();
+}
+
+void TAttachItem::SetAttachKind(uint8_t kind)
+{
+    m_data.AttachKind = kind;
+    MarkModified();
+}
+
+TTreeNodeItem *TAttachItem::TreeNode(int32_t i) const
+{
+    return static_cast<TTreeNodeItem *>(m_treeNodes.Item(i));
+}

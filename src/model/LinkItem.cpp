@@ -1,0 +1,108 @@
+#include "model/LinkItem.h"
+
+#include "model/Errors.h"
+#include "model/NoteItem.h"
+#include "model/RelationItem.h"
+#include "model/SheetItem.h"
+
+TLinkItem::TLinkItem(TPoolItemList *pool, const TLink &link)
+    : TPoolItem(pool)
+    , m_data(link)
+{
+    if (!m_data.Sheet || !m_data.FromNote || !m_data.ToNote || !m_data.Relation)
+        throw EInternalError("TLinkItem: a link needs a sheet, two notes and a relation type");
+    SheetList().Add(this);
+    ToList().Add(this);
+    FromList().Add(this);
+    RelationList().Add(this);
+}
+
+TRelationShip &TLinkItem::SheetList() const
+{
+    return m_data.Sheet->Links();
+}
+
+TRelationShip &TLinkItem::FromList() const
+{
+    return m_data.FromNote->LinksOut();
+}
+
+TRelationShip &TLinkItem::ToList() const
+{
+    return m_data.ToNote->LinksIn();
+}
+
+TRelationShip &TLinkItem::RelationList() const
+{
+    return m_data.Relation->Links();
+}
+
+int32_t *TLinkItem::RegistrationSlot(const TRelationShip &list)
+{
+    if (&list == &SheetList())
+        return &m_sheetSlot;
+    if (&list == &ToList())
+        return &m_toSlot;
+    if (&list == &FromList())
+        return &m_fromSlot;
+    if (&list == &RelationList())
+        return &m_relationSlot;
+    return nullptr;
+}
+
+void TLinkItem::Delete()
+{
+    SheetList().Remove(this);
+    ToList().Remove(this);
+    FromList().Remove(this);
+    RelationList().Remove(this);
+    TPoolItem::Delete();
+}
+
+void TLinkItem::SetHandle1X(int32_t value)
+{
+    m_data.Handle1X = value;
+    MarkModified();
+}
+
+void TLinkItem::SetHandle1Y(int32_t value)
+{
+    m_data.Handle1Y = value;
+    MarkModified();
+}
+
+void TLinkItem::SetHandle2X(int32_t value)
+{
+    m_data.Handle2X = value;
+    MarkModified();
+}
+
+void TLinkItem::SetHandle2Y(int32_t value)
+{
+    m_data.Handle2Y = value;
+    MarkModified();
+}
+
+void TLinkItem::SetArrowStyle(uint8_t value)
+{
+    m_data.ArrowStyle = value;
+    MarkModified();
+}
+
+void TLinkItem::SetLineWidth(int32_t value)
+{
+    m_data.LineWidth = value;
+    MarkModified();
+}
+
+void TLinkItem::SetLineColor(TColor value)
+{
+    m_data.LineColor = value;
+    MarkModified();
+}
+
+void TLinkItem::SetLineStyle(int32_t value)
+{
+    m_data.LineStyle = value;
+    MarkModified();
+}

@@ -1,0 +1,123 @@
+#include "model/NoteItem.h"
+
+#include "model/AttachItem.h"
+#include "model/LinkItem.h"
+#include "model/PosItem.h"
+#include "model/TreeNodeItem.h"
+
+TNoteItem::TNoteItem(TPoolItemList *pool, const TNote &note)
+    : TPoolItem(pool)
+    , m_data(note)
+    , m_attachments(this)
+    , m_positions(this)
+    , m_linksIn(this)
+    , m_linksOut(this)
+    , m_treeNodes(this)
+{ }
+
+void TNoteItem::Delete()
+{
+    m_attachments.Destroy();
+    m_positions.Destroy();
+    m_linksOut.Destroy();
+    m_linksIn.Destroy();
+    m_treeNodes.Destroy();
+    TPoolItem::Delete();
+}
+
+void TNoteItem::SetCaption(const std::string &caption)
+{
+    m_data.Caption = caption;
+    m_positions.ForEach([&](TPoolItem *item) {
+        static_cast<TPosItem *>(item)->TreeNodes().ForEach(
+            [&](TPoolItem *node) { static_cast<TTreeNodeItem *>(node)->SetNodeText(caption); });
+    });
+    m_treeNodes.ForEach(
+        [&](TPoolItem *node) { static_cast<TTreeNodeItem *>(node)->SetNodeText(caption); });
+    MarkModified();
+}
+
+void TNoteItem::SetPictureFile(const std::string &file)
+{
+    m_data.PictureFile = file;
+    MarkModified();
+}
+
+void TNoteItem::SetLogoFile(const std::string &file)
+{
+    m_data.LogoFile = file;
+    MarkModified();
+}
+
+void TNoteItem::SetWidth(int32_t width)
+{
+    m_data.Width = width;
+    MarkModified();
+}
+
+void TNoteItem::SetHeight(int32_t height)
+{
+    m_data.Height = height;
+    MarkModified();
+}
+
+void TNoteItem::SetColor(TColor color)
+{
+    m_data.Color = color;
+    MarkModified();
+}
+
+void TNoteItem::SetLogoCell(int32_t cell)
+{
+    m_data.LogoCell = cell;
+    MarkModified();
+}
+
+void TNoteItem::SetText(const std::string &text)
+{
+    m_data.Text = text;
+    MarkModified();
+}
+
+bool TNoteItem::HasPositionOn(const TSheetItem *sheet) const
+{
+    bool found = false;
+    m_positions.ForEach(
+        [&](TPoolItem *item) { found = found || static_cast<TPosItem *>(item)->Sheet() == sheet; });
+    return found;
+}
+
+bool TNoteItem::IsPlacedOn(const TSheetItem *sheet) const
+{
+    bool found = false;
+    m_positions.ForEach([&](TPoolItem *item) {
+        const auto *pos = static_cast<TPosItem *>(item);
+        found = found || (pos->Sheet() == sheet && pos->X() > -1 && pos->Y() > -1);
+    });
+    return found;
+}
+
+TAttachItem *TNoteItem::Attachment(int32_t i) const
+{
+    return static_cast<TAttachItem *>(m_attachments.Item(i));
+}
+
+TPosItem *TNoteItem::Position(int32_t i) const
+{
+    return static_cast<TPosItem *>(m_positions.Item(i));
+}
+
+TLinkItem *TNoteItem::LinkIn(int32_t i) const
+{
+    return static_cast<TLinkItem *>(m_linksIn.Item(i));
+}
+
+TLinkItem *TNoteItem::LinkOut(int32_t i) const
+{
+    return static_cast<TLinkItem *>(m_linksOut.Item(i));
+}
+
+TTreeNodeItem *TNoteItem::TreeNode(int32_t i) const
+{
+    return static_cast<TTreeNodeItem *>(m_treeNodes.Item(i));
+}

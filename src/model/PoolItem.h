@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+class TPoolItemList;
+class TRelationShip;
+
+/**
+ * Base of every project item. An item lives in exactly one pool, which owns it; Delete unlinks
+ * the item from everything it registered with, deletes what depends on it and frees it.
+ */
+class TPoolItem
+{
+public:
+    explicit TPoolItem(TPoolItemList *pool);
+    virtual ~TPoolItem();
+    TPoolItem(const TPoolItem &) = delete;
+    TPoolItem &operator=(const TPoolItem &) = delete;
+
+    /** Unregisters, cascades into the item's own back-reference lists, then frees the item. */
+    virtual void Delete();
+
+    TPoolItemList *Pool() const { return m_pool; }
+    /** -1 until the item is numbered while its data file is read. */
+    int32_t Id() const { return m_id; }
+    void SetId(int32_t id) { m_id = id; }
+    bool Modified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
+    /**
+     * Where the item keeps its slot in one of the back-reference lists it registers in, or
+     * nullptr when it does not register in that list.
+     */
+    virtual int32_t *RegistrationSlot(const TRelationShip &list);
+
+protected:
+    void MarkModified() { m_modified = true; }
+
+private:
+    friend class TPoolItemList;
+
+    TPoolItemList *m_pool;
+    int32_t m_id = -1;
+    int32_t m_allSlot = -1;
+    int32_t m_viewSlot = -1;
+    bool m_modified = true;
+};
+
+/** A boxed 32-bit integer, for lists that hold objects (drag offsets). */
+struct TLongInt
+{
+    int32_t Value = 0;
+};

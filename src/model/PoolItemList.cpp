@@ -1,0 +1,205 @@
+#include "model/PoolItemList.h"
+
+#include "model/Errors.h"
+#include "model/PoolItem.h"
+
+TPoolItemList::TPoolItemList()
+{
+    ResetView();
+}
+
+TPoolItemList::~TPoolItemList()
+{
+    // Releasing a project frees the items without any cascade: item destructors touch nothing else.
+    m_all.ForEach([](TPoolItem *item) { delete item; });
+}
+
+int32_t TPoolItemList::Count() const
+{
+    return m_filtered ? ViewCount() : AllCount();
+}
+
+TPoolItem *TPoolItemList::Item(int32_t i) const
+{
+    if (i < 0 || i >= Count())
+        throw EIndexOutOfRange(i);
+    return m_filtered ? ViewItem(i) : m_all.At(i);
+}
+
+TPoolItem *TPoolItemList::AllItem(int32_t i) const
+{
+    if (i < 0 || i >= AllCount())
+        throw EIndexOutOfRange(i);
+    return m_all.At(i);
+}
+
+bool TPoolItemList::InAll(const TPoolItem *item) const
+{
+    return item && item->m_pool == this && m_all.AtSlot(item->m_allSlot) == item;
+}
+
+int32_t TPoolItemList::IndexOf(const TPoolItem *item) const
+{
+    return InAll(item) ? m_all.RankOfSlot(item->m_allSlot) : -1;
+}
+
+bool TPoolItemList::Contains(const TPoolItem *item) const
+{
+    if (!item)
+        return false;
+    if (!m_members) {
+        m_members = std::make_unique<std::unordered_set<const TPoolItem *>>();
+        m_members->reserve(static_cast<size_t>(m_all.Count()));
+        m_all.ForEach([this](TPoolItem *member) { m_members->insert(member); });
+    }
+    return m_members->count(item) != 0;
+}
+
+int32_t TPoolItemList::AppendToAll(TPoolItem *item)
+{
+    item->m_allSlot = m_all.Append(item);
+    if (m_members)
+        m_members->insert(item);
+    return item->m_allSlot;
+}
+
+bool TPoolItemList::AddItem(TPoolItem *item)
+{
+    if (InAll(item))
+        return true;
+    const bool viewCoversAll = m_viewIsPrefix && m_viewLimit == m_all.SlotCount();
+    AppendToAll(item);
+    m_modified = true;
+    if (m_filtered) {
+        if (viewCoversAll) {
+            m_viewLimit = m_all.SlotCount();
+        } else {
+            MaterializeView();
+            item->m_viewSlot = m_view.Append(item);
+        }
+    }
+    return true;
+}
+
+void TPoolItemList::AppendRead(TPoolItem *item)
+{
+    item->SetId(m_all.Count());
+    AppendToAll(item);
+}
+
+void TPoolItemList::RemoveItem(TPoolItem *item)
+{
+    if (!InAll(item))
+        return;
+    EraseFromView(item);
+    EraseFromAll(item);
+    m_modified = true;
+    delete item;
+}
+
+void TPoolItemList::EraseFromAll(TPoolItem *item)
+{
+    if (m_members)
+        m_members->erase(item);
+    m_all.Erase(item->m_allSlot);
+    item->m_allSlot = -1;
+    if (m_all.SlotCount() == 0) {
+        m_viewLimit = 0;
+    } else if (m_all.WantsCompaction()) {
+        // Slots move: the lazy view's limit becomes the number of live items below it.
+        const int32_t liveBelowLimit
+            = m_viewLimit >= m_all.SlotCount() ? m_all.Count() : m_all.RankOfSlot(m_viewLimit);
+        m_all.Compact([](TPoolItem *moved, int32_t slot) { moved->m_allSlot = slot; });
+        m_viewLimit = liveBelowLimit;
+    }
+}
+
+void TPoolItemList::EraseFromView(TPoolItem *item)
+{
+    if (m_viewIsPrefix || m_view.AtSlot(item->m_viewSlot) != item)
+        return;
+    m_view.Erase(item->m_viewSlot);
+    item->m_viewSlot = -1;
+    if (m_view.WantsCompaction())
+        m_view.Compact([](TPoolItem *moved, int32_t slot) { moved->m_viewSlot = slot; });
+}
+
+void TPoolItemList::MaterializeView()
+{
+    if (!m_viewIsPrefix)
+        return;
+    m_view.Clear();
+    m_all.ForEach([this](TPoolItem *item) {
+        if (item->m_allSlot < m_viewLimit)
+            item->m_viewSlot = m_view.Append(item);
+        else
+            item->m_viewSlot = -1;
+    });
+    m_viewIsPrefix = false;
+}
+
+void TPoolItemList::ResetView()
+{
+    if (!m_viewIsPrefix) {
+        m_view.ForEach([](TPoolItem *item) { item->m_viewSlot = -1; });
+        m_view.Clear();
+    }
+    m_viewIsPrefix = true;
+    m_viewLimit = m_all.SlotCount();
+}
+
+int32_t TPoolItemList::ViewCount() const
+{
+    if (!m_viewIsPrefix)
+        return m_view.Count();
+    if (m_viewLimit >= m_all.SlotCount())
+        return m_all.Count();
+    return m_all.RankOfSlot(m_viewLimit);
+}
+
+TPoolItem *TPoolItemList::ViewItem(int32_t i) const
+{
+    if (i < 0 || i >= ViewCount())
+        throw EIndexOutOfRange(i);
+    // A prefix view lists the first items of All in All's order.
+    return m_viewIsPrefix ? m_all.At(i) : m_view.At(i);
+}
+
+bool TPoolItemList::InView(const TPoolItem *item) const
+{
+    if (!InAll(item))
+        return false;
+    if (m_viewIsPrefix)
+        return item->m_allSlot < m_viewLimit;
+    return m_view.AtSlot(item->m_viewSlot) == item;
+}
+
+void TPoolItemList::ShowInView(int32_t i)
+{
+    TPoolItem *item = AllItem(i);
+    if (InView(item))
+        return;
+    MaterializeView();
+    item->m_viewSlot = m_view.Append(item);
+}
+
+void TPoolItemList::HideFromView(TPoolItem *item)
+{
+    if (!InView(item))
+        return;
+    MaterializeView();
+    EraseFromView(item);
+}
+
+void TPoolItemList::SetModified(bool modified)
+{
+    m_modified = modified;
+    m_all.ForEach([modified](TPoolItem *item) { item->SetModified(modified); });
+}
+
+bool TPoolItemList::IsModified() const
+{
+    bool any = false;
+    m_all.ForEach([&any](TPoolItem *item) { any = any || item->Modified(); });
+    return any || m_modified;
+}

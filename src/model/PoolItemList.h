@@ -1,0 +1,89 @@
+#pragma once
+
+#include "model/ItemSequence.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+class TPoolItem;
+
+/**
+ * The item list every pool derives from. All holds every item in the order it was added (file
+ * order for a pool that was read); View is the subset the search engine shows; while Filtered,
+ * Count and Item read View. The list owns its items.
+ *
+ * View is kept lazily: after ResetView it is "the items of All that existed then", which costs
+ * nothing until the search engine changes it item by item.
+ */
+class TPoolItemList
+{
+public:
+    TPoolItemList();
+    virtual ~TPoolItemList();
+    TPoolItemList(const TPoolItemList &) = delete;
+    TPoolItemList &operator=(const TPoolItemList &) = delete;
+
+    /** View's count while Filtered, else All's. */
+    int32_t Count() const;
+    /** View[i] while Filtered, else All[i]; raises EIndexOutOfRange outside 0..Count-1. */
+    TPoolItem *Item(int32_t i) const;
+    /** Position in All (never View), or -1. The item must be alive. */
+    int32_t IndexOf(const TPoolItem *item) const;
+    /**
+     * Whether the pointer names an item of All. Never dereferences it, so a window may ask about
+     * an item that was deleted meanwhile.
+     */
+    bool Contains(const TPoolItem *item) const;
+
+    /** Adds an interactively created item (taking ownership); answers true. */
+    bool AddItem(TPoolItem *item);
+    /** Removes the item from View and All and frees it; nothing when it is not in All. */
+    void RemoveItem(TPoolItem *item);
+
+    void ResetView();
+    /** Appends All[i] to View unless it is there already. */
+    void ShowInView(int32_t i);
+    void HideFromView(TPoolItem *item);
+    bool Filtered() const { return m_filtered; }
+    void SetFiltered(bool filtered) { m_filtered = filtered; }
+
+    /** The list's own flag and every item's. */
+    void SetModified(bool modified);
+    /** True when any item is modified, otherwise the list's own flag. */
+    bool IsModified() const;
+    bool ListModified() const { return m_modified; }
+
+    /** All, regardless of Filtered. */
+    int32_t AllCount() const { return m_all.Count(); }
+    TPoolItem *AllItem(int32_t i) const;
+    /** View, regardless of Filtered. */
+    int32_t ViewCount() const;
+    TPoolItem *ViewItem(int32_t i) const;
+    bool InView(const TPoolItem *item) const;
+
+    template <class F> void ForEachItem(F &&f) const { m_all.ForEach(f); }
+    std::vector<TPoolItem *> AllItems() const { return m_all.Items(); }
+
+protected:
+    /** The add used while reading a data file: Id := count of All, append to All only. */
+    void AppendRead(TPoolItem *item);
+
+private:
+    int32_t AppendToAll(TPoolItem *item);
+    void EraseFromAll(TPoolItem *item);
+    void EraseFromView(TPoolItem *item);
+    void MaterializeView();
+    bool InAll(const TPoolItem *item) const;
+
+    TItemSequence m_all;
+    TItemSequence m_view;
+    // While m_viewIsPrefix, View is the live items of All in slots below m_viewLimit.
+    bool m_viewIsPrefix = true;
+    int32_t m_viewLimit = 0;
+    bool m_filtered = false;
+    bool m_modified = false;
+    // Built on the first Contains and kept up to date from then on.
+    mutable std::unique_ptr<std::unordered_set<const TPoolItem *>> m_members;
+};

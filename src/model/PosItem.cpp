@@ -1,0 +1,73 @@
+#include "model/PosItem.h"
+
+#include "model/Errors.h"
+#include "model/NoteItem.h"
+#include "model/SheetItem.h"
+#include "model/TreeNodeItem.h"
+
+namespace {
+constexpr int kPlacedNoteImage = 4;
+}
+
+TPosItem::TPosItem(TPoolItemList *pool, const TPosition &position)
+    : TPoolItem(pool)
+    , m_data(position)
+    , m_treeNodes(this)
+{
+    if (!m_data.Note || !m_data.Sheet)
+        throw EInternalError("TPosItem: a position needs a note and a sheet");
+    SheetList().Add(this);
+    NoteList().Add(this);
+}
+
+TRelationShip &TPosItem::SheetList() const
+{
+    return m_data.Sheet->Positions();
+}
+
+TRelationShip &TPosItem::NoteList() const
+{
+    return m_data.Note->Positions();
+}
+
+int32_t *TPosItem::RegistrationSlot(const TRelationShip &list)
+{
+    if (&list == &SheetList())
+        return &m_sheetSlot;
+    if (&list == &NoteList())
+        return &m_noteSlot;
+    return nullptr;
+}
+
+void TPosItem::Delete()
+{
+    SheetList().Remove(this);
+    NoteList().Remove(this);
+    m_treeNodes.Destroy();
+    TPoolItem::Delete();
+}
+
+void TPosItem::MarkPlacedNode(int32_t value)
+{
+    if (value >= 0 && !m_data.Note->IsAggregation() && m_treeNodes.Count() > 0)
+        TreeNode(0)->SetNodeImage(kPlacedNoteImage, kPlacedNoteImage);
+}
+
+void TPosItem::SetX(int32_t x)
+{
+    m_data.X = x;
+    MarkPlacedNode(x);
+    MarkModified();
+}
+
+void TPosItem::SetY(int32_t y)
+{
+    m_data.Y = y;
+    MarkPlacedNode(y);
+    MarkModified();
+}
+
+TTreeNodeItem *TPosItem::TreeNode(int32_t i) const
+{
+    return static_cast<TTreeNodeItem *>(m_treeNodes.Item(i));
+}

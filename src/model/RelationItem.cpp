@@ -1,0 +1,26 @@
+#include "model/RelationItem.h"
+
+#include "model/LinkItem.h"
+
+TRelationItem::TRelationItem(TPoolItemList *pool, const TRelation &relation)
+    : TPoolItem(pool)
+    , m_data(relation)
+    , m_links(this)
+{ }
+
+void TRelationItem::Delete()
+{
+    m_links.Destroy();
+    TPoolItem::Delete();
+}
+
+void TRelationItem::SetCaption(const std::string &caption)
+{
+    m_data.Caption = caption;
+    MarkModified();
+}
+
+TLinkItem *TRelationItem::Link(int32_t i) const
+{
+    return static_cast<TLinkItem *>(m_links.Item(i));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "model/ItemSequence.h"
+
+#include <cstdint>
+#include <vector>
+
+class TPoolItem;
+
+/**
+ * A back-reference list owned by one item: the items that point at the owner, in the order they
+ * registered. It does not own them, but Destroy deletes them. Each registered item keeps its slot
+ * here (TPoolItem::RegistrationSlot), so Remove costs constant time.
+ */
+class TRelationShip
+{
+public:
+    explicit TRelationShip(TPoolItem *owner)
+        : m_owner(owner)
+    { }
+    TRelationShip(const TRelationShip &) = delete;
+    TRelationShip &operator=(const TRelationShip &) = delete;
+
+    TPoolItem *Owner() const { return m_owner; }
+
+    /** Appends the item; callers register an item at most once per list. */
+    void Add(TPoolItem *item);
+    /** Removes the item; does nothing for the owner or an item that is not listed. */
+    void Remove(TPoolItem *item);
+    int32_t Count() const { return m_items.Count(); }
+    /** The item at position i, or nullptr when i is not less than Count. */
+    TPoolItem *Item(int32_t i) const { return i < Count() ? m_items.At(i) : nullptr; }
+    bool Contains(const TPoolItem *item) const;
+
+    /**
+     * Deletes the registered items front to back: takes Count once, then that many times deletes
+     * the item at position 0, whose Delete removes it from this list and cascades further.
+     */
+    void Destroy();
+
+    template <class F> void ForEach(F &&f) const { m_items.ForEach(f); }
+    std::vector<TPoolItem *> Items() const { return m_items.Items(); }
+
+private:
+    TPoolItem *m_owner;
+    TItemSequence m_items;
+};

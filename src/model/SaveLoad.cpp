@@ -1,0 +1,774 @@
+// Reading and writing the six data files. Readers stream the file in large chunks and split it
+// into lines themselves; writers format into one buffer and write it in large blocks.
+#include "model/SaveLoad.h"
+
+#include "model/Errors.h"
+#include "model/Pools.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace SaveLoad {
+
+std::string FolderOf(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string BaseNameOf(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = name.find('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string DataFilePath(const std::string &projectPath, std::string_view suffix)
+{
+    std::string result = FolderOf(projectPath) + BaseNameOf(projectPath);
+    result += suffix;
+    result += ".dat";
+    return result;
+}
+
+namespace {
+
+unsigned char foldCase(unsigned char c)
+{
+    // Windows-1252 letters: ASCII, the Latin-1 range (but not the multiplication sign), and the
+    // three pairs in 0x80..0x9F.
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return static_cast<unsigned char>(c + 32);
+    if (c == 0x8A || c == 0x8C || c == 0x8E)
+        return static_cast<unsigned char>(c + 16);
+    if (c == 0x9F)
+        return 0xFF;
+    return c;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (foldCase(static_cast<unsigned char>(a[i]))
+            != foldCase(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string ResolveExisting(const std::string &path)
+{
+    std::error_code ec;
+    if (fs::exists(path, ec))
+        return path;
+    const std::string folder = FolderOf(path);
+    const std::string name = path.substr(folder.size());
+    std::vector<std::string> matches;
+    for (const auto &entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        const std::string candidate = entry.path().filename().string();
+        if (equalsIgnoringCase(candidate, name))
+            matches.push_back(candidate);
+    }
+    if (matches.empty())
+        return path;
+    std::sort(matches.begin(), matches.end()); // deterministic should a folder hold several
+    return folder + matches.front();
+}
+
+std::string EncodeText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\r')
+            out.push_back('\xFE');
+        else if (c == '\xFF')
+            out.push_back('y');
+        else if (c != '\n')
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::string DecodeText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (const char c : text) {
+        if (c == '\xFE')
+            out += "\r\n";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::string SingleLineField(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out.push_back(' ');
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\xFF') {
+            out.push_back('y');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+} // namespace SaveLoad
+
+namespace {
+
+using SaveLoad::DecodeText;
+
+std::string fileNameOf(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/**
+ * Lines of a data file: a line ends at LF or CR LF, a CR not followed by LF is dropped, and byte
+ * 26 ends the file. A final line break does not start another line.
+ */
+class TLineReader
+{
+public:
+    explicit TLineReader(const std::string &path)
+        : m_path(path)
+    {
+        m_file = std::fopen(path.c_str(), "rb");
+        if (!m_file)
+            throw EInOutError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    }
+    ~TLineReader()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    TLineReader(const TLineReader &) = delete;
+    TLineReader &operator=(const TLineReader &) = delete;
+
+    /** The next line without its line end, or nullopt at the end of the file. */
+    std::optional<std::string_view> Next()
+    {
+        m_line.clear();
+        for (;;) {
+            if (m_pos == m_end && !Fill())
+                break;
+            const char *start = m_buffer.data() + m_pos;
+            const char *stop = m_buffer.data() + m_end;
+            const char *hit = start;
+            while (hit != stop && *hit != '\n' && *hit != '\x1A')
+                ++hit;
+            Append(start, hit);
+            m_pos = static_cast<size_t>(hit - m_buffer.data());
+            if (hit == stop)
+                continue;
+            if (*hit == '\x1A') {
+                m_eof = true;
+                m_pos = m_end;
+                break;
+            }
+            ++m_pos; // the LF
+            ++m_lineNumber;
+            return std::string_view(m_line);
+        }
+        // What follows the last line break is a line only when it holds something (a lone CR
+        // is dropped).
+        if (m_line.empty())
+            return std::nullopt;
+        ++m_lineNumber;
+        return std::string_view(m_line);
+    }
+
+    int LineNumber() const { return m_lineNumber; }
+    const std::string &Path() const { return m_path; }
+
+private:
+    bool Fill()
+    {
+        if (m_eof)
+            return false;
+        if (m_buffer.empty())
+            m_buffer.resize(1 << 20);
+        const size_t got = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+        if (got == 0) {
+            if (std::ferror(m_file))
+                throw EInOutError("Cannot read file \"" + m_path + "\". " + std::strerror(errno));
+            m_eof = true;
+            return false;
+        }
+        m_pos = 0;
+        m_end = got;
+        return true;
+    }
+
+    void Append(const char *from, const char *to)
+    {
+        for (const char *p = from; p != to;) {
+            const char *cr
+                = static_cast<const char *>(std::memchr(p, '\r', static_cast<size_t>(to - p)));
+            const char *stop = cr ? cr : to;
+            m_line.append(p, stop);
+            p = cr ? cr + 1 : to;
+        }
+    }
+
+    std::string m_path;
+    std::FILE *m_file = nullptr;
+    std::vector<char> m_buffer;
+    size_t m_pos = 0;
+    size_t m_end = 0;
+    bool m_eof = false;
+    std::string m_line;
+    int m_lineNumber = 0;
+};
+
+/** Takes fields off the rest of a line: everything before the next byte 255. */
+class TFieldReader
+{
+public:
+    TFieldReader(std::string_view line, const TLineReader &reader)
+        : m_rest(line)
+        , m_reader(reader)
+    { }
+
+    /** The next field; empty, leaving the rest as it is, when no separator is left. */
+    std::string_view NextField()
+    {
+        const auto sep = m_rest.find('\xFF');
+        if (sep == std::string_view::npos)
+            return {};
+        std::string_view field = m_rest.substr(0, sep);
+        m_rest.remove_prefix(sep + 1);
+        return field;
+    }
+    std::string_view Rest() const { return m_rest; }
+    void SetRest(std::string_view rest) { m_rest = rest; }
+
+    int32_t Int(std::string_view field) const
+    {
+        const char *begin = field.data();
+        const char *end = field.data() + field.size();
+        if (begin != end && *begin == '+')
+            ++begin;
+        int32_t value = 0;
+        const auto [ptr, ec] = std::from_chars(begin, end, value);
+        if (field.empty() || begin == end || ec != std::errc() || ptr != end)
+            throw EConvertError("'" + std::string(field) + "' is not a valid integer value ("
+                + fileNameOf(m_reader.Path()) + ", line " + std::to_string(m_reader.LineNumber())
+                + ")");
+        return value;
+    }
+    int32_t NextInt() { return Int(NextField()); }
+    uint8_t NextByte() { return static_cast<uint8_t>(NextInt() & 0xFF); }
+    int32_t RestInt() const { return Int(m_rest); }
+
+private:
+    std::string_view m_rest;
+    const TLineReader &m_reader;
+};
+
+/** An index read from an imported file, shifted by the count its pool held before the import. */
+int32_t shifted(int32_t index, int32_t base)
+{
+    const int64_t value = static_cast<int64_t>(index) + base;
+    if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
+        throw EIndexOutOfRange(value);
+    return static_cast<int32_t>(value);
+}
+
+/** Formats records into one buffer and writes it to the file in large blocks. */
+class TLineWriter
+{
+public:
+    explicit TLineWriter(const std::string &path)
+        : m_path(path)
+    {
+        m_file = std::fopen(path.c_str(), "wb");
+        if (!m_file)
+            throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+        m_buffer.reserve(kBlock + 4096);
+    }
+    ~TLineWriter()
+    {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    TLineWriter(const TLineWriter &) = delete;
+    TLineWriter &operator=(const TLineWriter &) = delete;
+
+    void Raw(std::string_view bytes) { m_buffer.append(bytes); }
+    void Sep() { m_buffer.push_back('\xFF'); }
+    void Int(int32_t value)
+    {
+        char digits[16];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        m_buffer.append(digits, result.ptr);
+    }
+    /** A single-line string field, made safe for the line format. */
+    void Str(std::string_view text)
+    {
+        if (text.find_first_of("\r\n\xFF") == std::string_view::npos)
+            m_buffer.append(text);
+        else
+            m_buffer.append(SaveLoad::SingleLineField(text));
+    }
+    void Text(std::string_view text)
+    {
+        for (const char c : text) {
+            if (c == '\r')
+                m_buffer.push_back('\xFE');
+            else if (c == '\xFF')
+                m_buffer.push_back('y');
+            else if (c != '\n')
+                m_buffer.push_back(c);
+        }
+    }
+    void EndLine()
+    {
+        m_buffer += "\r\n";
+        if (m_buffer.size() >= kBlock)
+            Flush();
+    }
+    void Close()
+    {
+        Flush();
+        const bool failed = std::fflush(m_file) != 0 || std::ferror(m_file);
+        const int closed = std::fclose(m_file);
+        m_file = nullptr;
+        if (failed || closed != 0)
+            throw EInOutError("Cannot write file \"" + m_path + "\". " + std::strerror(errno));
+    }
+
+private:
+    static constexpr size_t kBlock = 1 << 20;
+
+    void Flush()
+    {
+        if (!m_buffer.empty()
+            && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
+            throw EInOutError("Cannot write file \"" + m_path + "\". " + std::strerror(errno));
+        m_buffer.clear();
+    }
+
+    std::string m_path;
+    std::FILE *m_file = nullptr;
+    std::string m_buffer;
+};
+
+/** The position of an item in its pool's All, -1 when it is not there (or there is none). */
+int32_t indexIn(const TPoolItemList *pool, const TPoolItem *item)
+{
+    return pool && item ? pool->IndexOf(item) : -1;
+}
+
+} // namespace
+
+// ---- sheets ---------------------------------------------------------------------------------
+
+void TSheetPool::ReadFile(const std::string &path, const TImportBase *base)
+{
+    TLineReader reader(SaveLoad::ResolveExisting(path));
+    auto first = reader.Next();
+    if (!first)
+        return; // an empty file: the older format, no sheets
+    const bool current = *first == SaveLoad::SheetsHeader;
+    TSheet rec { 0, {}, 0, 0, 0, 0, 0, 0, {} };
+    std::optional<std::string_view> line = current ? reader.Next() : first;
+    for (; line; line = reader.Next()) {
+        TFieldReader f(*line, reader);
+        if (current) {
+            rec.FileIndex = f.NextInt();
+            if (base)
+                rec.FileIndex = shifted(rec.FileIndex, base->SheetBase);
+            rec.Caption = f.NextField();
+            rec.Color = f.NextInt();
+            rec.Width = f.NextInt();
+            rec.Height = f.NextInt();
+            rec.Zoom = f.NextInt();
+            rec.Spare1 = f.NextInt();
+            rec.Spare2 = f.NextInt();
+            rec.Description = DecodeText(f.NextField());
+        } else {
+            rec.FileIndex = f.NextInt();
+            rec.Caption = f.NextField();
+            rec.Color = f.NextInt();
+            rec.Width = f.NextInt();
+            rec.Height = f.NextInt();
+            rec.Zoom = f.NextInt();
+            rec.Spare2 = f.NextInt();
+            // The description follows as raw lines; a line ending in byte 254 continues it.
+            rec.Description.clear();
+            std::string rest(f.Rest());
+            while (!rest.empty() && rest.back() == '\xFE') {
+                rec.Description.append(rest, 0, rest.find('\xFE'));
+                rec.Description += "\r\n";
+                auto next = reader.Next();
+                if (!next) {
+                    rest.clear();
+                    break;
+                }
+                rest = *next;
+            }
+            rec.Description += rest;
+            rec.Description += "\r\n";
+        }
+        ReadSheet(rec);
+    }
+}
+
+void TSheetPool::LoadFromFile(const std::string &path)
+{
+    ReadFile(path, nullptr);
+}
+
+void TSheetPool::ImportFromFile(const std::string &path, const TImportBase &base)
+{
+    ReadFile(path, &base);
+}
+
+void TSheetPool::SaveToFile(const std::string &path)
+{
+    TLineWriter w(path);
+    w.Raw(SaveLoad::SheetsHeader);
+    w.EndLine();
+    int32_t i = 0;
+    ForEach([&](TSheetItem *sheet) {
+        const TSheet &d = sheet->Data();
+        w.Int(i++);
+        w.Sep(), w.Str(d.Caption);
+        w.Sep(), w.Int(d.Color);
+        w.Sep(), w.Int(d.Width);
+        w.Sep(), w.Int(d.Height);
+        w.Sep(), w.Int(d.Zoom);
+        w.Sep(), w.Int(d.Spare1);
+        w.Sep(), w.Int(d.Spare2);
+        w.Sep(), w.Text(d.Description);
+        w.Sep();
+        w.EndLine();
+    });
+    w.Close();
+}
+
+// ---- notes ----------------------------------------------------------------------------------
+
+void TNotePool::ReadFile(const std::string &path, const TImportBase *base)
+{
+    TLineReader reader(SaveLoad::ResolveExisting(path));
+    TNote rec { 0, {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, nullptr };
+    bool firstLine = true;
+    bool older = false;
+    for (auto line = reader.Next(); line; line = reader.Next()) {
+        if (firstLine) {
+            older = !line->empty() && line->back() == '\xFE';
+            firstLine = false;
+        }
+        TFieldReader f(*line, reader);
+        rec.FileIndex = f.NextInt();
+        rec.Caption = f.NextField();
+        rec.PictureFile = f.NextField();
+        rec.LogoFile = f.NextField();
+        rec.Kind = f.NextInt();
+        rec.Width = f.NextInt();
+        rec.Height = f.NextInt();
+        rec.Color = f.NextInt();
+        rec.Spare1 = f.NextInt();
+        rec.LogoCell = f.NextInt();
+        rec.Spare2 = f.NextByte();
+        rec.Spare3 = f.NextInt();
+        if (!older) {
+            rec.Text = DecodeText(f.NextField());
+            rec.SheetIndex = f.RestInt();
+        } else {
+            // The text follows as raw lines; a line ending in byte 254 continues it, and the last
+            // one carries the sheet index after a separator.
+            rec.Text.clear();
+            std::string rest(f.Rest());
+            bool ended = false;
+            while (!rest.empty() && rest.back() == '\xFE') {
+                rec.Text.append(rest, 0, rest.find('\xFE'));
+                rec.Text += "\r\n";
+                auto next = reader.Next();
+                if (!next) {
+                    ended = true;
+                    break;
+                }
+                rest = *next;
+            }
+            if (ended)
+                rest.clear();
+            TFieldReader last(rest, reader);
+            rec.Text += last.NextField();
+            rec.SheetIndex = last.RestInt();
+        }
+        if (base && rec.SheetIndex != -1)
+            rec.SheetIndex = shifted(rec.SheetIndex, base->SheetBase);
+        ReadNote(rec);
+    }
+}
+
+void TNotePool::LoadFromFile(const std::string &path)
+{
+    ReadFile(path, nullptr);
+}
+
+void TNotePool::ImportFromFile(const std::string &path, const TImportBase &base)
+{
+    ReadFile(path, &base);
+}
+
+void TNotePool::SaveToFile(const std::string &path)
+{
+    TLineWriter w(path);
+    int32_t i = 0;
+    ForEach([&](TNoteItem *note) {
+        const TNote &d = note->Data();
+        w.Int(i++);
+        w.Sep(), w.Str(d.Caption);
+        w.Sep(), w.Str(d.PictureFile);
+        w.Sep(), w.Str(d.LogoFile);
+        w.Sep(), w.Int(d.Kind);
+        w.Sep(), w.Int(d.Width);
+        w.Sep(), w.Int(d.Height);
+        w.Sep(), w.Int(d.Color);
+        w.Sep(), w.Int(d.Spare1);
+        w.Sep(), w.Int(d.LogoCell);
+        w.Sep(), w.Int(d.Spare2);
+        w.Sep(), w.Int(d.Spare3);
+        w.Sep(), w.Text(d.Text);
+        w.Sep(), w.Int(indexIn(SheetPool, d.Sheet));
+        w.EndLine();
+    });
+    w.Close();
+}
+
+// ---- relation types -------------------------------------------------------------------------
+
+void TRelationPool::ReadFile(const std::string &path, const TImportBase *base)
+{
+    TLineReader reader(SaveLoad::ResolveExisting(path));
+    TRelation rec { 0, {}, 0 };
+    for (auto line = reader.Next(); line; line = reader.Next()) {
+        TFieldReader f(*line, reader);
+        rec.FileIndex = f.NextInt();
+        if (base)
+            rec.FileIndex = shifted(rec.FileIndex, base->RelationBase);
+        rec.Caption = f.NextField();
+        rec.Spare1 = f.RestInt();
+        ReadRelation(rec);
+    }
+}
+
+void TRelationPool::LoadFromFile(const std::string &path)
+{
+    ReadFile(path, nullptr);
+}
+
+void TRelationPool::ImportFromFile(const std::string &path, const TImportBase &base)
+{
+    ReadFile(path, &base);
+}
+
+void TRelationPool::SaveToFile(const std::string &path)
+{
+    TLineWriter w(path);
+    int32_t i = 0;
+    ForEach([&](TRelationItem *relation) {
+        w.Int(i++);
+        w.Sep(), w.Str(relation->Data().Caption);
+        w.Sep(), w.Int(relation->Data().Spare1);
+        w.EndLine();
+    });
+    w.Close();
+}
+
+// ---- positions ------------------------------------------------------------------------------
+
+void TPosPool::ReadFile(const std::string &path, const TImportBase *base)
+{
+    TLineReader reader(SaveLoad::ResolveExisting(path));
+    TPosition rec { 0, 0, nullptr, 0, nullptr, 0, 0 };
+    for (auto line = reader.Next(); line; line = reader.Next()) {
+        TFieldReader f(*line, reader);
+        rec.FileIndex = f.NextInt();
+        rec.NoteIndex = f.NextInt();
+        rec.SheetIndex = f.NextInt();
+        rec.X = f.NextInt();
+        rec.Y = f.RestInt();
+        if (base) {
+            rec.FileIndex = shifted(rec.FileIndex, base->PositionBase);
+            rec.NoteIndex = shifted(rec.NoteIndex, base->NoteBase);
+            rec.SheetIndex = shifted(rec.SheetIndex, base->SheetBase);
+        }
+        ReadPosition(rec);
+    }
+}
+
+void TPosPool::LoadFromFile(const std::string &path)
+{
+    ReadFile(path, nullptr);
+}
+
+void TPosPool::ImportFromFile(const std::string &path, const TImportBase &base)
+{
+    ReadFile(path, &base);
+}
+
+void TPosPool::SaveToFile(const std::string &path)
+{
+    TLineWriter w(path);
+    int32_t i = 0;
+    ForEach([&](TPosItem *position) {
+        const TPosition &d = position->Data();
+        w.Int(i++);
+        w.Sep(), w.Int(indexIn(NotePool, d.Note));
+        w.Sep(), w.Int(indexIn(SheetPool, d.Sheet));
+        w.Sep(), w.Int(d.X);
+        w.Sep(), w.Int(d.Y);
+        w.EndLine();
+    });
+    w.Close();
+}
+
+// ---- attachments ----------------------------------------------------------------------------
+
+void TAttachPool::ReadFile(const std::string &path, const TImportBase *base)
+{
+    TLineReader reader(SaveLoad::ResolveExisting(path));
+    TAttachment rec { 0, 0, nullptr, {}, {}, {}, 0 };
+    for (auto line = reader.Next(); line; line = reader.Next()) {
+        TFieldReader f(*line, reader);
+        rec.FileIndex = f.NextInt();
+        rec.NoteIndex = f.NextInt();
+        rec.Caption = f.NextField();
+        rec.Target = f.NextField();
+        rec.Description = DecodeText(f.NextField());
+        rec.AttachKind = static_cast<uint8_t>(f.RestInt() & 0xFF);
+        if (base) {
+            rec.FileIndex = shifted(rec.FileIndex, base->AttachmentBase);
+            rec.NoteIndex = shifted(rec.NoteIndex, base->NoteBase);
+        }
+        ReadAttachment(rec);
+    }
+}
+
+void TAttachPool::LoadFromFile(const std::string &path)
+{
+    ReadFile(path, nullptr);
+}
+
+void TAttachPool::ImportFromFile(const std::string &path, const TImportBase &base)
+{
+    ReadFile(path, &base);
+}
+
+void TAttachPool::SaveToFile(const std::string &path)
+{
+    TLineWriter w(path);
+    int32_t i = 0;
+    ForEach([&](TAttachItem *attachment) {
+        const TAttachment &d = attachment->Data();
+        w.Int(i++);
+        w.Sep(), w.Int(indexIn(NotePool, d.Note));
+        w.Sep(), w.Str(d.Caption);
+        w.Sep(), w.Str(d.Target);
+        w.Sep(), w.Text(d.Description);
+        w.Sep(), w.Int(d.AttachKind);
+        w.EndLine();
+    });
+    w.Close();
+}
+
+// ---- links ----------------------------------------------------------------------------------
+
+void TLinkPool::ReadFile(const std::string &path, const TImportBase *base)
+{
+    TLineReader reader(SaveLoad::ResolveExisting(path));
+    TLink rec { 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    for (auto line = reader.Next(); line; line = reader.Next()) {
+        TFieldReader f(*line, reader);
+        rec.FileIndex = f.NextInt();
+        rec.SheetIndex = f.NextInt();
+        rec.FromIndex = f.NextInt();
+        rec.ToIndex = f.NextInt();
+        rec.RelationIndex = f.NextInt();
+        rec.Handle1X = f.NextInt();
+        rec.Handle1Y = f.NextInt();
+        rec.Handle2X = f.NextInt();
+        rec.Handle2Y = f.NextInt();
+        rec.ArrowStyle = f.NextByte();
+        rec.LineWidth = f.NextInt();
+        rec.LineColor = f.NextInt();
+        rec.LineStyle = f.NextInt();
+        rec.Spare1 = f.RestInt();
+        if (base) {
+            rec.FileIndex = shifted(rec.FileIndex, base->LinkBase);
+            rec.SheetIndex = shifted(rec.SheetIndex, base->SheetBase);
+            rec.FromIndex = shifted(rec.FromIndex, base->NoteBase);
+            rec.ToIndex = shifted(rec.ToIndex, base->NoteBase);
+            rec.RelationIndex = shifted(rec.RelationIndex, base->RelationBase);
+        }
+        ReadLink(rec);
+    }
+}
+
+void TLinkPool::LoadFromFile(const std::string &path)
+{
+    ReadFile(path, nullptr);
+}
+
+void TLinkPool::ImportFromFile(const std::string &path, const TImportBase &base)
+{
+    ReadFile(path, &base);
+}
+
+void TLinkPool::SaveToFile(const std::string &path)
+{
+    TLineWriter w(path);
+    int32_t i = 0;
+    ForEach([&](TLinkItem *link) {
+        const TLink &d = link->Data();
+        w.Int(i++);
+        w.Sep(), w.Int(indexIn(SheetPool, d.Sheet));
+        w.Sep(), w.Int(indexIn(NotePool, d.FromNote));
+        w.Sep(), w.Int(indexIn(NotePool, d.ToNote));
+        w.Sep(), w.Int(indexIn(RelationPool, d.Relation));
+        w.Sep(), w.Int(d.Handle1X);
+        w.Sep(), w.Int(d.Handle1Y);
+        w.Sep(), w.Int(d.Handle2X);
+        w.Sep(), w.Int(d.Handle2Y);
+        w.Sep(), w.Int(d.ArrowStyle);
+        w.Sep(), w.Int(d.LineWidth);
+        w.Sep(), w.Int(d.LineColor);
+        w.Sep(), w.Int(d.LineStyle);
+        w.Sep(), w.Int(d.Spare1);
+        w.EndLine();
+    });
+    w.Close();
+}

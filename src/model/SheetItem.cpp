@@ -1,0 +1,74 @@
+#include "model/SheetItem.h"
+
+#include "model/LinkItem.h"
+#include "model/PosItem.h"
+#include "model/TreeNodeItem.h"
+
+TSheetItem::TSheetItem(TPoolItemList *pool, const TSheet &sheet)
+    : TPoolItem(pool)
+    , m_data(sheet)
+    , m_positions(this)
+    , m_links(this)
+    , m_treeNodes(this)
+{ }
+
+void TSheetItem::Delete()
+{
+    m_positions.Destroy();
+    m_links.Destroy();
+    m_treeNodes.Destroy();
+    TPoolItem::Delete();
+}
+
+void TSheetItem::SetCaption(const std::string &caption)
+{
+    m_data.Caption = caption;
+    m_treeNodes.ForEach(
+        [&](TPoolItem *node) { static_cast<TTreeNodeItem *>(node)->SetNodeText(caption); });
+    MarkModified();
+}
+
+void TSheetItem::SetColor(TColor color)
+{
+    m_data.Color = color;
+    MarkModified();
+}
+
+void TSheetItem::SetWidth(int32_t width)
+{
+    m_data.Width = width;
+    MarkModified();
+}
+
+void TSheetItem::SetHeight(int32_t height)
+{
+    m_data.Height = height;
+    MarkModified();
+}
+
+void TSheetItem::SetZoom(int32_t zoom)
+{
+    m_data.Zoom = zoom;
+    MarkModified();
+}
+
+void TSheetItem::SetDescription(const std::string &description)
+{
+    m_data.Description = description;
+    MarkModified();
+}
+
+TPosItem *TSheetItem::Position(int32_t i) const
+{
+    return static_cast<TPosItem *>(m_positions.Item(i));
+}
+
+TLinkItem *TSheetItem::Link(int32_t i) const
+{
+    return static_cast<TLinkItem *>(m_links.Item(i));
+}
+
+TTreeNodeItem *TSheetItem::TreeNode(int32_t i) const
+{
+    return static_cast<TTreeNodeItem *>(m_treeNodes.Item(i));
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "model/Pools.h"
+
+#include <string>
+#include <vector>
+
+/** A set of wired pools, as the container has them, for tests of items and pools. */
+struct TestPools
+{
+    TAttachTreePool attachNodes;
+    TNoteTreePool noteNodes;
+    TSheetTreePool sheetNodes;
+    TPosTreePool posNodes;
+    TAttachPool attachments;
+    TNotePool notes;
+    TPosPool positions;
+    TLinkPool links;
+    TSheetPool sheets;
+    TRelationPool relations;
+
+    TestPools()
+    {
+        notes.AttachmentPool = &attachments;
+        notes.PositionPool = &positions;
+        notes.NoteTreePool = &noteNodes;
+        notes.SheetPool = &sheets;
+        notes.LinkPool = &links;
+        sheets.PositionPool = &positions;
+        sheets.LinkPool = &links;
+        sheets.SheetTreePool = &sheetNodes;
+        positions.NotePool = &notes;
+        positions.SheetPool = &sheets;
+        positions.PositionTreePool = &posNodes;
+        links.NotePool = &notes;
+        links.SheetPool = &sheets;
+        links.RelationPool = &relations;
+        relations.LinkPool = &links;
+        attachments.NotePool = &notes;
+        attachments.AttachmentTreePool = &attachNodes;
+    }
+
+    TNoteItem *note(const std::string &caption = "New Note")
+    {
+        TNote rec = DefaultNote;
+        rec.Caption = caption;
+        return notes.AddNote(rec);
+    }
+    TSheetItem *sheet(const std::string &caption = "New Sheet")
+    {
+        TSheet rec = DefaultSheet;
+        rec.Caption = caption;
+        return sheets.AddSheet(rec);
+    }
+    TRelationItem *relation(const std::string &caption = "leads to")
+    {
+        TRelation rec = DefaultRelation;
+        rec.Caption = caption;
+        return relations.AddRelation(rec);
+    }
+    TPosItem *position(TNoteItem *n, TSheetItem *s, int32_t x = -1, int32_t y = -1)
+    {
+        TPosition rec = DefaultPosition;
+        rec.Note = n;
+        rec.Sheet = s;
+        rec.X = x;
+        rec.Y = y;
+        return positions.AddPosition(rec);
+    }
+    TLinkItem *link(TNoteItem *from, TNoteItem *to, TSheetItem *s, TRelationItem *r)
+    {
+        TLink rec = DefaultLink;
+        rec.FromNote = from;
+        rec.ToNote = to;
+        rec.Sheet = s;
+        rec.Relation = r;
+        return links.AddLink(rec);
+    }
+    TAttachItem *attachment(TNoteItem *n, const std::string &caption = "New Attachment")
+    {
+        TAttachment rec = DefaultAttachment;
+        rec.Note = n;
+        rec.Caption = caption;
+        return attachments.AddAttachment(rec);
+    }
+};
+
+/** A navigator node that records what the model asks of it. */
+struct FakeNavNode : TNavNode
+{
+    std::vector<std::string> *log;
+    std::string name;
+    std::string text;
+    int image = -1;
+    int selected = -1;
+    bool deleted = false;
+
+    FakeNavNode(std::vector<std::string> *log, std::string name)
+        : log(log)
+        , name(std::move(name))
+    { }
+    void SetText(const std::string &t) override
+    {
+        text = t;
+        log->push_back(name + " text " + t);
+    }
+    void SetImageIndex(int i, int s) override
+    {
+        image = i;
+        selected = s;
+        log->push_back(name + " image " + std::to_string(i));
+    }
+    void DeleteNode() override
+    {
+        deleted = true;
+        log->push_back(name + " deleted");
+    }
+};
+
+/** The items of a pool's All, in order. */
+template <class Pool> std::vector<TPoolItem *> allOf(const Pool &pool)
+{
+    return pool.AllItems();
+}
