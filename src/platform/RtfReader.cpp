@@ -1,0 +1,1238 @@
+#include "platform/RtfReader.h"
+
+#include "platform/CodePage.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QStringDecoder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Limits that keep malformed input from costing unbounded time or memory.
+constexpr int kMaxDepth = 512;
+constexpr int kMaxWordLength = 32;
+constexpr int64_t kMaxParam = 0x7fffffff;
+constexpr int kMaxUc = 255;
+constexpr int kMaxImageSide = 16384;   // display size in pixels
+constexpr int kMaxPlaceholder = 1024;  // pixels of a placeholder image
+constexpr int kMaxTableColumns = 256;
+// Code page number for symbol fonts: bytes map to U+F000 + byte, as Windows does.
+constexpr int kSymbolCp = 2;
+
+enum class Dest : uint8_t {
+    Body,
+    Skip,
+    FontTable,
+    ColorTable,
+    FieldInst,
+    Pict,
+};
+
+struct CharProps
+{
+    int font = -1; // \fN; -1: the default font
+    int halfPoints = 24;
+    int fg = -1; // colour table index; -1: automatic
+    int bg = -1;
+    int link = -1; // index into the hyperlink targets
+    int8_t vertical = 0; // 1 superscript, -1 subscript
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool listLabel = false; // inside \pntext or \listtext
+    bool operator==(const CharProps &) const = default;
+};
+
+struct ParProps
+{
+    int align = 0; // 0 left, 1 centre, 2 right, 3 justify
+    int li = 0, ri = 0, fi = 0, sb = 0, sa = 0; // twips
+    int itap = 0;
+    bool intbl = false;
+    bool operator==(const ParProps &) const = default;
+};
+
+struct GroupState
+{
+    CharProps chr;
+    ParProps par;
+    Dest dest = Dest::Body;
+    int uc = 1;
+    bool nestTableProps = false;
+};
+
+struct FontEntry
+{
+    QString name;
+    int codePage = 0; // 0: the document's code page
+};
+
+struct Field
+{
+    int depth = 0;
+    QString instruction;
+};
+
+struct Picture
+{
+    QByteArray data;
+    QString kind;
+    int picw = 0, pich = 0, goalw = 0, goalh = 0;
+    int scalex = 100, scaley = 100;
+    bool bitmap = false; // png or jpeg: \picw is in pixels
+    bool metafile = false; // \picw is in hundredths of a millimetre
+    int nibble = -1;
+};
+
+enum class Op : uint8_t {
+    Ignore,
+    // destinations
+    SkipDest, FontTable, ColorTable, Field, FldInst, FldRslt, Pict, ShpPict, NestTableProps,
+    ListText, Chftn,
+    // document
+    Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U, Bin,
+    // font and colour tables
+    FCharset, Cpg, Red, Green, Blue,
+    // characters
+    Par, Line, Tab, Page, Cell, Row, NestCell, NestRow, Emdash, Endash, Bullet, LQuote, RQuote,
+    LDblQuote, RDblQuote, Emspace, Enspace, Qmspace,
+    // character formatting
+    Plain, F, Fs, B, I, Ul, UlNone, Strike, Super, Sub, NoSuperSub, Up, Dn, Cf, Cb, Highlight,
+    // paragraph formatting
+    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Intbl, Itap, Trowd, Cellx,
+    // picture properties
+    PngBlip, JpegBlip, EmfBlip, WMetafile, MacPict, DibBitmap, WBitmap, PmmetaFile, PicW, PicH,
+    PicWGoal, PicHGoal, PicScaleX, PicScaleY,
+};
+
+const std::unordered_map<std::string_view, Op> &controlWords()
+{
+    static const std::unordered_map<std::string_view, Op> words = [] {
+        std::unordered_map<std::string_view, Op> w;
+        // Destinations that carry no body text.
+        for (const char *d :
+             {"stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+              "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor", "atnref",
+              "atndate", "listtable", "listoverridetable", "revtbl", "rsidtbl", "xmlnstbl",
+              "generator", "filetbl", "pn", "pntxta", "pntxtb", "pgdsctbl", "template",
+              "userprops", "docvar", "bkmkstart", "bkmkend", "fldtype", "xe", "tc", "txe", "rxe",
+              "objdata", "objclass", "objname", "objalias", "objsect", "objtime", "picprop",
+              "blipuid", "shpinst", "nonshppict", "themedata", "colorschememapping",
+              "latentstyles", "datastore", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "ftncn",
+              "aftncn", "background", "mmathPr", "protusertbl", "passwordhash", "expandedcolortbl",
+              "datafield", "formfield", "comment", "keywords", "author", "operator", "title",
+              "subject", "doccomm", "company", "category", "manager", "hlinkbase", "buptim",
+              "creatim", "revtim", "printim", "wgrffmtfilter", "fchars", "lchars", "pgdsc",
+              "ud", "falt", "panose", "fname", "fontemb", "fontfile", "listpicture", "bkmkstart",
+              "factoidname", "oleclsid", "mhtmltag", "htmltag", "sp", "sn", "sv", "nonesttables"}) {
+            w.emplace(d, Op::SkipDest);
+        }
+        const std::pair<const char *, Op> table[] = {
+            {"fonttbl", Op::FontTable}, {"colortbl", Op::ColorTable}, {"field", Op::Field},
+            {"fldinst", Op::FldInst}, {"fldrslt", Op::FldRslt}, {"pict", Op::Pict},
+            {"shppict", Op::ShpPict}, {"nesttableprops", Op::NestTableProps},
+            {"pntext", Op::ListText}, {"listtext", Op::ListText}, {"chftn", Op::Chftn}, {"ansi", Op::Ansi}, {"mac", Op::Mac}, {"pc", Op::Pc},
+            {"pca", Op::Pca}, {"ansicpg", Op::AnsiCpg}, {"deff", Op::Deff}, {"uc", Op::Uc},
+            {"u", Op::U}, {"bin", Op::Bin}, {"fcharset", Op::FCharset}, {"cpg", Op::Cpg},
+            {"red", Op::Red}, {"green", Op::Green}, {"blue", Op::Blue}, {"par", Op::Par},
+            {"sect", Op::Par}, {"line", Op::Line}, {"tab", Op::Tab}, {"page", Op::Page},
+            {"cell", Op::Cell}, {"row", Op::Row}, {"nestcell", Op::NestCell},
+            {"nestrow", Op::NestRow}, {"emdash", Op::Emdash}, {"endash", Op::Endash},
+            {"bullet", Op::Bullet}, {"lquote", Op::LQuote}, {"rquote", Op::RQuote},
+            {"ldblquote", Op::LDblQuote}, {"rdblquote", Op::RDblQuote},
+            {"emspace", Op::Emspace}, {"enspace", Op::Enspace}, {"qmspace", Op::Qmspace},
+            {"plain", Op::Plain}, {"f", Op::F}, {"fs", Op::Fs}, {"b", Op::B}, {"i", Op::I},
+            {"ul", Op::Ul}, {"ulnone", Op::UlNone}, {"strike", Op::Strike},
+            {"striked", Op::Strike}, {"super", Op::Super}, {"sub", Op::Sub},
+            {"nosupersub", Op::NoSuperSub}, {"up", Op::Up}, {"dn", Op::Dn}, {"cf", Op::Cf},
+            {"cb", Op::Cb}, {"chcbpat", Op::Cb}, {"highlight", Op::Highlight},
+            {"pard", Op::Pard}, {"ql", Op::Ql}, {"qc", Op::Qc}, {"qr", Op::Qr}, {"qj", Op::Qj},
+            {"qd", Op::Qj}, {"li", Op::Li}, {"lin", Op::Li}, {"ri", Op::Ri}, {"rin", Op::Ri},
+            {"fi", Op::Fi}, {"sb", Op::Sb}, {"sa", Op::Sa}, {"intbl", Op::Intbl},
+            {"itap", Op::Itap}, {"trowd", Op::Trowd}, {"cellx", Op::Cellx},
+            {"pngblip", Op::PngBlip}, {"jpegblip", Op::JpegBlip}, {"emfblip", Op::EmfBlip},
+            {"wmetafile", Op::WMetafile}, {"macpict", Op::MacPict}, {"dibitmap", Op::DibBitmap},
+            {"wbitmap", Op::WBitmap}, {"pmmetafile", Op::PmmetaFile}, {"picw", Op::PicW},
+            {"pich", Op::PicH}, {"picwgoal", Op::PicWGoal}, {"pichgoal", Op::PicHGoal},
+            {"picscalex", Op::PicScaleX}, {"picscaley", Op::PicScaleY},
+        };
+        for (const auto &[name, op] : table)
+            w[name] = op;
+        // Underline kinds all read as plain underline.
+        for (const char *u : {"uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
+                              "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
+                              "ululdbwave", "ulw", "ulwave"}) {
+            w[u] = Op::Ul;
+        }
+        return w;
+    }();
+    return words;
+}
+
+/** Windows code page of an RTF font charset; 0 where the document's code page applies. */
+int codePageOfCharset(int charset)
+{
+    switch (charset) {
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 254: return 437;
+    case 255: return 850;
+    case 2: return kSymbolCp;
+    default: return 0; // ANSI, default and the rest
+    }
+}
+
+QByteArray codecName(int codePage)
+{
+    switch (codePage) {
+    case 10000: return "macintosh";
+    case 437: return "IBM437";
+    case 850: return "IBM850";
+    case 874: return "windows-874";
+    case 932: return "Shift_JIS";
+    case 936: return "GBK";
+    case 949: return "windows-949";
+    case 950: return "Big5";
+    default:
+        if (codePage >= 1250 && codePage <= 1258)
+            return "windows-" + QByteArray::number(codePage);
+        return {};
+    }
+}
+
+int hexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+int clampInt(int64_t v, int lo, int hi)
+{
+    return static_cast<int>(std::clamp<int64_t>(v, lo, hi));
+}
+
+/** Parses a field instruction "HYPERLINK "target" \l "place" ..." into a link target. */
+QString hyperlinkTarget(const QString &instruction)
+{
+    const QString inst = instruction.trimmed();
+    if (!inst.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
+        return {};
+    std::vector<QString> args;
+    std::vector<bool> quoted;
+    qsizetype i = 9;
+    const qsizetype n = inst.size();
+    while (i < n) {
+        while (i < n && inst.at(i).isSpace())
+            ++i;
+        if (i >= n)
+            break;
+        QString arg;
+        bool isQuoted = false;
+        if (inst.at(i) == QLatin1Char('"')) {
+            isQuoted = true;
+            ++i;
+            while (i < n && inst.at(i) != QLatin1Char('"')) {
+                if (inst.at(i) == QLatin1Char('\\') && i + 1 < n
+                    && (inst.at(i + 1) == QLatin1Char('"') || inst.at(i + 1) == QLatin1Char('\\')))
+                    ++i;
+                arg.append(inst.at(i++));
+            }
+            ++i;
+        } else {
+            while (i < n && !inst.at(i).isSpace())
+                arg.append(inst.at(i++));
+        }
+        args.push_back(arg);
+        quoted.push_back(isQuoted);
+    }
+    QString url;
+    QString place;
+    for (size_t k = 0; k < args.size(); ++k) {
+        const QString &a = args[k];
+        if (!quoted[k] && a.startsWith(QLatin1Char('\\')) && a.size() == 2) {
+            const QChar sw = a.at(1).toLower();
+            if (sw == QLatin1Char('l') && k + 1 < args.size())
+                place = args[++k];
+            else if ((sw == QLatin1Char('o') || sw == QLatin1Char('t')) && k + 1 < args.size())
+                ++k;
+            continue;
+        }
+        if (url.isEmpty())
+            url = a;
+    }
+    if (!place.isEmpty())
+        url += QLatin1Char('#') + place;
+    return url;
+}
+
+class Parser
+{
+public:
+    Parser(QTextCursor &cursor, const RtfReader::Options &options)
+        : m_cursor(cursor), m_options(options)
+    {
+        m_stack.reserve(64);
+        m_stack.push_back(GroupState());
+    }
+
+    void run(std::string_view data);
+
+private:
+    GroupState &cur() { return m_stack.back(); }
+
+    void openGroup();
+    void closeGroup();
+    void controlWord(std::string_view word, bool hasParam, int64_t param);
+    void controlSymbol(unsigned char c);
+    void plainBytes(const unsigned char *p, size_t n);
+    void binaryData(const unsigned char *p, size_t n);
+
+    void skipOneChar() { --m_skip; }
+    void addChar(char16_t c);
+    void ensureRunProps();
+    void flushBytes();
+    void flushRun();
+    void paragraphBreak();
+    void syncTable(bool wantCell);
+    void startTable();
+    void endTable();
+    void applyBlockFormat();
+    void endCell();
+    void finishPicture();
+    void insertPicture(Picture &pic);
+    QTextCharFormat charFormat(const CharProps &props);
+    QTextBlockFormat blockFormat(const ParProps &props) const;
+    int codePageOf(int font) const;
+    void commitFont();
+    QColor colour(int index) const;
+
+    QTextCursor &m_cursor;
+    RtfReader::Options m_options;
+    std::vector<GroupState> m_stack;
+    int m_overflow = 0; // groups opened beyond kMaxDepth
+    bool m_ignorable = false; // the last token was "\*"
+    int m_skip = 0; // fallback characters left to skip after \uN
+    bool m_done = false;
+    int m_footnotes = 0;
+
+    // Document.
+    int m_ansiCp = 1252;
+    int m_deff = 0;
+    QHash<int, FontEntry> m_fonts;
+    int m_fontNumber = 0;
+    int m_fontCharsetCp = 0;
+    QString m_fontName;
+    bool m_fontPending = false;
+    std::vector<QColor> m_colours;
+    int m_red = 0, m_green = 0, m_blue = 0;
+    bool m_colourSet = false;
+    std::vector<QString> m_links;
+    std::vector<Field> m_fields;
+    std::unique_ptr<Picture> m_pict;
+    int m_pictDepth = -1;
+
+    // Text not yet in the document.
+    QString m_run;
+    CharProps m_runProps;
+    std::string m_bytes; // 8-bit text of a non-1252 code page, decoded as one piece
+    int m_runCp = 1252;
+    std::unordered_map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+
+    // Format caches.
+    CharProps m_fmtProps;
+    QTextCharFormat m_fmt;
+    bool m_fmtValid = false;
+    ParProps m_blockProps;
+    bool m_blockKnown = false;
+
+    // Tables.
+    QTextTable *m_table = nullptr;
+    int m_row = 0, m_col = 0;
+    bool m_cellEnded = false, m_rowEnded = false;
+    std::vector<int> m_cellx;
+};
+
+void Parser::run(std::string_view data)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data.data());
+    const unsigned char *end = p + data.size();
+    while (p < end && !m_done) {
+        const unsigned char c = *p;
+        if (c == '{') {
+            ++p;
+            openGroup();
+        } else if (c == '}') {
+            ++p;
+            closeGroup();
+        } else if (c == '\\') {
+            ++p;
+            if (p >= end)
+                break;
+            if (isLetter(*p)) {
+                const unsigned char *w = p;
+                while (p < end && isLetter(*p))
+                    ++p;
+                std::string_view word(reinterpret_cast<const char *>(w),
+                                      static_cast<size_t>(std::min<ptrdiff_t>(p - w, kMaxWordLength + 1)));
+                bool negative = false;
+                bool hasParam = false;
+                int64_t param = 0;
+                if (p < end && *p == '-' && p + 1 < end && *(p + 1) >= '0' && *(p + 1) <= '9') {
+                    negative = true;
+                    ++p;
+                }
+                while (p < end && *p >= '0' && *p <= '9') {
+                    hasParam = true;
+                    if (param <= kMaxParam)
+                        param = param * 10 + (*p - '0');
+                    ++p;
+                }
+                param = std::min(param, kMaxParam);
+                if (negative)
+                    param = -param;
+                if (p < end && *p == ' ')
+                    ++p;
+                if (word == "bin" && hasParam) {
+                    // Raw bytes follow; never trust the length beyond the input.
+                    const size_t n = static_cast<size_t>(
+                        std::clamp<int64_t>(param, 0, static_cast<int64_t>(end - p)));
+                    m_ignorable = false;
+                    if (m_skip > 0)
+                        skipOneChar();
+                    else
+                        binaryData(p, n);
+                    p += n;
+                    continue;
+                }
+                controlWord(word, hasParam, param);
+            } else {
+                const unsigned char s = *p++;
+                if (s == '\'') {
+                    const int hi = p < end ? hexValue(*p) : -1;
+                    const int lo = p + 1 < end ? hexValue(*(p + 1)) : -1;
+                    if (hi >= 0 && lo >= 0) {
+                        p += 2;
+                        m_ignorable = false;
+                        if (m_skip > 0)
+                            skipOneChar();
+                        else
+                            plainBytes(nullptr, static_cast<size_t>(hi * 16 + lo));
+                    } else if (hi >= 0) {
+                        ++p;
+                    }
+                } else {
+                    controlSymbol(s);
+                }
+            }
+        } else if (c == '\r' || c == '\n') {
+            ++p;
+        } else {
+            const unsigned char *t = p;
+            while (p < end && *p != '{' && *p != '}' && *p != '\\' && *p != '\r' && *p != '\n')
+                ++p;
+            m_ignorable = false;
+            size_t n = static_cast<size_t>(p - t);
+            if (m_skip > 0) {
+                const size_t k = std::min<size_t>(n, static_cast<size_t>(m_skip));
+                m_skip -= static_cast<int>(k);
+                t += k;
+                n -= k;
+            }
+            if (n > 0)
+                plainBytes(t, n);
+        }
+    }
+    // End of input, truncated or not: what was read stays.
+    flushRun();
+    if (m_pict && m_pictDepth >= 0)
+        m_pict.reset();
+    applyBlockFormat();
+    if (m_table)
+        endTable();
+}
+
+void Parser::openGroup()
+{
+    m_skip = 0;
+    m_ignorable = false;
+    if (m_stack.size() >= static_cast<size_t>(kMaxDepth)) {
+        ++m_overflow;
+        return;
+    }
+    m_stack.push_back(m_stack.back());
+}
+
+void Parser::closeGroup()
+{
+    m_skip = 0;
+    m_ignorable = false;
+    if (m_overflow > 0) {
+        --m_overflow;
+        return;
+    }
+    if (m_stack.size() <= 1)
+        return; // a stray closing brace
+    const GroupState closing = m_stack.back();
+    m_stack.pop_back();
+    const int depth = static_cast<int>(m_stack.size());
+    if (closing.dest == Dest::FontTable && m_fontPending) {
+        // An entry whose name lacks the closing ';'.
+        commitFont();
+    }
+    if (m_pict && depth == m_pictDepth) {
+        finishPicture();
+    }
+    while (!m_fields.empty() && m_fields.back().depth >= depth)
+        m_fields.pop_back();
+    if (depth == 1 && m_stack.size() == 1) {
+        // The document group itself closed; what follows is not part of the document.
+        m_done = true;
+    }
+}
+
+void Parser::commitFont()
+{
+    FontEntry entry{m_fontName.trimmed(), m_fontCharsetCp};
+    if (entry.codePage == 0
+        && (entry.name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0
+            || entry.name.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive)
+            || entry.name.compare(QLatin1String("Webdings"), Qt::CaseInsensitive) == 0)) {
+        entry.codePage = kSymbolCp;
+    }
+    m_fonts.insert(m_fontNumber, entry);
+    m_fontName.clear();
+    m_fontPending = false;
+}
+
+int Parser::codePageOf(int font) const
+{
+    const auto it = m_fonts.constFind(font < 0 ? m_deff : font);
+    if (it == m_fonts.constEnd() || it->codePage == 0)
+        return m_ansiCp;
+    return it->codePage;
+}
+
+QColor Parser::colour(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_colours.size())
+        return {};
+    return m_colours[static_cast<size_t>(index)];
+}
+
+void Parser::ensureRunProps()
+{
+    if (!(cur().chr == m_runProps)) {
+        flushRun();
+        m_runProps = cur().chr;
+        m_runCp = codePageOf(m_runProps.font);
+    }
+}
+
+void Parser::addChar(char16_t c)
+{
+    const GroupState &s = cur();
+    switch (s.dest) {
+    case Dest::Body:
+        ensureRunProps();
+        flushBytes();
+        m_run.append(QChar(c));
+        return;
+    case Dest::FieldInst:
+        if (!m_fields.empty())
+            m_fields.back().instruction.append(QChar(c));
+        return;
+    case Dest::FontTable:
+        m_fontName.append(QChar(c));
+        m_fontPending = true;
+        return;
+    default:
+        return;
+    }
+}
+
+// p == nullptr: one byte, given in n (from \'hh).
+void Parser::plainBytes(const unsigned char *p, size_t n)
+{
+    unsigned char single = 0;
+    if (!p) {
+        single = static_cast<unsigned char>(n);
+        p = &single;
+        n = 1;
+    }
+    GroupState &s = cur();
+    switch (s.dest) {
+    case Dest::Body: {
+        ensureRunProps();
+        if (m_runCp == 1252) {
+            const qsizetype old = m_run.size();
+            m_run.resize(old + static_cast<qsizetype>(n));
+            QChar *out = m_run.data() + old;
+            for (size_t i = 0; i < n; ++i)
+                out[i] = QChar(CodePage::decodeByte(p[i]));
+        } else if (m_runCp == kSymbolCp) {
+            for (size_t i = 0; i < n; ++i)
+                m_run.append(QChar(p[i] >= 0x20 ? char16_t(0xF000 + p[i]) : char16_t(p[i])));
+        } else {
+            m_bytes.append(reinterpret_cast<const char *>(p), n);
+        }
+        return;
+    }
+    case Dest::FontTable:
+        for (size_t i = 0; i < n; ++i) {
+            if (p[i] == ';') {
+                commitFont();
+            } else {
+                m_fontName.append(QChar(CodePage::decodeByte(p[i])));
+                m_fontPending = true;
+            }
+        }
+        return;
+    case Dest::ColorTable:
+        for (size_t i = 0; i < n; ++i) {
+            if (p[i] == ';') {
+                m_colours.push_back(m_colourSet ? QColor(m_red, m_green, m_blue) : QColor());
+                m_red = m_green = m_blue = 0;
+                m_colourSet = false;
+            }
+        }
+        return;
+    case Dest::FieldInst:
+        if (!m_fields.empty()) {
+            QString &inst = m_fields.back().instruction;
+            for (size_t i = 0; i < n; ++i)
+                inst.append(QChar(CodePage::decodeByte(p[i])));
+        }
+        return;
+    case Dest::Pict:
+        if (m_pict) {
+            Picture &pic = *m_pict;
+            for (size_t i = 0; i < n; ++i) {
+                const int v = hexValue(p[i]);
+                if (v < 0)
+                    continue;
+                if (pic.nibble < 0) {
+                    pic.nibble = v;
+                } else {
+                    pic.data.append(static_cast<char>(pic.nibble * 16 + v));
+                    pic.nibble = -1;
+                }
+            }
+        }
+        return;
+    case Dest::Skip:
+        return;
+    }
+}
+
+void Parser::binaryData(const unsigned char *p, size_t n)
+{
+    if (cur().dest == Dest::Pict && m_pict)
+        m_pict->data.append(reinterpret_cast<const char *>(p), static_cast<qsizetype>(n));
+}
+
+void Parser::flushBytes()
+{
+    if (m_bytes.empty())
+        return;
+    auto &decoder = m_decoders[m_runCp];
+    if (!decoder) {
+        const QByteArray name = codecName(m_runCp);
+        decoder = std::make_unique<QStringDecoder>(name.isEmpty() ? "windows-1252" : name.constData(),
+                                                   QStringConverter::Flag::Stateless);
+    }
+    if (decoder->isValid()) {
+        m_run.append(decoder->decode(QByteArrayView(m_bytes.data(),
+                                                    static_cast<qsizetype>(m_bytes.size()))));
+    } else {
+        m_run.append(CodePage::toQString(m_bytes));
+    }
+    m_bytes.clear();
+}
+
+QTextCharFormat Parser::charFormat(const CharProps &props)
+{
+    if (m_fmtValid && props == m_fmtProps)
+        return m_fmt;
+    QTextCharFormat f;
+    const auto font = m_fonts.constFind(props.font < 0 ? m_deff : props.font);
+    if (font != m_fonts.constEnd() && !font->name.isEmpty())
+        f.setFontFamilies({font->name});
+    f.setFontPointSize(props.halfPoints / 2.0);
+    if (props.bold)
+        f.setFontWeight(QFont::Bold);
+    if (props.italic)
+        f.setFontItalic(true);
+    if (props.underline)
+        f.setFontUnderline(true);
+    if (props.strike)
+        f.setFontStrikeOut(true);
+    if (props.vertical > 0)
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (props.vertical < 0)
+        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    const QColor fg = colour(props.fg);
+    if (fg.isValid())
+        f.setForeground(fg);
+    const QColor bg = colour(props.bg);
+    if (bg.isValid())
+        f.setBackground(bg);
+    if (props.link >= 0 && static_cast<size_t>(props.link) < m_links.size()) {
+        f.setAnchor(true);
+        f.setAnchorHref(m_links[static_cast<size_t>(props.link)]);
+    }
+    m_fmtProps = props;
+    m_fmt = f;
+    m_fmtValid = true;
+    return f;
+}
+
+QTextBlockFormat Parser::blockFormat(const ParProps &props) const
+{
+    QTextBlockFormat f;
+    static constexpr Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
+                                               Qt::AlignJustify};
+    f.setAlignment(aligns[props.align & 3]);
+    // Twips to the document's pixels at 96 dpi.
+    if (props.li)
+        f.setLeftMargin(props.li / 15.0);
+    if (props.ri)
+        f.setRightMargin(props.ri / 15.0);
+    if (props.fi)
+        f.setTextIndent(props.fi / 15.0);
+    if (props.sb)
+        f.setTopMargin(props.sb / 15.0);
+    if (props.sa)
+        f.setBottomMargin(props.sa / 15.0);
+    return f;
+}
+
+void Parser::flushRun()
+{
+    flushBytes();
+    if (m_run.isEmpty())
+        return;
+    syncTable(false);
+    if (m_runProps.listLabel) {
+        // Bullets of symbol fonts, as list labels show them.
+        m_run.replace(QChar(0xF0B7), QChar(0x2022));
+        m_run.replace(QChar(0xF0A7), QChar(0x25AA));
+        for (QChar &c : m_run) {
+            if (c.unicode() >= 0xF020 && c.unicode() < 0xF07F)
+                c = QChar(c.unicode() - 0xF000); // digits and dots of a symbol font
+        }
+    }
+    m_cursor.insertText(m_run, charFormat(m_runProps));
+    m_run.clear();
+}
+
+void Parser::applyBlockFormat()
+{
+    const ParProps &par = cur().par;
+    if (m_blockKnown && par == m_blockProps)
+        return;
+    m_cursor.setBlockFormat(blockFormat(par));
+    m_blockProps = par;
+    m_blockKnown = true;
+}
+
+void Parser::paragraphBreak()
+{
+    flushRun();
+    syncTable(false);
+    applyBlockFormat();
+    m_cursor.insertBlock(m_cursor.blockFormat(), charFormat(cur().chr));
+}
+
+void Parser::syncTable(bool wantCell)
+{
+    const bool want = wantCell || cur().par.intbl || cur().par.itap > 0;
+    if (!m_table) {
+        if (want)
+            startTable();
+        return;
+    }
+    if (!want) {
+        endTable();
+        return;
+    }
+    if (m_rowEnded) {
+        m_table->appendRows(1);
+        ++m_row;
+        m_col = 0;
+        m_rowEnded = m_cellEnded = false;
+        const int need = static_cast<int>(std::min<size_t>(m_cellx.size(), kMaxTableColumns));
+        if (need > m_table->columns())
+            m_table->appendColumns(need - m_table->columns());
+        m_cursor = m_table->cellAt(m_row, 0).firstCursorPosition();
+        m_blockKnown = false;
+    } else if (m_cellEnded) {
+        m_cellEnded = false;
+        if (m_col + 1 >= kMaxTableColumns)
+            return; // keep writing into the last cell
+        ++m_col;
+        if (m_col >= m_table->columns())
+            m_table->appendColumns(1);
+        m_cursor = m_table->cellAt(m_row, m_col).firstCursorPosition();
+        m_blockKnown = false;
+    }
+}
+
+void Parser::startTable()
+{
+    // The table takes the place of the empty paragraph the last \par opened; Qt keeps a
+    // paragraph after every table anyway.
+    const QTextBlock block = m_cursor.block();
+    const QTextBlock previous = block.previous();
+    if (block.length() == 1 && previous.isValid()
+        && QTextCursor(previous).currentFrame() == m_cursor.currentFrame()) {
+        m_cursor.deletePreviousChar();
+    }
+    const int columns = std::clamp(static_cast<int>(m_cellx.size()), 1, kMaxTableColumns);
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorderCollapse(true);
+    format.setCellPadding(2);
+    format.setCellSpacing(0);
+    if (static_cast<int>(m_cellx.size()) == columns) {
+        QList<QTextLength> widths;
+        int left = 0;
+        for (const int x : m_cellx) {
+            widths.append(QTextLength(QTextLength::FixedLength, std::max(1, x - left) / 15.0));
+            left = x;
+        }
+        format.setColumnWidthConstraints(widths);
+    }
+    m_table = m_cursor.insertTable(1, columns, format);
+    m_row = m_col = 0;
+    m_cellEnded = m_rowEnded = false;
+    m_blockKnown = false;
+}
+
+void Parser::endTable()
+{
+    m_cursor = m_table->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
+    m_table = nullptr;
+    m_blockKnown = false;
+}
+
+void Parser::endCell()
+{
+    flushRun();
+    syncTable(true);
+    applyBlockFormat();
+    m_cellEnded = true;
+}
+
+void Parser::finishPicture()
+{
+    std::unique_ptr<Picture> pic = std::move(m_pict);
+    m_pictDepth = -1;
+    if (pic && m_options.images && cur().dest == Dest::Body)
+        insertPicture(*pic);
+}
+
+void Parser::insertPicture(Picture &pic)
+{
+    QImage image;
+    if (pic.bitmap && !pic.data.isEmpty()) {
+        QBuffer buffer(&pic.data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        // A picture that claims to be huge is not decoded: a placeholder keeps its place.
+        if (size.isValid() && size.width() <= kMaxImageSide && size.height() <= kMaxImageSide)
+            image = reader.read();
+    }
+    const bool decoded = !image.isNull();
+    double natW = decoded ? image.width() : pic.picw;
+    double natH = decoded ? image.height() : pic.pich;
+    if (!decoded && pic.metafile) {
+        // \picw and \pich of a metafile are in hundredths of a millimetre.
+        natW = pic.picw * 96.0 / 2540.0;
+        natH = pic.pich * 96.0 / 2540.0;
+    }
+    double w = pic.goalw > 0 ? pic.goalw / 15.0 : natW;
+    double h = pic.goalh > 0 ? pic.goalh / 15.0 : natH;
+    w = w * std::clamp(pic.scalex, 1, 10000) / 100.0;
+    h = h * std::clamp(pic.scaley, 1, 10000) / 100.0;
+    if (w < 1 || h < 1) {
+        w = std::max(w, decoded ? 1.0 : 32.0);
+        h = std::max(h, decoded ? 1.0 : 32.0);
+    }
+    w = std::min<double>(w, kMaxImageSide);
+    h = std::min<double>(h, kMaxImageSide);
+    if (!decoded) {
+        const int pw = std::clamp(static_cast<int>(w), 1, kMaxPlaceholder);
+        const int ph = std::clamp(static_cast<int>(h), 1, kMaxPlaceholder);
+        image = QImage(pw, ph, QImage::Format_RGB32);
+        image.fill(QColor(0xE8, 0xE8, 0xE8));
+        QPainter painter(&image);
+        painter.setPen(QColor(0x90, 0x90, 0x90));
+        painter.drawRect(0, 0, pw - 1, ph - 1);
+        painter.drawLine(0, 0, pw - 1, ph - 1);
+        painter.drawLine(0, ph - 1, pw - 1, 0);
+    }
+    static std::atomic<quint64> counter{0};
+    const QUrl name(QStringLiteral("brix-rtf-image:%1").arg(++counter));
+    m_cursor.document()->addResource(QTextDocument::ImageResource, name, image);
+    QTextImageFormat format;
+    format.setName(name.toString());
+    format.setWidth(w);
+    format.setHeight(h);
+    if (!pic.data.isEmpty() && !pic.kind.isEmpty()) {
+        format.setProperty(RtfImageProperty::Data, pic.data);
+        format.setProperty(RtfImageProperty::Kind, pic.kind);
+        format.setProperty(RtfImageProperty::PicW, pic.picw);
+        format.setProperty(RtfImageProperty::PicH, pic.pich);
+    }
+    flushRun();
+    syncTable(false);
+    m_cursor.insertImage(format);
+}
+
+void Parser::controlSymbol(unsigned char c)
+{
+    m_ignorable = false;
+    if (c == '*') {
+        m_ignorable = true;
+        return;
+    }
+    if (m_skip > 0 && (c == '\\' || c == '{' || c == '}' || c == '~' || c == '-' || c == '_')) {
+        skipOneChar();
+        return;
+    }
+    switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+        plainBytes(&c, 1);
+        break;
+    case '~': addChar(0x00A0); break;
+    case '-': addChar(0x00AD); break;
+    case '_': addChar(0x2011); break;
+    case '\r':
+    case '\n':
+        if (cur().dest == Dest::Body)
+            paragraphBreak();
+        break;
+    case '\t': addChar(u'\t'); break;
+    default: break;
+    }
+}
+
+void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
+{
+    const bool ignorable = m_ignorable;
+    m_ignorable = false;
+    GroupState &s = cur();
+    const auto &words = controlWords();
+    const auto it = words.find(word);
+    const Op op = it == words.end() ? Op::Ignore : it->second;
+
+    // Fallback characters after \uN are text and \'hh; control words are read as usual.
+    if (s.dest == Dest::Skip) {
+        if (op == Op::NestRow && s.nestTableProps && m_stack.size() >= 2
+            && m_stack[m_stack.size() - 2].dest == Dest::Body) {
+            // A nested table's row ends inside its ignorable properties group.
+            paragraphBreak();
+        }
+        return;
+    }
+
+    const int value = clampInt(param, -0x7fffffff, 0x7fffffff);
+    const bool on = !hasParam || param != 0;
+
+    if (ignorable) {
+        // An ignorable destination is skipped unless we know it.
+        switch (op) {
+        case Op::FldInst:
+        case Op::ShpPict:
+        case Op::Pict:
+        case Op::FontTable:
+        case Op::ColorTable:
+        case Op::FldRslt:
+            break;
+        case Op::NestTableProps:
+            s.dest = Dest::Skip;
+            s.nestTableProps = true;
+            return;
+        default:
+            s.dest = Dest::Skip;
+            return;
+        }
+    }
+
+    switch (op) {
+    case Op::Ignore: break;
+    case Op::SkipDest: s.dest = Dest::Skip; break;
+    case Op::FontTable: s.dest = Dest::FontTable; break;
+    case Op::ColorTable:
+        s.dest = Dest::ColorTable;
+        m_colourSet = false;
+        break;
+    case Op::Field:
+        if (s.dest == Dest::Body)
+            m_fields.push_back({static_cast<int>(m_stack.size()) - 1, QString()});
+        break;
+    case Op::FldInst:
+        if (s.dest == Dest::Body && !m_fields.empty())
+            s.dest = Dest::FieldInst;
+        else
+            s.dest = Dest::Skip;
+        break;
+    case Op::FldRslt:
+        if (!m_fields.empty() && s.dest == Dest::Body) {
+            const QString target = hyperlinkTarget(m_fields.back().instruction);
+            if (!target.isEmpty()) {
+                m_links.push_back(target);
+                s.chr.link = static_cast<int>(m_links.size()) - 1;
+            }
+        }
+        break;
+    case Op::Pict:
+        if (s.dest == Dest::Body && !m_pict) {
+            flushRun();
+            s.dest = Dest::Pict;
+            m_pict = std::make_unique<Picture>();
+            m_pictDepth = static_cast<int>(m_stack.size()) - 1;
+        } else {
+            s.dest = Dest::Skip;
+        }
+        break;
+    case Op::ShpPict: break;
+    case Op::NestTableProps:
+        s.dest = Dest::Skip;
+        s.nestTableProps = true;
+        break;
+    case Op::ListText: s.chr.listLabel = true; break;
+    case Op::Chftn:
+        if (s.dest == Dest::Body) {
+            const QString number = QString::number(++m_footnotes);
+            for (const QChar c : number)
+                addChar(c.unicode());
+        }
+        break;
+    case Op::Ansi: m_ansiCp = 1252; break;
+    case Op::Mac: m_ansiCp = 10000; break;
+    case Op::Pc: m_ansiCp = 437; break;
+    case Op::Pca: m_ansiCp = 850; break;
+    case Op::AnsiCpg:
+        if (!codecName(value).isEmpty() || value == 1252)
+            m_ansiCp = value;
+        break;
+    case Op::Deff: m_deff = value; break;
+    case Op::Uc: s.uc = std::clamp(value, 0, kMaxUc); break;
+    case Op::U: {
+        const int v = value < 0 ? value + 65536 : value;
+        addChar(static_cast<char16_t>(v & 0xffff));
+        m_skip = s.uc;
+        break;
+    }
+    case Op::Bin: break; // without a length
+    case Op::FCharset:
+        if (s.dest == Dest::FontTable)
+            m_fontCharsetCp = codePageOfCharset(value);
+        break;
+    case Op::Cpg:
+        if (s.dest == Dest::FontTable && !codecName(value).isEmpty())
+            m_fontCharsetCp = value;
+        break;
+    case Op::Red:
+        m_red = std::clamp(value, 0, 255);
+        m_colourSet = true;
+        break;
+    case Op::Green:
+        m_green = std::clamp(value, 0, 255);
+        m_colourSet = true;
+        break;
+    case Op::Blue:
+        m_blue = std::clamp(value, 0, 255);
+        m_colourSet = true;
+        break;
+    case Op::Par:
+    case Op::Page:
+        if (s.dest == Dest::Body)
+            paragraphBreak();
+        break;
+    case Op::Line: addChar(QChar::LineSeparator); break;
+    case Op::Tab: addChar(u'\t'); break;
+    case Op::Cell:
+        if (s.dest == Dest::Body)
+            endCell();
+        break;
+    case Op::Row:
+        if (s.dest == Dest::Body) {
+            flushRun();
+            if (m_table) {
+                applyBlockFormat();
+                m_rowEnded = true;
+                m_cellEnded = false;
+            }
+        }
+        break;
+    case Op::NestCell: addChar(u'\t'); break;
+    case Op::NestRow:
+        if (s.dest == Dest::Body)
+            paragraphBreak();
+        break;
+    case Op::Emdash: addChar(0x2014); break;
+    case Op::Endash: addChar(0x2013); break;
+    case Op::Bullet: addChar(0x2022); break;
+    case Op::LQuote: addChar(0x2018); break;
+    case Op::RQuote: addChar(0x2019); break;
+    case Op::LDblQuote: addChar(0x201C); break;
+    case Op::RDblQuote: addChar(0x201D); break;
+    case Op::Emspace: addChar(0x2003); break;
+    case Op::Enspace: addChar(0x2002); break;
+    case Op::Qmspace: addChar(0x2005); break;
+    case Op::Plain: {
+        const int link = s.chr.link;
+        const bool label = s.chr.listLabel;
+        s.chr = CharProps();
+        s.chr.link = link;
+        s.chr.listLabel = label;
+        break;
+    }
+    case Op::F:
+        if (s.dest == Dest::FontTable) {
+            if (m_fontPending)
+                commitFont();
+            m_fontNumber = value;
+            m_fontCharsetCp = 0;
+            m_fontName.clear();
+            m_fontPending = true;
+        } else {
+            s.chr.font = value;
+        }
+        break;
+    case Op::Fs: s.chr.halfPoints = value > 0 ? std::min(value, 3276) : 24; break;
+    case Op::B: s.chr.bold = on; break;
+    case Op::I: s.chr.italic = on; break;
+    case Op::Ul: s.chr.underline = on; break;
+    case Op::UlNone: s.chr.underline = false; break;
+    case Op::Strike: s.chr.strike = on; break;
+    case Op::Super: s.chr.vertical = on ? 1 : 0; break;
+    case Op::Sub: s.chr.vertical = on ? -1 : 0; break;
+    case Op::NoSuperSub: s.chr.vertical = 0; break;
+    case Op::Up: s.chr.vertical = (!hasParam || value > 0) ? 1 : 0; break;
+    case Op::Dn: s.chr.vertical = (!hasParam || value > 0) ? -1 : 0; break;
+    case Op::Cf: s.chr.fg = value; break;
+    case Op::Cb: s.chr.bg = value; break;
+    case Op::Highlight: s.chr.bg = value > 0 ? value : -1; break;
+    case Op::Pard: {
+        s.par = ParProps();
+        break;
+    }
+    case Op::Ql: s.par.align = 0; break;
+    case Op::Qc: s.par.align = 1; break;
+    case Op::Qr: s.par.align = 2; break;
+    case Op::Qj: s.par.align = 3; break;
+    case Op::Li: s.par.li = std::clamp(value, -31680, 31680); break;
+    case Op::Ri: s.par.ri = std::clamp(value, -31680, 31680); break;
+    case Op::Fi: s.par.fi = std::clamp(value, -31680, 31680); break;
+    case Op::Sb: s.par.sb = std::clamp(value, 0, 31680); break;
+    case Op::Sa: s.par.sa = std::clamp(value, 0, 31680); break;
+    case Op::Intbl: s.par.intbl = on; break;
+    case Op::Itap: s.par.itap = std::clamp(value, 0, 64); break;
+    case Op::Trowd: m_cellx.clear(); break;
+    case Op::Cellx:
+        if (m_cellx.size() < static_cast<size_t>(kMaxTableColumns))
+            m_cellx.push_back(std::clamp(value, 0, 31680 * 4));
+        break;
+    case Op::PngBlip:
+    case Op::JpegBlip:
+    case Op::EmfBlip:
+    case Op::WMetafile:
+    case Op::MacPict:
+    case Op::DibBitmap:
+    case Op::WBitmap:
+    case Op::PmmetaFile:
+        if (m_pict && s.dest == Dest::Pict) {
+            Picture &pic = *m_pict;
+            pic.bitmap = op == Op::PngBlip || op == Op::JpegBlip;
+            pic.metafile = op == Op::EmfBlip || op == Op::WMetafile || op == Op::PmmetaFile;
+            pic.kind = QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+            if (hasParam)
+                pic.kind += QString::number(value);
+        }
+        break;
+    case Op::PicW:
+        if (m_pict) m_pict->picw = std::clamp(value, 0, 1 << 20);
+        break;
+    case Op::PicH:
+        if (m_pict) m_pict->pich = std::clamp(value, 0, 1 << 20);
+        break;
+    case Op::PicWGoal:
+        if (m_pict) m_pict->goalw = std::clamp(value, 0, 1 << 22);
+        break;
+    case Op::PicHGoal:
+        if (m_pict) m_pict->goalh = std::clamp(value, 0, 1 << 22);
+        break;
+    case Op::PicScaleX:
+        if (m_pict) m_pict->scalex = value;
+        break;
+    case Op::PicScaleY:
+        if (m_pict) m_pict->scaley = value;
+        break;
+    }
+}
+
+} // namespace
+
+bool RtfReader::looksLikeRtf(std::string_view bytes)
+{
+    size_t i = 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r'
+                                || bytes[i] == '\n'))
+        ++i;
+    return bytes.substr(i, 5) == "{\\rtf";
+}
+
+void RtfReader::read(std::string_view rtf, QTextCursor &cursor, const Options &options)
+{
+    cursor.beginEditBlock();
+    Parser parser(cursor, options);
+    parser.run(rtf);
+    cursor.endEditBlock();
+}
