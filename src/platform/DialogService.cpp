@@ -1,0 +1,314 @@
+#include "platform/DialogService.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+DialogService *&installed()
+{
+    static DialogService *service = nullptr;
+    return service;
+}
+
+QString applicationTitle()
+{
+    return QStringLiteral("Brix");
+}
+
+} // namespace
+
+DialogService &DialogService::instance()
+{
+    static QtDialogService real;
+    return installed() ? *installed() : real;
+}
+
+void DialogService::setInstance(DialogService *service)
+{
+    installed() = service;
+}
+
+void DialogService::information(QWidget *parent, const QString &text)
+{
+    instance().message(parent, Icon::Information, Buttons::Ok, text);
+}
+
+void DialogService::error(QWidget *parent, const QString &text)
+{
+    instance().message(parent, Icon::Error, Buttons::Ok, text);
+}
+
+DialogService::Answer DialogService::confirm(QWidget *parent, Buttons buttons, const QString &text)
+{
+    return instance().message(parent, Icon::Confirmation, buttons, text);
+}
+
+QString DialogService::qtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString DialogService::withDefaultExtension(const QString &path, const QString &ext)
+{
+    if (path.isEmpty() || ext.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + ext;
+}
+
+// --- QtDialogService -------------------------------------------------------------------------
+
+DialogService::Answer QtDialogService::message(
+    QWidget *parent, Icon icon, Buttons buttons, const QString &text)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(applicationTitle());
+    box.setText(text);
+    switch (icon) {
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    switch (buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    default:
+        // Escape or the close box: Cancel where there is one, else the harmless answer.
+        return buttons == Buttons::YesNo ? Answer::No
+            : buttons == Buttons::Ok     ? Answer::Ok
+                                         : Answer::Cancel;
+    }
+}
+
+QString QtDialogService::inputBox(
+    QWidget *parent, const QString &title, const QString &prompt, const QString &preset)
+{
+    bool ok = false;
+    const QString text
+        = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, preset, &ok);
+    return ok ? text : preset;
+}
+
+std::optional<QString> QtDialogService::openFile(QWidget *parent, const FileRequest &request)
+{
+    QFileDialog dialog(parent, request.title, request.initialFolder, qtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(request.defaultExtension);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtDialogService::saveFile(QWidget *parent, const FileRequest &request)
+{
+    QFileDialog dialog(parent, request.title, request.initialFolder, qtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultExtension);
+    if (!request.askBeforeOverwriting)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtDialogService::folder(
+    QWidget *parent, const QString &title, const QString &initialFolder)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(parent, title, initialFolder);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QColor> QtDialogService::color(QWidget *parent, const QColor &initial)
+{
+    const QColor chosen = QColorDialog::getColor(initial, parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QFont> QtDialogService::font(QWidget *parent, const QFont &initial)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
+    if (!ok)
+        return std::nullopt;
+    return chosen;
+}
+
+bool QtDialogService::print(QWidget *parent, QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// --- ScriptedDialogService -------------------------------------------------------------------
+
+void ScriptedDialogService::answer(Answer answer)
+{
+    m_queue.push_back({ answer, {}, {} });
+}
+
+void ScriptedDialogService::reply(const QString &text)
+{
+    m_queue.push_back({ Answer::Ok, text, {} });
+}
+
+void ScriptedDialogService::cancel()
+{
+    m_queue.push_back({ Answer::Cancel, {}, {} });
+}
+
+void ScriptedDialogService::colorReply(const QColor &color)
+{
+    m_queue.push_back({ Answer::Ok, {}, color });
+}
+
+QStringList ScriptedDialogService::messages() const
+{
+    QStringList texts;
+    for (const Shown &s : m_shown) {
+        if (s.kind == Kind::Message)
+            texts << s.text;
+    }
+    return texts;
+}
+
+void ScriptedDialogService::clear()
+{
+    m_queue.clear();
+    m_shown.clear();
+    m_unanswered = 0;
+}
+
+std::optional<ScriptedDialogService::Reply> ScriptedDialogService::next()
+{
+    if (m_queue.empty()) {
+        ++m_unanswered;
+        return std::nullopt;
+    }
+    Reply reply = m_queue.front();
+    m_queue.pop_front();
+    return reply;
+}
+
+std::optional<QString> ScriptedDialogService::textReply()
+{
+    const std::optional<Reply> reply = next();
+    if (!reply || reply->answer == Answer::Cancel || reply->answer == Answer::No)
+        return std::nullopt;
+    return reply->text;
+}
+
+DialogService::Answer ScriptedDialogService::message(
+    QWidget *, Icon icon, Buttons buttons, const QString &text)
+{
+    m_shown.push_back({ Kind::Message, icon, buttons, {}, text, {} });
+    if (const std::optional<Reply> reply = next())
+        return reply->answer;
+    return buttons == Buttons::YesNo ? Answer::No
+        : buttons == Buttons::Ok     ? Answer::Ok
+                                     : Answer::Cancel;
+}
+
+QString ScriptedDialogService::inputBox(
+    QWidget *, const QString &title, const QString &prompt, const QString &preset)
+{
+    m_shown.push_back({ Kind::Input, Icon::None, Buttons::Ok, title, prompt, {} });
+    return textReply().value_or(preset);
+}
+
+std::optional<QString> ScriptedDialogService::openFile(QWidget *, const FileRequest &request)
+{
+    m_shown.push_back({ Kind::OpenFile, Icon::None, Buttons::Ok, request.title, {}, request });
+    return textReply();
+}
+
+std::optional<QString> ScriptedDialogService::saveFile(QWidget *, const FileRequest &request)
+{
+    m_shown.push_back({ Kind::SaveFile, Icon::None, Buttons::Ok, request.title, {}, request });
+    const std::optional<QString> chosen = textReply();
+    if (!chosen)
+        return std::nullopt;
+    return withDefaultExtension(*chosen, request.defaultExtension);
+}
+
+std::optional<QString> ScriptedDialogService::folder(
+    QWidget *, const QString &title, const QString &initialFolder)
+{
+    FileRequest request;
+    request.initialFolder = initialFolder;
+    m_shown.push_back({ Kind::Folder, Icon::None, Buttons::Ok, title, {}, request });
+    return textReply();
+}
+
+std::optional<QColor> ScriptedDialogService::color(QWidget *, const QColor &)
+{
+    m_shown.push_back({ Kind::Color, Icon::None, Buttons::Ok, {}, {}, {} });
+    const std::optional<Reply> reply = next();
+    if (!reply || reply->answer == Answer::Cancel || !reply->color.isValid())
+        return std::nullopt;
+    return reply->color;
+}
+
+std::optional<QFont> ScriptedDialogService::font(QWidget *, const QFont &initial)
+{
+    m_shown.push_back({ Kind::Font, Icon::None, Buttons::Ok, {}, {}, {} });
+    const std::optional<QString> family = textReply();
+    if (!family)
+        return std::nullopt;
+    QFont chosen = initial;
+    chosen.setFamily(*family);
+    return chosen;
+}
+
+bool ScriptedDialogService::print(QWidget *, QPrinter &)
+{
+    m_shown.push_back({ Kind::Print, Icon::None, Buttons::Ok, {}, {}, {} });
+    const std::optional<Reply> reply = next();
+    return reply && (reply->answer == Answer::Ok || reply->answer == Answer::Yes);
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+/**
+ * Every message box and standard dialog the windows show goes through the one installed
+ * DialogService, so that tests can answer them in order and read back every text shown.
+ * QtDialogService is the real one; ScriptedDialogService the test double.
+ */
+class DialogService
+{
+public:
+    enum class Icon
+    {
+        None,
+        Information,
+        Confirmation,
+        Error
+    };
+    enum class Buttons
+    {
+        Ok,
+        YesNo,
+        YesNoCancel
+    };
+    enum class Answer
+    {
+        Ok,
+        Yes,
+        No,
+        Cancel
+    };
+
+    /** An open or save dialog. The filter is written as pairs "Name|*.ext|Name|*.ext". */
+    struct FileRequest
+    {
+        QString title;
+        QString filter;
+        QString defaultExtension; // appended (with ".") when the chosen name has no extension
+        QString initialFolder;
+        QString fileName;
+        bool askBeforeOverwriting = true; // save dialogs only
+    };
+
+    virtual ~DialogService() = default;
+
+    virtual Answer message(QWidget *parent, Icon icon, Buttons buttons, const QString &text) = 0;
+    /** Like the input box of the original toolkit: a cancel returns the preset text. */
+    virtual QString inputBox(
+        QWidget *parent, const QString &title, const QString &prompt, const QString &preset)
+        = 0;
+    /** The chosen file, or none after a cancel. */
+    virtual std::optional<QString> openFile(QWidget *parent, const FileRequest &request) = 0;
+    virtual std::optional<QString> saveFile(QWidget *parent, const FileRequest &request) = 0;
+    virtual std::optional<QString> folder(
+        QWidget *parent, const QString &title, const QString &initialFolder)
+        = 0;
+    virtual std::optional<QColor> color(QWidget *parent, const QColor &initial) = 0;
+    virtual std::optional<QFont> font(QWidget *parent, const QFont &initial) = 0;
+    /** Shows the print dialog for printer; true when it was confirmed. */
+    virtual bool print(QWidget *parent, QPrinter &printer) = 0;
+
+    /** The installed service (a QtDialogService unless a test installed another). */
+    static DialogService &instance();
+    /** Installs a service not owned here; nullptr goes back to the real one. */
+    static void setInstance(DialogService *service);
+
+    /** Shorthands for the three kinds of message box the program uses. */
+    static void information(QWidget *parent, const QString &text);
+    static void error(QWidget *parent, const QString &text);
+    static Answer confirm(QWidget *parent, Buttons buttons, const QString &text);
+
+    /** "Brix|*.brx|Qiv|*.qiv" as QFileDialog's "Brix (*.brx);;Qiv (*.qiv)". */
+    static QString qtFilter(const QString &filter);
+    /** path with ".ext" appended when its file name has no extension and ext is not empty. */
+    static QString withDefaultExtension(const QString &path, const QString &ext);
+};
+
+/** The real dialogs: QMessageBox, QInputDialog, QFileDialog, QColorDialog, ... */
+class QtDialogService : public DialogService
+{
+public:
+    Answer message(QWidget *parent, Icon icon, Buttons buttons, const QString &text) override;
+    QString inputBox(QWidget *parent, const QString &title, const QString &prompt,
+        const QString &preset) override;
+    std::optional<QString> openFile(QWidget *parent, const FileRequest &request) override;
+    std::optional<QString> saveFile(QWidget *parent, const FileRequest &request) override;
+    std::optional<QString> folder(
+        QWidget *parent, const QString &title, const QString &initialFolder) override;
+    std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
+    std::optional<QFont> font(QWidget *parent, const QFont &initial) override;
+    bool print(QWidget *parent, QPrinter &printer) override;
+};
+
+/**
+ * Test double: answers from a queue, in order, and records every dialog shown. When the queue is
+ * empty a dialog is answered as cancelled (No for Yes/No, OK for OK) and counted in unanswered(),
+ * which a test's cleanup checks so that an unexpected question fails the test.
+ */
+class ScriptedDialogService : public DialogService
+{
+public:
+    enum class Kind
+    {
+        Message,
+        Input,
+        OpenFile,
+        SaveFile,
+        Folder,
+        Color,
+        Font,
+        Print
+    };
+
+    struct Shown
+    {
+        Kind kind;
+        Icon icon = Icon::None;
+        Buttons buttons = Buttons::Ok;
+        QString title;
+        QString text; // message text or input prompt
+        FileRequest file; // open and save dialogs
+    };
+
+    /** Queues the answer to the next message box (or Ok/Cancel for any other dialog). */
+    void answer(Answer answer);
+    /** Queues a confirmed input box, file or folder dialog returning text. */
+    void reply(const QString &text);
+    /** Queues a cancel of the next dialog of any kind. */
+    void cancel();
+    void colorReply(const QColor &color);
+
+    const std::vector<Shown> &shown() const { return m_shown; }
+    /** The texts of the message boxes shown, in order. */
+    QStringList messages() const;
+    int unanswered() const { return m_unanswered; }
+    bool allAnswersUsed() const { return m_queue.empty(); }
+    void clear();
+
+    Answer message(QWidget *parent, Icon icon, Buttons buttons, const QString &text) override;
+    QString inputBox(QWidget *parent, const QString &title, const QString &prompt,
+        const QString &preset) override;
+    std::optional<QString> openFile(QWidget *parent, const FileRequest &request) override;
+    std::optional<QString> saveFile(QWidget *parent, const FileRequest &request) override;
+    std::optional<QString> folder(
+        QWidget *parent, const QString &title, const QString &initialFolder) override;
+    std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
+    std::optional<QFont> font(QWidget *parent, const QFont &initial) override;
+    bool print(QWidget *parent, QPrinter &printer) override;
+
+private:
+    struct Reply
+    {
+        Answer answer;
+        QString text;
+        QColor color;
+    };
+    std::optional<Reply> next();
+    std::optional<QString> textReply();
+
+    std::deque<Reply> m_queue;
+    std::vector<Shown> m_shown;
+    int m_unanswered = 0;
+};
