@@ -1,0 +1,246 @@
+#include "autosave/AutoSave.h"
+
+#include "platform/DialogService.h"
+#include "platform/Help.h"
+#include "platform/Settings.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <limits>
+
+namespace {
+
+const QString kWorkFiles = QStringLiteral("LocateWorkFiles");
+const QString kWorkHours = QStringLiteral("WorkFileAutoSaveHours");
+const QString kWorkMinutes = QStringLiteral("WorkFileAutoSaveMinutes");
+const QString kBackupFile = QStringLiteral("LocateBackupWorkFiles");
+const QString kBackupHours = QStringLiteral("BackupWorkFileAutoSaveHours");
+const QString kBackupMinutes = QStringLiteral("BackupWorkFileAutoSaveMinutes");
+
+std::optional<int64_t> parseCount(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > 18)
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong value = trimmed.toLongLong(&ok);
+    if (!ok || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+QLineEdit *timeField(const QString &text, QWidget *parent)
+{
+    auto *edit = new QLineEdit(text, parent);
+    // Digits only: every other typed character is dropped.
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setMaximumWidth(50);
+    return edit;
+}
+
+} // namespace
+
+std::optional<int32_t> AutoSaveInterval(const QString &hours, const QString &minutes)
+{
+    const std::optional<int64_t> h = parseCount(hours);
+    const std::optional<int64_t> m = parseCount(minutes);
+    if (!h || !m)
+        return std::nullopt;
+    const int64_t total = *h * 3600000 + *m * 60000;
+    if (total > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(total);
+}
+
+TfrmAutoSave::TfrmAutoSave(TAutoSaveTimers *timers, QWidget *parent)
+    : QDialog(parent)
+    , m_timers(timers)
+{
+    setObjectName(QStringLiteral("frmAutoSave"));
+    setWindowTitle(QStringLiteral("AutoSave"));
+    resize(522, 327);
+    setModal(false);
+
+    auto *gbQivfiles = new QGroupBox(QStringLiteral("Brix"), this);
+    edLocateWorkFiles = new QLineEdit(gbQivfiles);
+    edLocateWorkFiles->setReadOnly(true);
+    edWorkFileAutoSaveHours = timeField(QStringLiteral("1"), gbQivfiles);
+    edWorkFileAutoSaveMinutes = timeField(QStringLiteral("0"), gbQivfiles);
+    auto *workLayout = new QGridLayout(gbQivfiles);
+    workLayout->addWidget(edLocateWorkFiles, 0, 0, 1, 5);
+    workLayout->addWidget(
+        new QLabel(QStringLiteral("Save Brix datafiles every "), gbQivfiles), 1, 0);
+    workLayout->addWidget(edWorkFileAutoSaveHours, 1, 1);
+    workLayout->addWidget(new QLabel(QStringLiteral("hours and"), gbQivfiles), 1, 2);
+    workLayout->addWidget(edWorkFileAutoSaveMinutes, 1, 3);
+    workLayout->addWidget(new QLabel(QStringLiteral("minutes"), gbQivfiles), 1, 4);
+
+    auto *gbQivBackup = new QGroupBox(QStringLiteral("Brix backup"), this);
+    btnLocateBackupWorkfiles = new QPushButton(QStringLiteral("Locate &backupfiles"), gbQivBackup);
+    btnLocateBackupWorkfiles->setToolTip(
+        QStringLiteral("Navigate to location for backup workfiles"));
+    edLocateBackupWorkFiles = new QLineEdit(gbQivBackup);
+    edBackupWorkFileAutoSaveHours = timeField(QStringLiteral("6"), gbQivBackup);
+    edBackupWorkFileAutoSaveMinutes = timeField(QStringLiteral("0"), gbQivBackup);
+    auto *backupLayout = new QGridLayout(gbQivBackup);
+    backupLayout->addWidget(btnLocateBackupWorkfiles, 0, 0);
+    backupLayout->addWidget(edLocateBackupWorkFiles, 0, 1, 1, 4);
+    backupLayout->addWidget(
+        new QLabel(QStringLiteral("Save Brix backupfiles every"), gbQivBackup), 1, 0);
+    backupLayout->addWidget(edBackupWorkFileAutoSaveHours, 1, 1);
+    backupLayout->addWidget(new QLabel(QStringLiteral("hours and"), gbQivBackup), 1, 2);
+    backupLayout->addWidget(edBackupWorkFileAutoSaveMinutes, 1, 3);
+    backupLayout->addWidget(new QLabel(QStringLiteral("minutes"), gbQivBackup), 1, 4);
+
+    btnSetAutoSave = new QPushButton(QStringLiteral("&Set autosave"), this);
+    btnSetAutoSave->setToolTip(QStringLiteral("Set autosave for workfiles and backup workfiles"));
+    btnSetAutoSave->setAutoDefault(false);
+    btnSetAutoSave->installEventFilter(this);
+    // Zero width: reachable by Escape/Enter handling and by tests, not seen.
+    bnAutoSaveFinish = new QPushButton(QStringLiteral("Finish"), this);
+    bnAutoSaveFinish->setFixedWidth(0);
+    bnAutoSaveFinish->setAutoDefault(false);
+    btnHelp = new QPushButton(this);
+    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    btnHelp->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnHelp);
+    buttons->addStretch();
+    buttons->addWidget(bnAutoSaveFinish);
+    buttons->addWidget(btnSetAutoSave);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(gbQivfiles);
+    layout->addWidget(gbQivBackup);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    connect(btnLocateBackupWorkfiles, &QPushButton::clicked, this,
+        &TfrmAutoSave::btnLocateBackupWorkfilesClick);
+    connect(btnSetAutoSave, &QPushButton::clicked, this, &TfrmAutoSave::btnSetAutoSaveClick);
+    connect(bnAutoSaveFinish, &QPushButton::clicked, this, &QDialog::close);
+    connect(btnHelp, &QPushButton::clicked, this, &TfrmAutoSave::btnHelpClick);
+}
+
+QString TfrmAutoSave::LastProject()
+{
+    return Settings().readString(QStringLiteral("LastProject"));
+}
+
+void TfrmAutoSave::FillDefaults()
+{
+    const QString last = LastProject();
+    if (edLocateWorkFiles->text().isEmpty())
+        edLocateWorkFiles->setText(last);
+    if (edLocateBackupWorkFiles->text().isEmpty())
+        edLocateBackupWorkFiles->setText(last);
+    for (QLineEdit *field : { edWorkFileAutoSaveHours, edWorkFileAutoSaveMinutes,
+             edBackupWorkFileAutoSaveHours, edBackupWorkFileAutoSaveMinutes }) {
+        if (field->text().isEmpty())
+            field->setText(QStringLiteral("0"));
+    }
+}
+
+std::optional<int32_t> TfrmAutoSave::WorkFileInterval() const
+{
+    return AutoSaveInterval(edWorkFileAutoSaveHours->text(), edWorkFileAutoSaveMinutes->text());
+}
+
+std::optional<int32_t> TfrmAutoSave::BackupInterval() const
+{
+    return AutoSaveInterval(
+        edBackupWorkFileAutoSaveHours->text(), edBackupWorkFileAutoSaveMinutes->text());
+}
+
+QString TfrmAutoSave::BackupFileName() const
+{
+    return edLocateBackupWorkFiles->text();
+}
+
+bool TfrmAutoSave::ApplySettings()
+{
+    FillDefaults();
+    const std::optional<int32_t> work = WorkFileInterval();
+    const std::optional<int32_t> backup = BackupInterval();
+    if (!work || !backup) {
+        DialogService::error(this,
+            QStringLiteral("An interval must be shorter than 596 hours. The "
+                           "autosave settings have not been changed."));
+        return false;
+    }
+    Settings settings;
+    settings.writeString(kWorkFiles, edLocateWorkFiles->text());
+    settings.writeString(kWorkHours, edWorkFileAutoSaveHours->text());
+    settings.writeString(kWorkMinutes, edWorkFileAutoSaveMinutes->text());
+    settings.writeString(kBackupFile, edLocateBackupWorkFiles->text());
+    settings.writeString(kBackupHours, edBackupWorkFileAutoSaveHours->text());
+    settings.writeString(kBackupMinutes, edBackupWorkFileAutoSaveMinutes->text());
+    if (m_timers) {
+        m_timers->SetAutoSaveInterval(*work);
+        m_timers->SetBackupInterval(*backup);
+    }
+    return true;
+}
+
+void TfrmAutoSave::LoadStoredSettings()
+{
+    const Settings settings;
+    const std::pair<const QString &, QLineEdit *> fields[] = {
+        { kWorkHours, edWorkFileAutoSaveHours },
+        { kWorkMinutes, edWorkFileAutoSaveMinutes },
+        { kBackupFile, edLocateBackupWorkFiles },
+        { kBackupHours, edBackupWorkFileAutoSaveHours },
+        { kBackupMinutes, edBackupWorkFileAutoSaveMinutes },
+    };
+    for (const auto &[name, field] : fields) {
+        if (settings.exists(name))
+            field->setText(settings.readString(name));
+    }
+}
+
+void TfrmAutoSave::btnLocateBackupWorkfilesClick()
+{
+    DialogService::FileRequest request;
+    request.filter = QStringLiteral("brx|*.brx");
+    request.defaultExtension = QStringLiteral("brx");
+    request.fileName = m_chosenBackupFile;
+    if (const std::optional<QString> chosen = DialogService::instance().saveFile(this, request))
+        m_chosenBackupFile = *chosen;
+    edLocateBackupWorkFiles->setText(m_chosenBackupFile);
+}
+
+void TfrmAutoSave::btnSetAutoSaveClick()
+{
+    if (ApplySettings())
+        btnSetAutoSave->setText(QStringLiteral("Autosave set !"));
+}
+
+void TfrmAutoSave::btnHelpClick()
+{
+    Help::openPage(QStringLiteral("html/autosaveandautobackup.htm"));
+}
+
+bool TfrmAutoSave::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        edLocateWorkFiles->setText(LastProject());
+    return QDialog::event(event);
+}
+
+bool TfrmAutoSave::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == btnSetAutoSave && event->type() == QEvent::FocusOut)
+        btnSetAutoSave->setText(QStringLiteral("Set Autosave"));
+    return QDialog::eventFilter(watched, event);
+}
