@@ -96,17 +96,19 @@ public:
     /** Places the note at (x, y) clamped into the sheet, moving or creating its position. */
     bool PlaceNote(TNoteItem *note, TSheetItem *sheet, int32_t x, int32_t y);
     /** Moves and sizes the note at once, or changes nothing when below 0 or smaller than 20. */
-    void SetNoteBounds(int32_t x, int32_t y, int32_t width, int32_t height, TNoteItem *note,
-                       TSheetItem *sheet);
+    void SetNoteBounds(
+        int32_t x, int32_t y, int32_t width, int32_t height, TNoteItem *note, TSheetItem *sheet);
     /** The last of the note's positions on the sheet, or nullptr. */
     TPosItem *PositionOf(TNoteItem *note, const TSheetItem *sheet) const;
 
     // ---- links -------------------------------------------------------------------------------
     /** A new link with random handles; nullptr (after a message) when there is no relation type. */
-    TLinkItem *CreateLink(TNoteItem *from, TNoteItem *to, TSheetItem *sheet, TRelationItem *relation);
+    TLinkItem *CreateLink(
+        TNoteItem *from, TNoteItem *to, TSheetItem *sheet, TRelationItem *relation);
     /** The link itself when it has the type; otherwise a replacement keeping its look. */
     TLinkItem *ChangeLinkRelation(TLinkItem *link, TRelationItem *relation);
-    bool LinkExists(TNoteItem *from, TNoteItem *to, TRelationItem *relation, TSheetItem *sheet) const;
+    bool LinkExists(
+        TNoteItem *from, TNoteItem *to, TRelationItem *relation, TSheetItem *sheet) const;
     bool IsLinkOnSheet(const TLinkItem *link, const TSheetItem *sheet) const;
     bool IsLinkVisibleOn(const TLinkItem *link, const TSheetItem *sheet) const;
     TLinkItem *FindLinkById(int32_t id) const;

@@ -1,0 +1,512 @@
+#include "model/Container.h"
+
+#include "model/Errors.h"
+#include "model/SaveLoad.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string withSeparator(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder.push_back('/');
+    return folder;
+}
+
+/** The folder of a project path as the container keeps it: absolute, ending with "/". */
+std::string projectFolder(const std::string &path)
+{
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fs::path(path), ec);
+    if (ec)
+        return withSeparator(SaveLoad::FolderOf(path));
+    return withSeparator(absolute.parent_path().string());
+}
+
+} // namespace
+
+TContainer::TContainer()
+    : m_attachNodes(std::make_unique<TAttachTreePool>())
+    , m_noteNodes(std::make_unique<TNoteTreePool>())
+    , m_sheetNodes(std::make_unique<TSheetTreePool>())
+    , m_posNodes(std::make_unique<TPosTreePool>())
+    , m_attachments(std::make_unique<TAttachPool>())
+    , m_notes(std::make_unique<TNotePool>())
+    , m_positions(std::make_unique<TPosPool>())
+    , m_links(std::make_unique<TLinkPool>())
+    , m_sheets(std::make_unique<TSheetPool>())
+    , m_relations(std::make_unique<TRelationPool>())
+{
+    std::error_code ec;
+    Folder = withSeparator(fs::current_path(ec).string());
+
+    m_notes->AttachmentPool = m_attachments.get();
+    m_notes->PositionPool = m_positions.get();
+    m_notes->NoteTreePool = m_noteNodes.get();
+    m_notes->SheetPool = m_sheets.get();
+    m_notes->LinkPool = m_links.get();
+    m_sheets->PositionPool = m_positions.get();
+    m_sheets->LinkPool = m_links.get();
+    m_sheets->SheetTreePool = m_sheetNodes.get();
+    m_positions->NotePool = m_notes.get();
+    m_positions->SheetPool = m_sheets.get();
+    m_positions->PositionTreePool = m_posNodes.get();
+    m_links->NotePool = m_notes.get();
+    m_links->SheetPool = m_sheets.get();
+    m_links->RelationPool = m_relations.get();
+    m_relations->LinkPool = m_links.get();
+    m_attachments->NotePool = m_notes.get();
+    m_attachments->AttachmentTreePool = m_attachNodes.get();
+    m_attachNodes->ItemPool = m_attachments.get();
+    m_noteNodes->ItemPool = m_notes.get();
+    m_sheetNodes->ItemPool = m_sheets.get();
+    m_posNodes->ItemPool = m_positions.get();
+}
+
+TContainer::~TContainer() = default;
+
+void TContainer::Progress(int position)
+{
+    if (ProgressBar)
+        ProgressBar->SetPosition(position);
+}
+
+void TContainer::Open(const std::string &path)
+{
+    Folder = projectFolder(path);
+    if (ProgressBar) {
+        ProgressBar->SetMinimum(0);
+        ProgressBar->SetMaximum(6);
+        ProgressBar->SetPosition(0);
+    }
+    using namespace SaveLoad;
+    m_sheets->LoadFromFile(DataFilePath(path, SheetsSuffix));
+    Progress(1);
+    m_notes->LoadFromFile(DataFilePath(path, NotesSuffix));
+    Progress(2);
+    m_relations->LoadFromFile(DataFilePath(path, RelationsSuffix));
+    Progress(3);
+    m_positions->LoadFromFile(DataFilePath(path, PositionsSuffix));
+    Progress(4);
+    m_attachments->LoadFromFile(DataFilePath(path, AttachmentsSuffix));
+    Progress(5);
+    m_links->LoadFromFile(DataFilePath(path, LinksSuffix));
+    Progress(6);
+    SetModified(false);
+}
+
+void TContainer::Import(const std::string &path, const TImportBase &base)
+{
+    Folder = projectFolder(path);
+    if (ProgressBar) {
+        ProgressBar->SetMinimum(0);
+        ProgressBar->SetMaximum(6);
+        ProgressBar->SetPosition(0);
+    }
+    using namespace SaveLoad;
+    m_sheets->ImportFromFile(DataFilePath(path, SheetsSuffix), base);
+    Progress(1);
+    m_notes->ImportFromFile(DataFilePath(path, NotesSuffix), base);
+    Progress(2);
+    m_relations->ImportFromFile(DataFilePath(path, RelationsSuffix), base);
+    Progress(3);
+    m_positions->ImportFromFile(DataFilePath(path, PositionsSuffix), base);
+    Progress(4);
+    m_attachments->ImportFromFile(DataFilePath(path, AttachmentsSuffix), base);
+    Progress(5);
+    m_links->ImportFromFile(DataFilePath(path, LinksSuffix), base);
+    Progress(6);
+    SetModified(false);
+}
+
+TImportBase TContainer::ImportBase() const
+{
+    TImportBase base;
+    base.NoteBase = m_notes->AllCount();
+    base.SheetBase = m_sheets->AllCount();
+    base.RelationBase = m_relations->AllCount();
+    base.PositionBase = m_positions->AllCount();
+    base.AttachmentBase = m_attachments->AllCount();
+    base.LinkBase = m_links->AllCount();
+    return base;
+}
+
+void TContainer::Save(const std::string &givenPath)
+{
+    Folder = projectFolder(givenPath);
+    // Absolute before the working directory changes below.
+    const std::string path = Folder + givenPath.substr(SaveLoad::FolderOf(givenPath).size());
+    std::error_code ec;
+    fs::current_path(Folder, ec);
+    if (ec) {
+        fs::create_directory(Folder, ec);
+        if (!ec)
+            fs::current_path(Folder, ec);
+        if (ec && Messages)
+            Messages->ShowErrorMessage("Error Creating Directory");
+    }
+
+    using namespace SaveLoad;
+    struct Part
+    {
+        TPool *pool;
+        std::string_view suffix;
+        std::string target;
+        std::string temporary;
+    };
+    std::vector<Part> parts = {
+        { m_attachments.get(), AttachmentsSuffix, {}, {} },
+        { m_notes.get(), NotesSuffix, {}, {} },
+        { m_positions.get(), PositionsSuffix, {}, {} },
+        { m_links.get(), LinksSuffix, {}, {} },
+        { m_sheets.get(), SheetsSuffix, {}, {} },
+        { m_relations.get(), RelationsSuffix, {}, {} },
+    };
+    auto removeTemporaries = [&parts] {
+        for (const Part &part : parts) {
+            if (!part.temporary.empty())
+                std::remove(part.temporary.c_str());
+        }
+    };
+    try {
+        for (Part &part : parts) {
+            part.target = DataFilePath(path, part.suffix);
+            part.temporary = part.target + ".saving";
+            part.pool->SaveToFile(part.temporary);
+        }
+    } catch (...) {
+        removeTemporaries();
+        throw;
+    }
+    for (Part &part : parts) {
+        fs::rename(part.temporary, part.target, ec);
+        if (ec) {
+            const std::string message
+                = "Cannot replace file \"" + part.target + "\". " + ec.message();
+            removeTemporaries();
+            throw EInOutError(message);
+        }
+        part.temporary.clear();
+    }
+    SetModified(false);
+}
+
+std::vector<TPoolItemList *> TContainer::SavedPools() const
+{
+    return { m_notes.get(), m_positions.get(), m_links.get(), m_sheets.get(), m_relations.get(),
+        m_attachments.get() };
+}
+
+bool TContainer::IsModified() const
+{
+    for (const TPoolItemList *pool : SavedPools()) {
+        if (pool->IsModified())
+            return true;
+    }
+    return false;
+}
+
+void TContainer::SetModified(bool modified)
+{
+    for (TPoolItemList *pool : SavedPools())
+        pool->SetModified(modified);
+}
+
+void TContainer::Notify(TPoolItem *item)
+{
+    if (Observer)
+        Observer->RefreshNavigators(item);
+}
+
+TNoteItem *TContainer::NewNote(const TNote &note)
+{
+    TNoteItem *item = m_notes->AddNote(note);
+    Notify(item);
+    return item;
+}
+
+TSheetItem *TContainer::NewSheet(const TSheet &sheet)
+{
+    TSheetItem *item = m_sheets->AddSheet(sheet);
+    Notify(item);
+    return item;
+}
+
+TRelationItem *TContainer::NewRelation(const TRelation &relation)
+{
+    TRelationItem *item = m_relations->AddRelation(relation);
+    Notify(item);
+    return item;
+}
+
+TAttachItem *TContainer::NewAttachment(const TAttachment &attachment)
+{
+    TAttachItem *item = m_attachments->AddAttachment(attachment);
+    Notify(item);
+    return item;
+}
+
+TPosItem *TContainer::NewPosition(const TPosition &position)
+{
+    TPosItem *item = m_positions->AddPosition(position);
+    Notify(item);
+    return item;
+}
+
+TLinkItem *TContainer::NewLink(const TLink &link)
+{
+    return m_links->AddLink(link);
+}
+
+bool TContainer::PutNoteOnSheet(TNoteItem *note, TSheetItem *sheet)
+{
+    if (note->HasPositionOn(sheet))
+        return false;
+    TPosition rec = DefaultPosition;
+    rec.Note = note;
+    rec.Sheet = sheet;
+    rec.X = -1;
+    rec.Y = -1;
+    NewPosition(rec);
+    return true;
+}
+
+bool TContainer::PlaceNote(TNoteItem *note, TSheetItem *sheet, int32_t x, int32_t y)
+{
+    // The clamping puts a note that would stick out one unit further in than needed (limit - 1).
+    if (x < 0)
+        x = 0;
+    int64_t limit = static_cast<int64_t>(sheet->Width()) - note->Width();
+    if (x > limit)
+        x = static_cast<int32_t>(limit - 1);
+    if (y < 0)
+        y = 0;
+    limit = static_cast<int64_t>(sheet->Height()) - note->Height();
+    if (y > limit)
+        y = static_cast<int32_t>(limit - 1);
+    if (TPosItem *pos = PositionOf(note, sheet)) {
+        pos->SetX(x);
+        pos->SetY(y);
+    } else {
+        TPosition rec = DefaultPosition;
+        rec.Note = note;
+        rec.Sheet = sheet;
+        rec.X = x;
+        rec.Y = y;
+        NewPosition(rec);
+    }
+    return true;
+}
+
+void TContainer::SetNoteBounds(
+    int32_t x, int32_t y, int32_t width, int32_t height, TNoteItem *note, TSheetItem *sheet)
+{
+    if (x < 0 || y < 0 || width < 20 || height < 20)
+        return;
+    TPosItem *pos = PositionOf(note, sheet);
+    if (!pos)
+        return; // the note must stand on the sheet; without a position nothing is changed
+    pos->SetX(x);
+    pos->SetY(y);
+    note->SetWidth(width);
+    note->SetHeight(height);
+}
+
+TPosItem *TContainer::PositionOf(TNoteItem *note, const TSheetItem *sheet) const
+{
+    for (int32_t i = note->PositionCount() - 1; i >= 0; --i) {
+        TPosItem *pos = note->Position(i);
+        if (pos->Sheet() == sheet)
+            return pos;
+    }
+    return nullptr;
+}
+
+TLinkItem *TContainer::CreateLink(
+    TNoteItem *from, TNoteItem *to, TSheetItem *sheet, TRelationItem *relation)
+{
+    if (m_relations->AllCount() == 0) {
+        if (Messages)
+            Messages->ShowMessage("There are no relation types available...");
+        return nullptr;
+    }
+    TLink rec = DefaultLink;
+    rec.Sheet = sheet;
+    rec.FromNote = from;
+    rec.ToNote = to;
+    rec.Relation = relation;
+    std::mt19937 random(static_cast<uint32_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    auto below = [&random](int32_t bound) {
+        return bound > 0 ? static_cast<int32_t>(random() % static_cast<uint32_t>(bound)) : 0;
+    };
+    rec.Handle1X = below(DefaultLink.Handle1X);
+    rec.Handle1Y = below(DefaultLink.Handle1Y);
+    rec.Handle2X = -below(DefaultLink.Handle2X);
+    rec.Handle2Y = -below(DefaultLink.Handle2Y);
+    return NewLink(rec);
+}
+
+TLinkItem *TContainer::ChangeLinkRelation(TLinkItem *link, TRelationItem *relation)
+{
+    if (link->Relation() == relation)
+        return link;
+    const TLink &old = link->Data();
+    TLink rec = DefaultLink;
+    rec.Sheet = old.Sheet;
+    rec.FromNote = old.FromNote;
+    rec.ToNote = old.ToNote;
+    rec.Relation = relation;
+    rec.Handle1X = old.Handle1X;
+    rec.Handle1Y = old.Handle1Y;
+    rec.Handle2X = old.Handle2X;
+    rec.Handle2Y = old.Handle2Y;
+    rec.ArrowStyle = old.ArrowStyle;
+    rec.LineWidth = old.LineWidth;
+    rec.LineColor = old.LineColor;
+    rec.LineStyle = old.LineStyle;
+    rec.Spare1 = old.Spare1;
+    link->Delete();
+    return NewLink(rec);
+}
+
+bool TContainer::LinkExists(
+    TNoteItem *from, TNoteItem *to, TRelationItem *relation, TSheetItem *sheet) const
+{
+    // The from-note's outgoing links are few; the pool may hold millions.
+    for (int32_t i = 0; i < from->LinkOutCount(); ++i) {
+        const TLinkItem *link = from->LinkOut(i);
+        if (link->Sheet() == sheet && link->ToNote() == to && link->Relation() == relation)
+            return true;
+    }
+    return false;
+}
+
+bool TContainer::IsLinkOnSheet(const TLinkItem *link, const TSheetItem *sheet) const
+{
+    return link->Sheet() == sheet;
+}
+
+bool TContainer::IsLinkVisibleOn(const TLinkItem *link, const TSheetItem *sheet) const
+{
+    return link->FromNote()->IsPlacedOn(sheet) && link->ToNote()->IsPlacedOn(sheet);
+}
+
+TLinkItem *TContainer::FindLinkById(int32_t id) const
+{
+    for (int32_t i = m_links->AllCount() - 1; i >= 0; --i) {
+        TLinkItem *link = m_links->AllItem(i);
+        if (link->Id() == id)
+            return link;
+    }
+    return nullptr;
+}
+
+std::vector<TLinkItem *> TContainer::AggregatedLinks(TNoteItem *note, TSheetItem *sheet) const
+{
+    std::vector<TLinkItem *> result;
+    if (!note->IsAggregation() || !note->HasPositionOn(sheet) || !note->Sheet())
+        return result;
+    TSheetItem *aggregated = note->Sheet();
+    for (int32_t i = 0; i < aggregated->PositionCount(); ++i) {
+        TNoteItem *inner = aggregated->Position(i)->Note();
+        for (int32_t k = 0; k < inner->LinkOutCount(); ++k) {
+            TLinkItem *link = inner->LinkOut(k);
+            if (link->ToNote()->IsPlacedOn(sheet))
+                result.push_back(link);
+        }
+        for (int32_t k = 0; k < inner->LinkInCount(); ++k) {
+            TLinkItem *link = inner->LinkIn(k);
+            if (link->FromNote()->IsPlacedOn(sheet))
+                result.push_back(link);
+        }
+    }
+    return result;
+}
+
+bool TContainer::HasAggregationOf(const TSheetItem *aggregated, TSheetItem *sheet) const
+{
+    for (int32_t i = 0; i < sheet->PositionCount(); ++i) {
+        const TNoteItem *note = sheet->Position(i)->Note();
+        if (note->IsAggregation() && note->Sheet() == aggregated)
+            return true;
+    }
+    return false;
+}
+
+void TContainer::RefreshAggregationNotes()
+{
+    for (int32_t i = m_notes->AllCount() - 1; i >= 0; --i) {
+        TNoteItem *note = m_notes->AllItem(i);
+        if (!note->IsAggregation())
+            continue;
+        TSheetItem *sheet = note->Sheet();
+        if (!sheet || !m_sheets->Contains(sheet)) {
+            note->Delete();
+            continue;
+        }
+        try {
+            note->SetColor(sheet->Color());
+            note->SetCaption(sheet->Caption());
+        } catch (const std::exception &) {
+            note->Delete();
+        }
+    }
+}
+
+int32_t TContainer::MissingLinkedCount(TNoteItem *note, const TSheetItem *sheet) const
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < note->LinkInCount(); ++i)
+        count += note->LinkIn(i)->FromNote()->HasPositionOn(sheet) ? 0 : 1;
+    for (int32_t i = 0; i < note->LinkOutCount(); ++i)
+        count += note->LinkOut(i)->ToNote()->HasPositionOn(sheet) ? 0 : 1;
+    return count;
+}
+
+int32_t TContainer::MissingLinkedWidth(TNoteItem *note, const TSheetItem *sheet) const
+{
+    int64_t width = 0;
+    for (int32_t i = 0; i < note->LinkInCount(); ++i) {
+        const TNoteItem *other = note->LinkIn(i)->FromNote();
+        if (!other->HasPositionOn(sheet))
+            width += other->Width();
+    }
+    for (int32_t i = 0; i < note->LinkOutCount(); ++i) {
+        const TNoteItem *other = note->LinkOut(i)->ToNote();
+        if (!other->HasPositionOn(sheet))
+            width += other->Width();
+    }
+    if (width < 0)
+        return 0;
+    return width > INT32_MAX ? INT32_MAX : static_cast<int32_t>(width);
+}
+
+TAttachItem *TContainer::CopyAttachment(const TAttachItem *attachment, TNoteItem *note)
+{
+    TAttachment rec = DefaultAttachment;
+    rec.Note = note;
+    rec.Caption = attachment->Caption();
+    rec.Target = attachment->Target();
+    rec.Description = attachment->Description();
+    return NewAttachment(rec);
+}
+
+void TContainer::ClearFilters()
+{
+    for (TPoolItemList *pool : SavedPools())
+        pool->SetFiltered(false);
+}
+
+void TContainer::ResetViews()
+{
+    for (TPoolItemList *pool : SavedPools())
+        pool->ResetView();
+}
