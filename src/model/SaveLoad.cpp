@@ -2,6 +2,7 @@
 // into lines themselves; writers format into one buffer and write it in large blocks.
 #include "model/SaveLoad.h"
 
+#include "model/CaseMapping.h"
 #include "model/Errors.h"
 #include "model/Pools.h"
 
@@ -42,37 +43,6 @@ std::string DataFilePath(const std::string &projectPath, std::string_view suffix
     return result;
 }
 
-namespace {
-
-unsigned char foldCase(unsigned char c)
-{
-    // Windows-1252 letters: ASCII, the Latin-1 range (but not the multiplication sign), and the
-    // three pairs in 0x80..0x9F.
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned char>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return static_cast<unsigned char>(c + 32);
-    if (c == 0x8A || c == 0x8C || c == 0x8E)
-        return static_cast<unsigned char>(c + 16);
-    if (c == 0x9F)
-        return 0xFF;
-    return c;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (foldCase(static_cast<unsigned char>(a[i]))
-            != foldCase(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 std::string ResolveExisting(const std::string &path)
 {
     std::error_code ec;
@@ -83,7 +53,7 @@ std::string ResolveExisting(const std::string &path)
     std::vector<std::string> matches;
     for (const auto &entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
         const std::string candidate = entry.path().filename().string();
-        if (equalsIgnoringCase(candidate, name))
+        if (CaseMapping::EqualsIgnoringCase(candidate, name))
             matches.push_back(candidate);
     }
     if (matches.empty())
