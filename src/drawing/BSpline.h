@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class TMessageSink;
+
+/** A curve vertex; z is always 0 in this program but carried like x and y. */
+struct TVertex
+{
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    bool operator==(const TVertex &) const = default;
+};
+
+/**
+ * A uniform cubic B-spline that passes through its first and last vertex: real vertices sit at
+ * 1..VertexCount, and the two phantom vertices 0 and VertexCount + 1 are reflections that pull
+ * the curve onto its ends.
+ */
+class TBSpline
+{
+public:
+    static constexpr int32_t MaxVertices = 100;
+
+    TBSpline();
+    virtual ~TBSpline() = default;
+
+    void Clear() { VertexCount = 0; }
+    /** Refused with an error message when the spline already holds MaxVertices. */
+    void AddVertex(const TVertex &v);
+    void UpdateEnds();
+    /** The point at t in [0, 1]; vertex 1 at t = 0, the last vertex at t = 1. */
+    TVertex Evaluate(float t) const;
+    /** Vertex i, 0 .. VertexCount + 1 (phantoms included). */
+    TVertex GetVertex(int32_t i) const;
+    /** The smallest rectangle holding every vertex, phantoms included, which holds the curve. */
+    void Bounds(float &minX, float &minY, float &maxX, float &maxY) const;
+
+    int32_t VertexCount = 0;
+    std::vector<TVertex> Vertices;
+
+    /** Where the "too many vertices" message goes; without one it is not shown. */
+    static void SetMessageSink(TMessageSink *sink);
+};

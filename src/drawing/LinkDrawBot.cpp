@@ -1,0 +1,198 @@
+#include "drawing/LinkDrawBot.h"
+
+#include "drawing/AggSpline.h"
+#include "drawing/SheetQueries.h"
+#include "drawing/VCanvas.h"
+#include "model/Errors.h"
+#include "model/LinkItem.h"
+#include "model/NoteItem.h"
+#include "model/PosItem.h"
+#include "model/RelationItem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int32_t CurveSegments = 150;
+constexpr float StartMarkStep = 0.01f;
+constexpr int32_t StartMarkRadius = 4;
+} // namespace
+
+TLinkDrawBot::TLinkDrawBot(TVCanvas *canvas)
+    : TDrawBot(canvas)
+{
+    TLinkDrawBot::SetFullMode();
+}
+
+void TLinkDrawBot::SetOutlineMode()
+{
+    TDrawBot::SetOutlineMode();
+    ShowCurve = true;
+    ShowStartMark = ShowExtra = ShowLabel = false;
+}
+
+void TLinkDrawBot::SetFullMode()
+{
+    TDrawBot::SetFullMode();
+    ShowCurve = ShowStartMark = ShowExtra = ShowLabel = true;
+}
+
+void TLinkDrawBot::SetLink(TLinkItem *link, TSheetItem *sheet)
+{
+    Spline.reset();
+    Link = link;
+    Sheet = sheet;
+    Spline = std::make_unique<TQivSpline>();
+    if (link)
+        Spline->Build(link, sheet);
+}
+
+void TLinkDrawBot::Draw()
+{
+    if (!Link)
+        throw EInternalError("TLinkDrawBot: Member not initialized...");
+    if (!MayShow())
+        return;
+    if (ShowCurve)
+        PaintCurve(true);
+    if (ShowStartMark)
+        PaintStartMark();
+    if (ShowLabel)
+        PaintLabel();
+}
+
+std::string TLinkDrawBot::LabelText() const
+{
+    const std::string &name = Link->Relation()->Caption();
+    return Link->Sheet() == Sheet ? name : "* " + name;
+}
+
+bool TLinkDrawBot::MayShow()
+{
+    if (!Spline || !Spline->IsBuilt())
+        return true; // nothing of the curve is drawn; let the steps decide
+    float minX, minY, maxX, maxY;
+    Spline->Bounds(minX, minY, maxX, maxY);
+    // Pen width, handles and the start mark reach a little beyond the curve.
+    const double margin = std::max(Link->LineWidth(), 0) + StartMarkRadius + 6;
+    auto box = [&](double dx, double dy) {
+        return TRect { RoundHalfEven(minX - dx), RoundHalfEven(minY - dy), RoundHalfEven(maxX + dx),
+            RoundHalfEven(maxY + dy) };
+    };
+    if (Canvas->MayShow(box(margin, margin)))
+        return true;
+    if (!ShowLabel)
+        return false;
+    // The label is centred on a point of the curve; allow twice its measured extent.
+    const std::string text = LabelText();
+    const double w = Canvas->ToDevice(Canvas->TextWidth(text));
+    const double h = Canvas->ToDevice(Canvas->TextHeight(text));
+    return Canvas->MayShow(box(margin + 2 * w + 8, margin + 2 * h + 8));
+}
+
+void TLinkDrawBot::PaintCurve(bool withHandles)
+{
+    TVPen &pen = *Canvas->VPen;
+    pen.SetWidth(Link->LineWidth());
+    if (XorMode) {
+        pen.SetWidth(0);
+        pen.SetColor(clWhite);
+        pen.SetMode(TPenMode::Xor);
+    } else {
+        pen.SetColor(Link->LineColor());
+        pen.SetMode(TPenMode::Copy);
+    }
+    if (!Spline || !Spline->IsBuilt())
+        return;
+    TPoint points[CurveSegments + 1];
+    for (int32_t i = 0; i <= CurveSegments; ++i) {
+        const TVertex p = Spline->Evaluate(static_cast<float>(i) / CurveSegments);
+        points[i] = { RoundHalfEven(p.x), RoundHalfEven(p.y) };
+    }
+    Canvas->Polyline(points, CurveSegments + 1);
+    if (!Selected || !withHandles)
+        return;
+    pen.SetWidth(0);
+    pen.SetColor(clBlack);
+    pen.SetMode(TPenMode::Copy);
+    Canvas->Brush().SetStyle(TBrushStyle::Solid);
+    Canvas->Brush().SetColor(clBlack);
+    auto vertex = [&](int32_t i) {
+        const TVertex v = Spline->GetVertex(i);
+        return TPoint { RoundHalfEven(v.x), RoundHalfEven(v.y) };
+    };
+    Canvas->FillRect(Spline->HandleRect(1));
+    Canvas->MoveTo(vertex(2).X, vertex(2).Y);
+    Canvas->LineTo(vertex(1).X, vertex(1).Y);
+    Canvas->FillRect(Spline->HandleRect(0));
+    Canvas->MoveTo(vertex(3).X, vertex(3).Y);
+    Canvas->LineTo(vertex(4).X, vertex(4).Y);
+}
+
+void TLinkDrawBot::PaintStartMark()
+{
+    if (!Spline || !Spline->IsBuilt())
+        return;
+    const TNoteItem *from = Link->FromNote();
+    const TPosItem *pos = SheetQueries::PositionOf(from, Sheet);
+    TVertex p;
+    for (float t = 0.0f; t < 1.0f; t += StartMarkStep) {
+        p = Spline->Evaluate(t);
+        if (pos) {
+            const int32_t x = RoundHalfEven(p.x);
+            const int32_t y = RoundHalfEven(p.y);
+            const bool inside = pos->X() < x && x < pos->X() + from->Width() && pos->Y() < y
+                && y < pos->Y() + from->Height();
+            if (!inside)
+                break;
+        }
+    }
+    TVPen &pen = *Canvas->VPen;
+    pen.SetWidth(0);
+    pen.SetColor(clBlack);
+    Canvas->Brush().SetStyle(TBrushStyle::Clear);
+    const int32_t left = RoundHalfEven(p.x - StartMarkRadius);
+    const int32_t top = RoundHalfEven(p.y - StartMarkRadius);
+    Canvas->Ellipse(left, top, left + 2 * StartMarkRadius, top + 2 * StartMarkRadius);
+}
+
+void TLinkDrawBot::PaintLabel()
+{
+    if (!Spline || !Spline->IsBuilt())
+        return;
+    const TVertex p = Spline->Evaluate(0.5f);
+    const std::string &name = Link->Relation()->Caption();
+    const double w = Canvas->ToDevice(Canvas->TextWidth(name));
+    const double h = Canvas->ToDevice(Canvas->TextHeight(name));
+    Canvas->TextOut(RoundHalfEven(p.x - w / 2), RoundHalfEven(p.y - h / 2), LabelText());
+}
+
+TAggLinkDrawBot::TAggLinkDrawBot(TVCanvas *canvas)
+    : TLinkDrawBot(canvas)
+{ }
+
+void TAggLinkDrawBot::SetAggregate(TNoteItem *aggregationNote, TLinkItem *link, TSheetItem *sheet)
+{
+    Spline.reset();
+    AggregateNote = aggregationNote;
+    Link = link;
+    Sheet = sheet;
+    auto spline = std::make_unique<TAggSpline>();
+    if (link && aggregationNote)
+        spline->Build(aggregationNote, link, sheet);
+    Spline = std::move(spline);
+}
+
+void TAggLinkDrawBot::Draw()
+{
+    if (!Link)
+        throw EInternalError("TLinkDrawBot: Member not initialized...");
+    if (!MayShow())
+        return;
+    if (ShowCurve)
+        PaintCurve(false);
+    if (ShowStartMark)
+        PaintStartMark();
+    if (ShowLabel)
+        PaintLabel();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "drawing/DrawBot.h"
+#include "drawing/QivSpline.h"
+
+#include <memory>
+
+class TLinkItem;
+class TSheetItem;
+
+/** Paints a link curve with its start mark, its label and, when highlighted, its two handles. */
+class TLinkDrawBot : public TDrawBot
+{
+public:
+    explicit TLinkDrawBot(TVCanvas *canvas);
+
+    void SetOutlineMode() override;
+    void SetFullMode() override;
+    /** Replaces the spline with a fresh one built for the link on the sheet. */
+    void SetLink(TLinkItem *link, TSheetItem *sheet);
+    /** Raises an internal error without a link. */
+    void Draw() override;
+
+    TLinkItem *Link = nullptr;
+    TSheetItem *Sheet = nullptr;
+    std::unique_ptr<TQivSpline> Spline;
+    bool ShowCurve = true;
+    bool ShowStartMark = true;
+    bool ShowExtra = true;
+    bool ShowLabel = true;
+
+protected:
+    void PaintCurve(bool withHandles);
+    void PaintStartMark();
+    void PaintLabel();
+    /** Whether the curve, its marks or its label can reach the visible area. */
+    bool MayShow();
+    std::string LabelText() const;
+};
+
+/** Paints a link of which one end is drawn at the aggregation note standing for its sheet. */
+class TAggLinkDrawBot : public TLinkDrawBot
+{
+public:
+    explicit TAggLinkDrawBot(TVCanvas *canvas);
+
+    void SetAggregate(TNoteItem *aggregationNote, TLinkItem *link, TSheetItem *sheet);
+    /** As a link's, but never with handles. */
+    void Draw() override;
+
+    TNoteItem *AggregateNote = nullptr;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "drawing/DrawBot.h"
+
+#include <cstdint>
+#include <string>
+
+class TNoteItem;
+class TSheetItem;
+
+/** Paints a note box on a sheet: shadow, fill, picture, logo, caption and selection marks. */
+class TNoteDrawBot : public TDrawBot
+{
+public:
+    explicit TNoteDrawBot(TVCanvas *canvas);
+
+    void SetOutlineMode() override;
+    void SetFullMode() override;
+    /** Raises an internal error without Note and Sheet or without a position of the note there;
+     * an unplaced note draws nothing. */
+    void Draw() override;
+
+    TNoteItem *Note = nullptr;
+    TSheetItem *Sheet = nullptr;
+    bool ShowPicture = true;
+    bool ShowLogo = true;
+    bool ShowCaption = true;
+
+private:
+    void PaintBox(int32_t x, int32_t y, int32_t w, int32_t h);
+    void PaintPicture(int32_t x, int32_t y, int32_t w, int32_t h);
+    void PaintLogo(int32_t x, int32_t y, int32_t w, int32_t h);
+    void PaintCaption(int32_t x, int32_t y);
+    void PaintSelection(int32_t x, int32_t y, int32_t w, int32_t h);
+    int32_t Measure(const std::string &s);
+    /** Whether anything of the note, its shadow or its caption can reach the visible area. */
+    bool MayShow(int32_t x, int32_t y, int32_t w, int32_t h);
+};

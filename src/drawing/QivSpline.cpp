@@ -1,0 +1,94 @@
+#include "drawing/QivSpline.h"
+
+#include "drawing/SheetQueries.h"
+#include "model/Errors.h"
+#include "model/LinkItem.h"
+#include "model/NoteItem.h"
+#include "model/PosItem.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+TVertex BoxCentre(const TNoteItem *note, const TPosItem *pos)
+{
+    return { static_cast<float>(pos->X() + RoundHalfEven(note->Width() / 2.0)),
+        static_cast<float>(pos->Y() + RoundHalfEven(note->Height() / 2.0)), 0.0f };
+}
+
+} // namespace
+
+void TQivSpline::Build(TLinkItem *link, TSheetItem *sheet)
+{
+    Clear();
+    Link = link;
+    Sheet = sheet;
+    AddLinkVertices(link->FromNote(), link->ToNote());
+}
+
+void TQivSpline::AddLinkVertices(const TNoteItem *from, const TNoteItem *to)
+{
+    const TPosItem *posFrom = SheetQueries::PositionOf(from, Sheet);
+    const TPosItem *posTo = SheetQueries::PositionOf(to, Sheet);
+    // Callers only build curves between notes on the sheet; without both ends there is no curve.
+    if (!posFrom || !posTo)
+        return;
+    // Curved links pull through their handles; any other style is drawn nearly straight.
+    int32_t fromDX = 1, fromDY = 1, toDX = 1, toDY = 1;
+    if (Link->LineStyle() == 0) {
+        fromDX = Link->Handle2X();
+        fromDY = Link->Handle2Y();
+        toDX = Link->Handle1X();
+        toDY = Link->Handle1Y();
+    }
+    const TVertex v1 = BoxCentre(from, posFrom);
+    const TVertex v4 = BoxCentre(to, posTo);
+    AddVertex(v1);
+    AddVertex({ static_cast<float>(static_cast<double>(v1.x) + fromDX),
+        static_cast<float>(static_cast<double>(v1.y) + fromDY), 0.0f });
+    AddVertex({ static_cast<float>(static_cast<double>(v4.x) + toDX),
+        static_cast<float>(static_cast<double>(v4.y) + toDY), 0.0f });
+    AddVertex(v4);
+}
+
+bool TQivSpline::NearCurve(int32_t x, int32_t y, int32_t tol) const
+{
+    if (VertexCount < 2)
+        return false;
+    // The curve lies within its vertices' box; a point far outside it cannot be near a sample.
+    float minX, minY, maxX, maxY;
+    Bounds(minX, minY, maxX, maxY);
+    if (x <= std::floor(minX) - tol - 1.0 || x >= std::ceil(maxX) + tol + 1.0
+        || y <= std::floor(minY) - tol - 1.0 || y >= std::ceil(maxY) + tol + 1.0)
+        return false;
+    for (float t = 0.0f; t < 1.0f; t += SampleStep) {
+        const TVertex p = Evaluate(t);
+        if (std::abs(static_cast<int64_t>(RoundHalfEven(p.x)) - x) < tol
+            && std::abs(static_cast<int64_t>(RoundHalfEven(p.y)) - y) < tol)
+            return true;
+    }
+    return false;
+}
+
+TRect TQivSpline::HandleRect(int32_t which) const
+{
+    if (which != 0 && which != 1)
+        throw EInternalError("TQivSpline: No Valid Option...");
+    const TVertex &v = Vertices[which == 0 ? 3 : 2];
+    const int32_t cx = RoundHalfEven(v.x);
+    const int32_t cy = RoundHalfEven(v.y);
+    return { cx - 4, cy - 4, cx + 4, cy + 4 };
+}
+
+int32_t TQivSpline::HandleAt(int32_t x, int32_t y) const
+{
+    if (VertexCount < 4)
+        return 2;
+    for (int32_t which = 0; which <= 1; ++which) {
+        const TRect r = HandleRect(which);
+        if (r.Left < x && x < r.Right && r.Top < y && y < r.Bottom)
+            return which;
+    }
+    return 2;
+}

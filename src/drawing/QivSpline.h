@@ -1,0 +1,39 @@
+#pragma once
+
+#include "drawing/BSpline.h"
+#include "drawing/Geometry.h"
+
+class TLinkItem;
+class TNoteItem;
+class TSheetItem;
+
+/**
+ * The curve of one link on one sheet: from the centre of the from-note's box through the two
+ * handle points to the centre of the to-note's box. Answers the sheet window's hit tests.
+ */
+class TQivSpline : public TBSpline
+{
+public:
+    /** Both notes need a position on the sheet; callers check that first. */
+    void Build(TLinkItem *link, TSheetItem *sheet);
+
+    /** False when Build found no position for one of the ends. */
+    bool IsBuilt() const { return VertexCount >= 4; }
+
+    /** Some sample of the curve, rounded, lies strictly within tol of (x, y) in both axes. */
+    bool NearCurve(int32_t x, int32_t y, int32_t tol) const;
+    /** 0: the handle at the to-note end (vertex 3), 1: the one at the from-note end (vertex 2). */
+    TRect HandleRect(int32_t which) const;
+    /** 0 or 1 when strictly inside that handle's rectangle (0 wins), otherwise 2. */
+    int32_t HandleAt(int32_t x, int32_t y) const;
+
+    TLinkItem *Link = nullptr;
+    TSheetItem *Sheet = nullptr;
+
+    /** Samples NearCurve tests; t accumulates in a float, so the last lies just below 1. */
+    static constexpr float SampleStep = 1.0f / 150.0f;
+
+protected:
+    /** Adds the four vertices between the two notes' boxes with the link's handle rule. */
+    void AddLinkVertices(const TNoteItem *from, const TNoteItem *to);
+};
