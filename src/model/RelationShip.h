@@ -28,8 +28,8 @@ public:
     /** Removes the item; does nothing for the owner or an item that is not listed. */
     void Remove(TPoolItem *item);
     int32_t Count() const { return m_items.Count(); }
-    /** The item at position i, or nullptr when i is not less than Count. */
-    TPoolItem *Item(int32_t i) const { return i < Count() ? m_items.At(i) : nullptr; }
+    /** The item at position i, or nullptr when i is outside 0..Count-1. */
+    TPoolItem *Item(int32_t i) const { return i >= 0 && i < Count() ? m_items.At(i) : nullptr; }
     bool Contains(const TPoolItem *item) const;
 
     /**
