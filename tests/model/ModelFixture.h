@@ -122,3 +122,62 @@ template <class Pool> std::vector<TPoolItem *> allOf(const Pool &pool)
 {
     return pool.AllItems();
 }
+
+#include "model/Container.h"
+
+/** A container filled through its own create operations, for tests of search and export. */
+struct TestProject
+{
+    TContainer c;
+
+    TSheetItem *sheet(const std::string &caption, TColor color = DefaultSheet.Color,
+        const std::string &description = {})
+    {
+        TSheet rec = DefaultSheet;
+        rec.Caption = caption;
+        rec.Color = color;
+        rec.Description = description;
+        return c.NewSheet(rec);
+    }
+    TNoteItem *note(
+        const std::string &caption, TColor color = DefaultNote.Color, const std::string &text = {})
+    {
+        TNote rec = DefaultNote;
+        rec.Caption = caption;
+        rec.Color = color;
+        rec.Text = text;
+        return c.NewNote(rec);
+    }
+    TPosItem *place(TNoteItem *n, TSheetItem *s, int32_t x = 10, int32_t y = 10)
+    {
+        TPosition rec = DefaultPosition;
+        rec.Note = n;
+        rec.Sheet = s;
+        rec.X = x;
+        rec.Y = y;
+        return c.NewPosition(rec);
+    }
+    TRelationItem *relation(const std::string &caption)
+    {
+        TRelation rec = DefaultRelation;
+        rec.Caption = caption;
+        return c.NewRelation(rec);
+    }
+    TLinkItem *link(TNoteItem *from, TNoteItem *to, TSheetItem *s, TRelationItem *r)
+    {
+        TLink rec = DefaultLink;
+        rec.FromNote = from;
+        rec.ToNote = to;
+        rec.Sheet = s;
+        rec.Relation = r;
+        return c.NewLink(rec);
+    }
+    TAttachItem *attach(TNoteItem *n, const std::string &caption, const std::string &target = {})
+    {
+        TAttachment rec = DefaultAttachment;
+        rec.Note = n;
+        rec.Caption = caption;
+        rec.Target = target;
+        return c.NewAttachment(rec);
+    }
+};
