@@ -18,6 +18,7 @@ void insertPlain(QTextCursor &cursor, std::string_view bytes)
     QString text = CodePage::toQString(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\n' && c != u'\t'; });
     cursor.insertText(text);
 }
 

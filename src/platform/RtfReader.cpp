@@ -343,6 +343,11 @@ private:
     QTextBlockFormat blockFormat(const ParProps &props) const;
     int codePageOf(int font) const;
     void commitFont();
+    void setAnsiCp(int cp)
+    {
+        m_ansiCp = cp;
+        m_cpChanged = true;
+    }
     QColor colour(int index) const;
 
     QTextCursor &m_cursor;
@@ -353,6 +358,9 @@ private:
     int m_skip = 0; // fallback characters left to skip after \uN
     bool m_done = false;
     int m_footnotes = 0;
+    bool m_cpChanged = false; // code pages or fonts changed since the run began
+    bool m_rowOpen = false; // between \\trowd and \\row
+    bool m_fontCharsetGiven = false;
 
     // Document.
     int m_ansiCp = 1252;
@@ -382,6 +390,7 @@ private:
     QTextCharFormat m_fmt;
     bool m_fmtValid = false;
     ParProps m_blockProps;
+    QTextBlockFormat m_blockFmt;
     bool m_blockKnown = false;
 
     // Tables.
@@ -532,7 +541,9 @@ void Parser::closeGroup()
 void Parser::commitFont()
 {
     FontEntry entry{m_fontName.trimmed(), m_fontCharsetCp};
-    if (entry.codePage == 0
+    m_cpChanged = true;
+    // Symbol fonts named without a charset are symbol fonts all the same.
+    if (!m_fontCharsetGiven
         && (entry.name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0
             || entry.name.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive)
             || entry.name.compare(QLatin1String("Webdings"), Qt::CaseInsensitive) == 0)) {
@@ -560,15 +571,18 @@ QColor Parser::colour(int index) const
 
 void Parser::ensureRunProps()
 {
-    if (!(cur().chr == m_runProps)) {
+    if (!(cur().chr == m_runProps) || m_cpChanged) {
         flushRun();
         m_runProps = cur().chr;
         m_runCp = codePageOf(m_runProps.font);
+        m_cpChanged = false;
     }
 }
 
 void Parser::addChar(char16_t c)
 {
+    if ((c < 0x20 && c != u'\t') || c == 0xFFFC)
+        return;
     const GroupState &s = cur();
     switch (s.dest) {
     case Dest::Body:
@@ -606,11 +620,19 @@ void Parser::plainBytes(const unsigned char *p, size_t n)
             const qsizetype old = m_run.size();
             m_run.resize(old + static_cast<qsizetype>(n));
             QChar *out = m_run.data() + old;
-            for (size_t i = 0; i < n; ++i)
-                out[i] = QChar(CodePage::decodeByte(p[i]));
+            QChar *const first = out;
+            for (size_t i = 0; i < n; ++i) {
+                // Control characters other than tab have no place in a document's text.
+                if (p[i] >= 0x20 || p[i] == '\t')
+                    *out++ = QChar(CodePage::decodeByte(p[i]));
+            }
+            m_run.resize(old + (out - first));
         } else if (m_runCp == kSymbolCp) {
             for (size_t i = 0; i < n; ++i)
-                m_run.append(QChar(p[i] >= 0x20 ? char16_t(0xF000 + p[i]) : char16_t(p[i])));
+                if (p[i] >= 0x20)
+                    m_run.append(QChar(char16_t(0xF000 + p[i])));
+                else if (p[i] == '\t')
+                    m_run.append(QLatin1Char('\t'));
         } else {
             m_bytes.append(reinterpret_cast<const char *>(p), n);
         }
@@ -769,7 +791,8 @@ void Parser::applyBlockFormat()
     const ParProps &par = cur().par;
     if (m_blockKnown && par == m_blockProps)
         return;
-    m_cursor.setBlockFormat(blockFormat(par));
+    m_blockFmt = blockFormat(par);
+    m_cursor.setBlockFormat(m_blockFmt);
     m_blockProps = par;
     m_blockKnown = true;
 }
@@ -779,12 +802,13 @@ void Parser::paragraphBreak()
     flushRun();
     syncTable(false);
     applyBlockFormat();
-    m_cursor.insertBlock(m_cursor.blockFormat(), charFormat(cur().chr));
+    // The new paragraph starts with this one's format; its own \par corrects it if need be.
+    m_cursor.insertBlock(m_blockFmt, charFormat(cur().chr));
 }
 
 void Parser::syncTable(bool wantCell)
 {
-    const bool want = wantCell || cur().par.intbl || cur().par.itap > 0;
+    const bool want = wantCell || m_rowOpen || cur().par.intbl || cur().par.itap > 0;
     if (!m_table) {
         if (want)
             startTable();
@@ -1053,15 +1077,18 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
                 addChar(c.unicode());
         }
         break;
-    case Op::Ansi: m_ansiCp = 1252; break;
-    case Op::Mac: m_ansiCp = 10000; break;
-    case Op::Pc: m_ansiCp = 437; break;
-    case Op::Pca: m_ansiCp = 850; break;
+    case Op::Ansi: setAnsiCp(1252); break;
+    case Op::Mac: setAnsiCp(10000); break;
+    case Op::Pc: setAnsiCp(437); break;
+    case Op::Pca: setAnsiCp(850); break;
     case Op::AnsiCpg:
-        if (!codecName(value).isEmpty() || value == 1252)
-            m_ansiCp = value;
+        if (!codecName(value).isEmpty())
+            setAnsiCp(value);
         break;
-    case Op::Deff: m_deff = value; break;
+    case Op::Deff:
+        m_deff = value;
+        m_cpChanged = true;
+        break;
     case Op::Uc: s.uc = std::clamp(value, 0, kMaxUc); break;
     case Op::U: {
         const int v = value < 0 ? value + 65536 : value;
@@ -1071,12 +1098,16 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
     }
     case Op::Bin: break; // without a length
     case Op::FCharset:
-        if (s.dest == Dest::FontTable)
+        if (s.dest == Dest::FontTable) {
             m_fontCharsetCp = codePageOfCharset(value);
+            m_fontCharsetGiven = true;
+        }
         break;
     case Op::Cpg:
-        if (s.dest == Dest::FontTable && !codecName(value).isEmpty())
+        if (s.dest == Dest::FontTable && !codecName(value).isEmpty()) {
             m_fontCharsetCp = value;
+            m_fontCharsetGiven = true;
+        }
         break;
     case Op::Red:
         m_red = std::clamp(value, 0, 255);
@@ -1109,6 +1140,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
                 m_rowEnded = true;
                 m_cellEnded = false;
             }
+            m_rowOpen = false;
         }
         break;
     case Op::NestCell: addChar(u'\t'); break;
@@ -1140,6 +1172,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
                 commitFont();
             m_fontNumber = value;
             m_fontCharsetCp = 0;
+            m_fontCharsetGiven = false;
             m_fontName.clear();
             m_fontPending = true;
         } else {
@@ -1175,7 +1208,11 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
     case Op::Sa: s.par.sa = std::clamp(value, 0, 31680); break;
     case Op::Intbl: s.par.intbl = on; break;
     case Op::Itap: s.par.itap = std::clamp(value, 0, 64); break;
-    case Op::Trowd: m_cellx.clear(); break;
+    case Op::Trowd:
+        m_cellx.clear();
+        if (s.dest == Dest::Body && s.par.itap <= 1)
+            m_rowOpen = true;
+        break;
     case Op::Cellx:
         if (m_cellx.size() < static_cast<size_t>(kMaxTableColumns))
             m_cellx.push_back(std::clamp(value, 0, 31680 * 4));
@@ -1231,8 +1268,16 @@ bool RtfReader::looksLikeRtf(std::string_view bytes)
 
 void RtfReader::read(std::string_view rtf, QTextCursor &cursor, const Options &options)
 {
+    QTextDocument *doc = cursor.document();
+    // Loading into an empty document is not an edit to undo, and recording it costs time.
+    const bool undo = doc->isUndoRedoEnabled();
+    const bool fresh = doc->isEmpty();
+    if (fresh && undo)
+        doc->setUndoRedoEnabled(false);
     cursor.beginEditBlock();
     Parser parser(cursor, options);
     parser.run(rtf);
     cursor.endEditBlock();
+    if (fresh && undo)
+        doc->setUndoRedoEnabled(true);
 }
