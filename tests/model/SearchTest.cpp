@@ -35,6 +35,11 @@ struct TermCase
     bool expected;
 };
 
+void PrintTo(const TermCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class TermMatchesTest : public testing::TestWithParam<TermCase>
 {
 };
@@ -103,6 +108,11 @@ struct KindCase
     Captions sheets;
     Captions attachments;
 };
+
+void PrintTo(const KindCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SearchKindTest : public testing::TestWithParam<KindCase>
 {

@@ -1,0 +1,284 @@
+// The data export: what each mode writes, the renumbering through the sheet and note maps, the
+// working files, and that every exported project opens again.
+//
+// The fixture project Garden has sheets Alpha, Beta and Gamma; notes One (on Alpha), Two (on
+// Alpha and Beta), a second One (on Beta), Loner (on no sheet), Far (on Gamma) and the
+// aggregation note Gamma (on Alpha); links One->Two on Alpha, Two->second One on Beta, One->Far on
+// Alpha and Two->Far on Gamma; attachments on One, on the second One and on Loner.
+#include "ModelFixture.h"
+#include "TempFolder.h"
+
+#include "model/ContainerSearch.h"
+#include "model/Errors.h"
+#include "model/ExportData.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kGarden = BRIX_FIXTURES "/export/Garden.brx";
+
+using Captions = std::vector<std::string>;
+
+template <class Pool> Captions captionsOf(const Pool &pool)
+{
+    Captions result;
+    for (int32_t i = 0; i < pool.Count(); ++i)
+        result.push_back(pool.Item(i)->Caption());
+    return result;
+}
+
+/** The "Global" page with one box filled. */
+void globalTerm(TContainerSearch &e, const std::string &term)
+{
+    e.SetNoteCaptionTerms(1, term), e.SetNoteCaptionActive(1, true);
+    e.SetNoteTextTerms(1, term), e.SetNoteTextActive(1, true);
+    e.SetNoteSheetTerms(1, term), e.SetNoteSheetActive(1, true);
+    e.SetSheetCaptionTerms(1, term), e.SetSheetCaptionActive(1, true);
+    e.SetAttachCaptionTerms(1, term), e.SetAttachCaptionActive(1, true);
+    e.SetAttachTargetTerms(1, term), e.SetAttachTargetActive(1, true);
+}
+
+struct ExportFixture
+{
+    TempFolder dir;
+    TContainer source;
+    TContainerSearch engine { &source };
+    std::string target = dir / "Out";
+
+    ExportFixture() { source.Open(kGarden); }
+
+    std::string file(const std::string &suffix) const { return readBytes(target + suffix); }
+    void exportGlobal(const std::string &mode)
+    {
+        globalTerm(engine, "Alpha Beta");
+        ExportResults(engine, "Global", mode, target);
+    }
+};
+
+std::string lines(std::initializer_list<std::string> fields)
+{
+    std::string out;
+    for (const std::string &line : fields)
+        out += line + "\r\n";
+    return out;
+}
+
+TEST(ExportData, BigExportRenumbersThroughTheMapsAndLeavesOutWhatLostAnEnd)
+{
+    ExportFixture f;
+    f.exportGlobal("ExBig");
+
+    EXPECT_EQ(f.file(".brx"), "[Brix]\r\nVersion=6.0\r\n[DEFAULTS]\r\nGrid=No\r\n");
+    // One, Two and Gamma are written; the second One is skipped for its caption, so its
+    // position, its link from Two and its attachment are left out, as are the link to Far (not
+    // exported) and Loner's attachment.
+    EXPECT_EQ(f.file("_Pos.dat"),
+        lines({ "0\xFF"
+                "0\xFF"
+                "0\xFF"
+                "10\xFF"
+                "20",
+            "1\xFF"
+            "1\xFF"
+            "0\xFF"
+            "200\xFF"
+            "20",
+            "2\xFF"
+            "1\xFF"
+            "1\xFF"
+            "30\xFF"
+            "40",
+            "3\xFF"
+            "2\xFF"
+            "0\xFF"
+            "400\xFF"
+            "300" }));
+    EXPECT_EQ(f.file("_Lnk.dat"),
+        lines({ "0\xFF"
+                "0\xFF"
+                "0\xFF"
+                "1\xFF"
+                "1\xFF"
+                "5\xFF"
+                "6\xFF"
+                "-5\xFF"
+                "-6\xFF"
+                "2\xFF"
+                "2\xFF"
+                "255\xFF"
+                "1\xFF"
+                "1" }));
+    EXPECT_EQ(f.file("_Att.dat"),
+        lines({ "0\xFF"
+                "0\xFF"
+                "Doc alpha\xFF/home/user/alpha.txt\xFFline 1\xFEline 2\xFF"
+                "1" }));
+    EXPECT_EQ(f.file("_Rel.dat"), lines({ "0\xFFleads to\xFF-1", "1\xFFpart of\xFF-1" }));
+
+    TContainer exported;
+    exported.Open(f.target + ".brx");
+    EXPECT_EQ(captionsOf(exported.Sheets()), (Captions { "Alpha", "Beta" }));
+    EXPECT_EQ(captionsOf(exported.Notes()), (Captions { "One", "Two", "Gamma" }));
+    EXPECT_EQ(exported.Sheet(1)->Description(), "{\\rtf1 second sheet\\par}");
+    EXPECT_EQ(exported.Note(0)->Text(), "{\\rtf1 the first\\par\r\n}");
+    ASSERT_EQ(exported.LinkCount(), 1);
+    EXPECT_EQ(exported.Link(0)->Relation()->Caption(), "part of");
+    EXPECT_EQ(exported.Link(0)->FromNote()->Caption(), "One");
+    ASSERT_EQ(exported.AttachmentCount(), 1);
+    EXPECT_EQ(exported.Attachment(0)->Note(), exported.Note(0));
+    // The aggregation note lost its sheet and goes with the first refresh.
+    EXPECT_TRUE(exported.Note(2)->IsAggregation());
+    EXPECT_EQ(exported.Note(2)->Sheet(), nullptr);
+    exported.RefreshAggregationNotes();
+    EXPECT_EQ(captionsOf(exported.Notes()), (Captions { "One", "Two" }));
+    EXPECT_EQ(exported.PositionCount(), 3);
+}
+
+TEST(ExportData, WorkingFilesHoldTheMapsAndTheCollectedNotes)
+{
+    ExportFixture f;
+    f.exportGlobal("ExBig");
+    EXPECT_EQ(f.file("_shtX.dat"),
+        lines({ "0\xFF"
+                "0\xFF",
+            "1\xFF"
+            "1\xFF" }));
+    EXPECT_EQ(f.file("_notX.dat"),
+        lines({ "0\xFF"
+                "0\xFF",
+            "1\xFF"
+            "1\xFF",
+            "2\xFF"
+            "5\xFF" }));
+    EXPECT_EQ(f.file("_lnk1.dat"),
+        lines({ "0\xFF"
+                "0\xFF",
+            "0\xFF"
+            "0\xFF",
+            "1\xFF"
+            "1\xFF" }));
+    EXPECT_EQ(f.file("_lnk2.dat"),
+        lines({ "0\xFF"
+                "0\xFF",
+            "1\xFF"
+            "1\xFF" }));
+
+    // Notes reached through positions carry their Id, those of the notes' view -1.
+    const std::string collected = f.file("_xNot1.dat");
+    std::vector<std::string> firstFields;
+    for (size_t at = 0; at < collected.size();) {
+        const size_t end = collected.find("\r\n", at);
+        const std::string line = collected.substr(at, end - at);
+        firstFields.push_back(line.substr(0, line.find('\xFF')));
+        EXPECT_EQ(line.substr(line.rfind('\xFF') + 1), "-1");
+        at = end + 2;
+    }
+    EXPECT_EQ(firstFields, (Captions { "0", "1", "1", "2", "5", "-1", "-1", "-1", "-1" }));
+}
+
+TEST(ExportData, SmallExportWritesNotesRelationsAndAttachmentsOnly)
+{
+    ExportFixture f;
+    f.exportGlobal("ExSmall");
+    EXPECT_EQ(f.file("_Sht.dat"), "New0123456789\r\n");
+    EXPECT_EQ(f.file("_Pos.dat"), "");
+    EXPECT_EQ(f.file("_Lnk.dat"), "");
+    EXPECT_EQ(f.file("_shtX.dat"), "");
+    EXPECT_EQ(f.file("_lnk1.dat"), "");
+    EXPECT_EQ(f.file("_lnk2.dat"), "");
+
+    TContainer exported;
+    exported.Open(f.target + ".brx");
+    EXPECT_EQ(exported.SheetCount(), 0);
+    // Notes on the searched sheets are collected in this mode too.
+    EXPECT_EQ(captionsOf(exported.Notes()), (Captions { "One", "Two", "Gamma" }));
+    EXPECT_EQ(exported.RelationCount(), 2);
+    EXPECT_EQ(captionsOf(exported.Attachments()), (Captions { "Doc alpha" }));
+}
+
+TEST(ExportData, AnEmptyModeExportsLikeTheSmallOne)
+{
+    ExportFixture small;
+    small.exportGlobal("ExSmall");
+    ExportFixture empty;
+    empty.exportGlobal("");
+    for (const char *suffix : { ".brx", "_Sht.dat", "_Not.dat", "_Pos.dat", "_Rel.dat", "_Lnk.dat",
+             "_Att.dat", "_shtX.dat", "_xNot1.dat", "_notX.dat", "_lnk1.dat", "_lnk2.dat" })
+        EXPECT_EQ(empty.file(suffix), small.file(suffix)) << suffix;
+}
+
+TEST(ExportData, FiltersAreClearedAfterAnExportAndAfterAFailedOne)
+{
+    ExportFixture f;
+    f.exportGlobal("ExBig");
+    for (const TPoolItemList *pool : { static_cast<const TPoolItemList *>(&f.source.Notes()),
+             static_cast<const TPoolItemList *>(&f.source.Sheets()),
+             static_cast<const TPoolItemList *>(&f.source.Attachments()) })
+        EXPECT_FALSE(pool->Filtered());
+    EXPECT_EQ(f.source.NoteCount(), 6);
+
+    f.target = f.dir / "missing/Out";
+    EXPECT_THROW(f.exportGlobal("ExBig"), EInOutError);
+    EXPECT_FALSE(f.source.Notes().Filtered());
+    EXPECT_FALSE(f.source.Sheets().Filtered());
+    EXPECT_FALSE(f.source.Attachments().Filtered());
+}
+
+TEST(ExportData, ADotInTheFileNameHidesTheDataFilesFromTheProjectFile)
+{
+    ExportFixture f;
+    f.target = f.dir / "my.project";
+    f.exportGlobal("ExBig");
+    EXPECT_FALSE(readBytes(f.target + "_Not.dat").empty());
+    TContainer exported;
+    EXPECT_THROW(exported.Open(f.target + ".brx"), EInOutError); // it looks for my_Sht.dat
+}
+
+// Every kind and mode, without criteria, yields a project that opens and whose every reference
+// names an exported item.
+struct OpensCase
+{
+    const char *kind;
+    const char *mode;
+    int32_t sheets, notes, positions, links, attachments;
+};
+
+void PrintTo(const OpensCase &c, std::ostream *os)
+{
+    *os << c.kind << ' ' << c.mode;
+}
+
+class ExportOpensTest : public testing::TestWithParam<OpensCase>
+{
+};
+
+TEST_P(ExportOpensTest, ExportedProjectOpens)
+{
+    const OpensCase &c = GetParam();
+    ExportFixture f;
+    ExportResults(f.engine, c.kind, c.mode, f.target);
+    TContainer exported;
+    ASSERT_NO_THROW(exported.Open(f.target + ".brx"));
+    EXPECT_EQ(exported.SheetCount(), c.sheets);
+    EXPECT_EQ(exported.NoteCount(), c.notes);
+    EXPECT_EQ(exported.PositionCount(), c.positions);
+    EXPECT_EQ(exported.LinkCount(), c.links);
+    EXPECT_EQ(exported.RelationCount(), 2);
+    EXPECT_EQ(exported.AttachmentCount(), c.attachments);
+    exported.RefreshAggregationNotes();
+}
+
+// Without criteria "Notes", "Sheets" and "Attachments" match everything and "Global" nothing.
+// Five distinct captions of six notes: the second One, its position, its link and its
+// attachment are always left out.
+INSTANTIATE_TEST_SUITE_P(Export, ExportOpensTest,
+    testing::Values(OpensCase { "Notes", "ExBig", 3, 5, 5, 3, 2 },
+        OpensCase { "Notes", "ExSmall", 0, 5, 0, 0, 2 },
+        OpensCase { "Sheets", "ExBig", 3, 5, 5, 3, 2 },
+        OpensCase { "Attachments", "ExSmall", 0, 5, 0, 0, 2 },
+        OpensCase { "Global", "ExBig", 0, 0, 0, 0, 0 },
+        OpensCase { "Global", "ExSmall", 0, 0, 0, 0, 0 }),
+    [](const auto &info) { return std::string(info.param.kind) + info.param.mode; });
+
+} // namespace
