@@ -71,6 +71,8 @@ std::string EncodeText(std::string_view text)
             out.push_back('\xFE');
         else if (c == '\xFF')
             out.push_back('y');
+        else if (c == '\x1A')
+            out.push_back(' ');
         else if (c != '\n')
             out.push_back(c);
     }
@@ -102,6 +104,8 @@ std::string SingleLineField(std::string_view text)
                 ++i;
         } else if (c == '\xFF') {
             out.push_back('y');
+        } else if (c == '\x1A') {
+            out.push_back(' ');
         } else {
             out.push_back(c);
         }
@@ -304,11 +308,12 @@ public:
     /** A single-line string field, made safe for the line format. */
     void Str(std::string_view text)
     {
-        if (text.find_first_of("\r\n\xFF") == std::string_view::npos)
+        if (text.find_first_of("\r\n\x1A\xFF") == std::string_view::npos)
             m_buffer.append(text);
         else
             m_buffer.append(SaveLoad::SingleLineField(text));
     }
+    /** A multi-line text, encoded. */
     void Text(std::string_view text)
     {
         for (const char c : text) {
@@ -316,6 +321,8 @@ public:
                 m_buffer.push_back('\xFE');
             else if (c == '\xFF')
                 m_buffer.push_back('y');
+            else if (c == '\x1A')
+                m_buffer.push_back(' ');
             else if (c != '\n')
                 m_buffer.push_back(c);
         }
@@ -532,7 +539,10 @@ void TNotePool::SaveToFile(const std::string &path)
         w.Sep(), w.Int(d.Spare2);
         w.Sep(), w.Int(d.Spare3);
         w.Sep(), w.Text(d.Text);
-        w.Sep(), w.Int(indexIn(SheetPool, d.Sheet));
+        // Between deleting a sheet and refreshing the aggregation notes, Sheet points at a freed
+        // item: ask the pool, which never looks into it.
+        w.Sep(),
+            w.Int(SheetPool && SheetPool->Contains(d.Sheet) ? SheetPool->IndexOf(d.Sheet) : -1);
         w.EndLine();
     });
     w.Close();

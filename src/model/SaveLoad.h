@@ -35,13 +35,17 @@ std::string DataFilePath(const std::string &projectPath, std::string_view suffix
  */
 std::string ResolveExisting(const std::string &path);
 
-/** Multi-line texts on disk: CR becomes byte 254, LF is dropped. */
+/**
+ * Multi-line texts on disk: CR becomes byte 254, LF is dropped. Byte 255 (the separator) becomes
+ * "y" and byte 26 (which ends a data file when read) a space, so no text can break the file.
+ */
 std::string EncodeText(std::string_view text);
 /** Byte 254 becomes CR LF. */
 std::string DecodeText(std::string_view text);
 /**
- * A single-line field as it can be written: a line break (CR, LF or CR LF) becomes one space and
- * byte 255, the field separator, becomes "y", so that no value can break the line format.
+ * A single-line field as it can be written: a line break (CR, LF or CR LF) becomes one space,
+ * byte 255, the field separator, becomes "y" and byte 26, which ends a data file when read, a
+ * space, so that no value can break the line format.
  */
 std::string SingleLineField(std::string_view text);
 
