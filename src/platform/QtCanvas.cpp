@@ -1,0 +1,262 @@
+#include "platform/QtCanvas.h"
+
+#include "platform/CodePage.h"
+#include "platform/ImageCache.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int DotLength = 1; // dotted pens: one pixel on, one off
+
+} // namespace
+
+QtCanvas::QtCanvas(QPainter &painter, ImageCache *images)
+    : m_painter(painter)
+    , m_images(images ? images : &ImageCache::shared())
+{
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_painter.setBackgroundMode(Qt::TransparentMode);
+}
+
+QtCanvas::~QtCanvas() = default;
+
+QColor QtCanvas::toQColor(TColor color)
+{
+    const auto c = static_cast<uint32_t>(color);
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+        static_cast<int>((c >> 16) & 0xFF));
+}
+
+bool QtCanvas::brushPaints() const
+{
+    return m_brush.style != TBrushStyle::Clear && m_brush.color != clNone;
+}
+
+void QtCanvas::applyMode(TPenMode mode)
+{
+    m_painter.setCompositionMode(mode == TPenMode::Xor ? QPainter::RasterOp_SourceXorDestination
+                                                       : QPainter::CompositionMode_SourceOver);
+}
+
+void QtCanvas::applyPen()
+{
+    QPen pen(toQColor(m_pen.color));
+    if (m_pen.width <= 1) {
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::FlatCap);
+    } else {
+        pen.setWidth(m_pen.width);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    if (m_pen.style == TPenStyle::Dot)
+        pen.setDashPattern({ DotLength, DotLength });
+    m_painter.setPen(pen);
+    applyMode(m_pen.mode);
+}
+
+void QtCanvas::applyBrush()
+{
+    if (!brushPaints()) {
+        m_painter.setBrush(Qt::NoBrush);
+        return;
+    }
+    const QColor color = toQColor(m_brush.color);
+    m_painter.setBrush(
+        m_brush.style == TBrushStyle::BDiagonal ? QBrush(color, Qt::BDiagPattern) : QBrush(color));
+    m_painter.setBrushOrigin(0, 0);
+}
+
+void QtCanvas::drawRing(int32_t l, int32_t t, int32_t r, int32_t b)
+{
+    // Walk the ring clockwise from the top-left pixel so that dots run on around the corners.
+    std::vector<QPoint> points;
+    points.reserve(static_cast<size_t>(2 * ((r - l) + (b - t))));
+    for (int32_t x = l; x < r; ++x)
+        points.emplace_back(x, t);
+    for (int32_t y = t + 1; y < b; ++y)
+        points.emplace_back(r - 1, y);
+    if (b - 1 > t) {
+        for (int32_t x = r - 2; x >= l; --x)
+            points.emplace_back(x, b - 1);
+    }
+    if (r - 1 > l) {
+        for (int32_t y = b - 2; y > t; --y)
+            points.emplace_back(l, y);
+    }
+    if (m_pen.style == TPenStyle::Dot) {
+        std::vector<QPoint> dots;
+        dots.reserve(points.size() / 2 + 1);
+        for (size_t i = 0; i < points.size(); i += 2 * DotLength)
+            dots.push_back(points[i]);
+        points.swap(dots);
+    }
+    QPen pen(toQColor(m_pen.color));
+    pen.setWidth(1);
+    pen.setCosmetic(true);
+    m_painter.setPen(pen);
+    applyMode(m_pen.mode);
+    m_painter.drawPoints(points.data(), static_cast<int>(points.size()));
+}
+
+void QtCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const int32_t l = std::min(x1, x2), r = std::max(x1, x2);
+    const int32_t t = std::min(y1, y2), b = std::max(y1, y2);
+    if (r <= l || b <= t)
+        return;
+    const int32_t inset = std::max(m_pen.width, 1);
+    if (brushPaints() && r - l > 2 && b - t > 2) {
+        // The interior only: under XOR a pixel painted by both fill and outline would cancel.
+        applyBrush();
+        m_painter.setPen(Qt::NoPen);
+        applyMode(m_pen.mode);
+        m_painter.drawRect(QRect(l + 1, t + 1, r - l - 2, b - t - 2));
+    } else if (brushPaints()) {
+        applyBrush();
+        m_painter.setPen(Qt::NoPen);
+        applyMode(m_pen.mode);
+        m_painter.drawRect(QRect(l, t, r - l, b - t));
+    }
+    if (inset <= 1) {
+        drawRing(l, t, r, b);
+    } else {
+        applyPen();
+        m_painter.setBrush(Qt::NoBrush);
+        const int half = inset / 2;
+        m_painter.drawRect(QRect(l + half, t + half, r - l - inset, b - t - inset));
+    }
+    applyMode(TPenMode::Copy);
+}
+
+void QtCanvas::FillRect(const TRect &rect)
+{
+    const int32_t l = std::min(rect.Left, rect.Right), r = std::max(rect.Left, rect.Right);
+    const int32_t t = std::min(rect.Top, rect.Bottom), b = std::max(rect.Top, rect.Bottom);
+    if (r <= l || b <= t || !brushPaints())
+        return;
+    applyBrush();
+    m_painter.setPen(Qt::NoPen);
+    applyMode(TPenMode::Copy);
+    m_painter.drawRect(QRect(l, t, r - l, b - t));
+}
+
+void QtCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    const int32_t l = std::min(x1, x2), r = std::max(x1, x2);
+    const int32_t t = std::min(y1, y2), b = std::max(y1, y2);
+    if (r <= l || b <= t)
+        return;
+    applyPen();
+    applyBrush();
+    m_painter.drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
+    applyMode(TPenMode::Copy);
+}
+
+void QtCanvas::MoveTo(int32_t x, int32_t y)
+{
+    m_penPos = QPoint(x, y);
+}
+
+void QtCanvas::LineTo(int32_t x, int32_t y)
+{
+    const TPoint points[2] = { { m_penPos.x(), m_penPos.y() }, { x, y } };
+    Polyline(points, 2);
+}
+
+void QtCanvas::Polyline(const TPoint *points, int32_t count)
+{
+    if (count <= 0)
+        return;
+    m_penPos = QPoint(points[count - 1].X, points[count - 1].Y);
+    if (count < 2)
+        return;
+    QPolygon polygon;
+    polygon.reserve(count);
+    for (int32_t i = 0; i < count; ++i) {
+        // Repeated points add nothing but a pixel drawn twice.
+        const QPoint p(points[i].X, points[i].Y);
+        if (polygon.isEmpty() || polygon.last() != p)
+            polygon.append(p);
+    }
+    if (polygon.size() < 2)
+        return;
+    applyPen();
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawPolyline(polygon);
+    applyMode(TPenMode::Copy);
+}
+
+const QtCanvas::CachedFont &QtCanvas::cachedFont(const TCanvasFont &font)
+{
+    auto key = std::make_pair(font.Name, font.Height);
+    auto found = m_fonts.find(key);
+    if (found != m_fonts.end())
+        return *found->second;
+    QFont qfont(CodePage::toQString(font.Name));
+    qfont.setStyleHint(QFont::SansSerif);
+    qfont.setPixelSize(std::max(font.Height, 1));
+    auto cached = std::make_unique<CachedFont>(CachedFont { qfont, QFontMetrics(qfont) });
+    return *m_fonts.emplace(key, std::move(cached)).first->second;
+}
+
+void QtCanvas::TextOut(int32_t x, int32_t y, const std::string &text)
+{
+    if (text.empty())
+        return;
+    const CachedFont &font = cachedFont(m_font);
+    const QString s = CodePage::toQString(text);
+    if (brushPaints()) {
+        // An opaque text background, as with a solid brush on the original platform.
+        m_painter.fillRect(QRect(x, y, font.metrics.horizontalAdvance(s), font.metrics.height()),
+            toQColor(m_brush.color));
+    }
+    m_painter.setFont(font.font);
+    m_painter.setPen(m_font.Color == clNone ? QColor(Qt::black) : toQColor(m_font.Color));
+    applyMode(TPenMode::Copy);
+    m_painter.drawText(QPoint(x, y + font.metrics.ascent()), s);
+}
+
+TTextSize QtCanvas::TextExtent(const std::string &text)
+{
+    const CachedFont &font = cachedFont(m_font);
+    const QString s = CodePage::toQString(text);
+    return { font.metrics.horizontalAdvance(s), font.metrics.height() };
+}
+
+void QtCanvas::StretchDraw(const TRect &r, const TPlatformImage &image)
+{
+    const int32_t l = std::min(r.Left, r.Right), right = std::max(r.Left, r.Right);
+    const int32_t t = std::min(r.Top, r.Bottom), b = std::max(r.Top, r.Bottom);
+    if (right <= l || b <= t)
+        return;
+    applyMode(TPenMode::Copy);
+    m_painter.drawImage(QRect(l, t, right - l, b - t), static_cast<const QtImage &>(image).image());
+}
+
+std::shared_ptr<const TPlatformImage> QtCanvas::LoadImage(const std::string &path)
+{
+    return m_images->load(path);
+}
+
+TRect QtCanvas::ClipBounds() const
+{
+    QRect area;
+    if (m_painter.hasClipping()) {
+        area = m_painter.clipBoundingRect().toAlignedRect();
+    } else if (const QPaintDevice *device = m_painter.device()) {
+        area = m_painter.worldTransform().inverted().mapRect(
+            QRect(0, 0, device->width(), device->height()));
+    } else {
+        return { INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2 };
+    }
+    return { area.left(), area.top(), area.right() + 1, area.bottom() + 1 };
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "drawing/PlatformCanvas.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPoint>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+class ImageCache;
+class QPainter;
+
+/**
+ * The platform canvas over a QPainter, on a QImage, a widget, a PDF or SVG device. It draws as
+ * the original platform did: aliased, right and bottom edges exclusive, one-pixel outlines that
+ * never touch a pixel twice (so a white XOR figure drawn twice restores what lay below), hatches
+ * without background, fonts by face name and pixel height.
+ *
+ * The nominal font is "MS Sans Serif" 11 pixels high, the sheet window's font.
+ */
+class QtCanvas : public TPlatformCanvas
+{
+public:
+    explicit QtCanvas(QPainter &painter, ImageCache *images = nullptr);
+    ~QtCanvas() override;
+
+    TPlatformPen &Pen() override { return m_pen; }
+    TPlatformBrush &Brush() override { return m_brush; }
+    TCanvasFont Font() const override { return m_font; }
+    void SetFont(const TCanvasFont &font) override { m_font = font; }
+
+    void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void FillRect(const TRect &r) override;
+    void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void MoveTo(int32_t x, int32_t y) override;
+    void LineTo(int32_t x, int32_t y) override;
+    void Polyline(const TPoint *points, int32_t count) override;
+    void TextOut(int32_t x, int32_t y, const std::string &text) override;
+    TTextSize TextExtent(const std::string &text) override;
+    void StretchDraw(const TRect &r, const TPlatformImage &image) override;
+    std::shared_ptr<const TPlatformImage> LoadImage(const std::string &path) override;
+    TRect ClipBounds() const override;
+
+    static QColor toQColor(TColor color);
+
+private:
+    struct PenState : TPlatformPen
+    {
+        int32_t width = 1;
+        TColor color = clBlack;
+        TPenStyle style = TPenStyle::Solid;
+        TPenMode mode = TPenMode::Copy;
+        void SetWidth(int32_t w) override { width = w; }
+        int32_t Width() const override { return width; }
+        void SetColor(TColor c) override { color = c; }
+        TColor Color() const override { return color; }
+        void SetStyle(TPenStyle s) override { style = s; }
+        TPenStyle Style() const override { return style; }
+        void SetMode(TPenMode m) override { mode = m; }
+        TPenMode Mode() const override { return mode; }
+    };
+    struct BrushState : TPlatformBrush
+    {
+        TColor color = clWhite;
+        TBrushStyle style = TBrushStyle::Solid;
+        void SetColor(TColor c) override { color = c; }
+        TColor Color() const override { return color; }
+        void SetStyle(TBrushStyle s) override { style = s; }
+        TBrushStyle Style() const override { return style; }
+    };
+    struct CachedFont
+    {
+        QFont font;
+        QFontMetrics metrics;
+    };
+
+    bool brushPaints() const;
+    void applyMode(TPenMode mode);
+    void applyPen();
+    void applyBrush();
+    /** A one-pixel ring along the inside of the rectangle, each pixel once. */
+    void drawRing(int32_t l, int32_t t, int32_t r, int32_t b);
+    const CachedFont &cachedFont(const TCanvasFont &font);
+
+    QPainter &m_painter;
+    ImageCache *m_images;
+    PenState m_pen;
+    BrushState m_brush;
+    TCanvasFont m_font { "MS Sans Serif", 11, clNone };
+    QPoint m_penPos;
+    std::map<std::pair<std::string, int32_t>, std::unique_ptr<CachedFont>> m_fonts;
+};

@@ -1,0 +1,263 @@
+#include "drawing/NoteDrawBot.h"
+#include "drawing/VCanvas.h"
+#include "model/Pools.h"
+#include "platform/QtCanvas.h"
+
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+const QRgb White = qRgb(255, 255, 255);
+const QRgb Black = qRgb(0, 0, 0);
+
+/** A picture with something in every pixel, so that inverting is visible anywhere. */
+QImage patterned(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 37) & 0xFF, (y * 53) & 0xFF, ((x + y) * 11) & 0xFF));
+    }
+    return image;
+}
+
+QImage filled(int w, int h, QRgb colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+class TestCanvas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rectangleHasExclusiveRightAndBottomEdges()
+    {
+        QImage image = filled(40, 30, White);
+        {
+            QPainter painter(&image);
+            QtCanvas canvas(painter);
+            canvas.Pen().SetColor(clBlack);
+            canvas.Brush().SetColor(0x0000FF); // red
+            canvas.Rectangle(10, 10, 20, 15);
+        }
+        QCOMPARE(image.pixel(10, 10), Black);
+        QCOMPARE(image.pixel(19, 14), Black);
+        QCOMPARE(image.pixel(19, 12), Black);
+        QCOMPARE(image.pixel(15, 12), qRgb(255, 0, 0));
+        QCOMPARE(image.pixel(20, 12), White);
+        QCOMPARE(image.pixel(15, 15), White);
+        QCOMPARE(image.pixel(9, 12), White);
+    }
+
+    void xorWithAWhitePenInvertsAndTwiceRestores()
+    {
+        auto draw = [](QImage &image, TPenMode mode) {
+            QPainter painter(&image);
+            QtCanvas platform(painter);
+            TVCanvas canvas(platform);
+            canvas.VPen->SetMode(mode);
+            canvas.VPen->SetColor(mode == TPenMode::Xor ? clWhite : clBlack);
+            canvas.VPen->SetStyle(TPenStyle::Solid);
+            canvas.Brush().SetColor(clNone);
+            canvas.Rectangle(5, 5, 60, 40);
+            const TPoint curve[] = { { 10, 70 }, { 50, 50 }, { 90, 75 }, { 115, 10 } };
+            canvas.Polyline(curve, 4);
+            canvas.VPen->SetMode(TPenMode::Copy);
+        };
+        // What the figure covers, drawn in copy mode.
+        QImage mask = filled(120, 80, White);
+        draw(mask, TPenMode::Copy);
+        const QImage original = patterned(120, 80);
+        QImage image = original;
+        draw(image, TPenMode::Xor);
+        // Every covered pixel is inverted exactly once, none cancelled at a corner or joint.
+        int covered = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                const bool inMask = mask.pixel(x, y) == Black;
+                covered += inMask;
+                QCOMPARE(image.pixel(x, y),
+                    inMask ? original.pixel(x, y) ^ 0x00FFFFFF : original.pixel(x, y));
+            }
+        }
+        QVERIFY(covered > 2 * (55 + 35) + 100);
+        for (int x = 5; x < 60; ++x)
+            QCOMPARE(mask.pixel(x, 39), Black);
+        QCOMPARE(mask.pixel(59, 5), Black);
+        QCOMPARE(mask.pixel(60, 5), White);
+        draw(image, TPenMode::Xor);
+        QCOMPARE(image, original);
+    }
+
+    void hatchRisesFromBottomLeftWithoutBackground()
+    {
+        const QRgb yellow = qRgb(255, 255, 0);
+        QImage image = filled(64, 64, yellow);
+        {
+            QPainter painter(&image);
+            QtCanvas canvas(painter);
+            canvas.Pen().SetColor(clWhite);
+            canvas.Pen().SetStyle(TPenStyle::Dot);
+            canvas.Brush().SetColor(clBlack);
+            canvas.Brush().SetStyle(TBrushStyle::BDiagonal);
+            canvas.Rectangle(0, 0, 64, 64);
+        }
+        int black = 0, kept = 0;
+        for (int y = 1; y < 63; ++y) {
+            for (int x = 1; x < 63; ++x) {
+                const QRgb p = image.pixel(x, y);
+                QVERIFY(p == Black || p == yellow);
+                if (p == yellow) {
+                    ++kept;
+                    continue;
+                }
+                ++black;
+                // Lines rise to the right: the pixel up and to the right is on the same line.
+                if (x < 62 && y > 1)
+                    QCOMPARE(image.pixel(x + 1, y - 1), Black);
+            }
+        }
+        QVERIFY(black > 62 * 62 / 16);
+        QVERIFY(kept > black);
+        // The dotted frame alternates white and the background along its edge.
+        QCOMPARE(image.pixel(0, 0), White);
+        QCOMPARE(image.pixel(1, 0), yellow);
+        QCOMPARE(image.pixel(2, 0), White);
+    }
+
+    void clearBrushAndNoColourLeaveTheInterior()
+    {
+        const QImage original = patterned(30, 30);
+        for (const bool clear : { true, false }) {
+            QImage image = original;
+            QPainter painter(&image);
+            QtCanvas canvas(painter);
+            canvas.Brush().SetColor(clear ? 0x00FF00 : clNone);
+            canvas.Brush().SetStyle(clear ? TBrushStyle::Clear : TBrushStyle::Solid);
+            canvas.Rectangle(2, 2, 28, 28);
+            painter.end();
+            QCOMPARE(image.pixel(2, 2), Black);
+            QCOMPARE(image.pixel(15, 15), original.pixel(15, 15));
+        }
+    }
+
+    void arialIsMetricCompatibleAndTextIsDrawn()
+    {
+        QCOMPARE(
+            QFontInfo(QFont(QStringLiteral("Arial"))).family(), QStringLiteral("Liberation Sans"));
+        QImage image = filled(200, 60, White);
+        QPainter painter(&image);
+        QtCanvas platform(painter);
+        TVCanvas canvas(platform);
+        const TCanvasFont nominal = platform.Font();
+        QCOMPARE(nominal.Height, 11);
+        const int32_t width = canvas.TextWidth("Hello world");
+        const int32_t height = canvas.TextHeight("Hello world");
+        QVERIFY(width > 40 && width < 90);
+        QVERIFY(height >= 11 && height <= 16);
+        canvas.TextOut(20, 10, "Hello world");
+        painter.end();
+        QCOMPARE(platform.Font(), nominal);
+        int inked = 0;
+        QRect bounds;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != White) {
+                    ++inked;
+                    bounds |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QVERIFY(inked > 30);
+        QVERIFY(bounds.left() >= 20 && bounds.left() <= 22);
+        QVERIFY(bounds.top() >= 10);
+        QVERIFY(bounds.bottom() < 10 + 14);
+    }
+
+    void zoomedTextIsTaller()
+    {
+        auto inkHeight = [](int zoom) {
+            QImage image = filled(400, 200, White);
+            QPainter painter(&image);
+            QtCanvas platform(painter);
+            TVCanvas canvas(platform);
+            canvas.SetZoom(zoom);
+            canvas.TextOut(5, 5, "Hg");
+            painter.end();
+            int top = -1, bottom = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixel(x, y) != White) {
+                        if (top < 0)
+                            top = y;
+                        bottom = y;
+                    }
+                }
+            }
+            return bottom - top + 1;
+        };
+        const int normal = inkHeight(100);
+        const int doubled = inkHeight(200);
+        QVERIFY(doubled >= 2 * normal - 3 && doubled <= 2 * normal + 3);
+    }
+
+    void clipBoundsFollowThePainter()
+    {
+        QImage image = filled(100, 50, White);
+        QPainter painter(&image);
+        QtCanvas canvas(painter);
+        QCOMPARE(canvas.ClipBounds(), (TRect { 0, 0, 100, 50 }));
+        painter.setClipRect(QRect(10, 20, 30, 5));
+        QCOMPARE(canvas.ClipBounds(), (TRect { 10, 20, 40, 25 }));
+    }
+
+    void noteBoxIsPaintedInItsColour()
+    {
+        TNotePool notes;
+        TSheetPool sheets;
+        TPosPool positions;
+        notes.PositionPool = &positions;
+        sheets.PositionPool = &positions;
+        positions.NotePool = &notes;
+        positions.SheetPool = &sheets;
+        TSheetItem *sheet = sheets.AddSheet(DefaultSheet);
+        TNoteItem *note = notes.AddNote(DefaultNote);
+        TPosition pos = DefaultPosition;
+        pos.Note = note;
+        pos.Sheet = sheet;
+        pos.X = 10;
+        pos.Y = 10;
+        positions.AddPosition(pos);
+
+        QImage image = filled(120, 80, White);
+        QPainter painter(&image);
+        QtCanvas platform(painter);
+        TVCanvas canvas(platform);
+        TNoteDrawBot bot(&canvas);
+        bot.Note = note;
+        bot.Sheet = sheet;
+        bot.Selected = true;
+        bot.Draw();
+        painter.end();
+        QCOMPARE(image.pixel(10, 10), Black); // corner square
+        QCOMPARE(image.pixel(16, 16), Black);
+        QCOMPARE(image.pixel(89, 59), Black);
+        QCOMPARE(image.pixel(90, 60), White); // outside the box
+        int yellow = 0;
+        for (int x = 11; x < 89; ++x)
+            yellow += image.pixel(x, 45) == qRgb(255, 255, 0);
+        QVERIFY(yellow > 30); // the fill shows between the hatch lines
+    }
+};
+
+QTEST_MAIN(TestCanvas)
+#include "tst_canvas.moc"
