@@ -121,15 +121,12 @@ QString RichText::plainText(const QTextDocument &document)
 
 QString RichText::toPlainText(std::string_view stored)
 {
+    if (RtfReader::looksLikeRtf(stored))
+        return RtfReader::plainText(stored);
     QTextDocument document;
     QTextCursor cursor(&document);
-    if (RtfReader::looksLikeRtf(stored)) {
-        RtfReader::Options options;
-        options.images = false;
-        RtfReader::read(stored, cursor, options);
-    } else if (!stored.empty()) {
+    if (!stored.empty())
         insertPlain(cursor, stored);
-    }
     return plainText(document);
 }
 

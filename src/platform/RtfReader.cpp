@@ -229,6 +229,26 @@ QByteArray codecName(int codePage)
     }
 }
 
+// Windows-1252 bytes as characters; control characters other than tab map to 0 (dropped).
+struct ByteTables
+{
+    char16_t cp1252[256];
+    bool special[256]; // bytes that end a run of plain text
+    ByteTables()
+    {
+        for (int b = 0; b < 256; ++b) {
+            cp1252[b] = (b < 0x20 && b != '\t') ? 0 : CodePage::decodeByte(static_cast<unsigned char>(b));
+            special[b] = b == '{' || b == '}' || b == '\\' || b == '\r' || b == '\n';
+        }
+    }
+};
+
+const ByteTables &tables()
+{
+    static const ByteTables t;
+    return t;
+}
+
 int hexValue(unsigned char c)
 {
     if (c >= '0' && c <= '9')
@@ -316,6 +336,11 @@ public:
 
     void run(std::string_view data);
 
+    /** Plain text instead of a document: the text RichText::plainText() gives of it. */
+    void setTextOnly() { m_textOnly = true; }
+    void finishText();
+    QString takeText() { return std::move(m_text); }
+
 private:
     GroupState &cur() { return m_stack.back(); }
 
@@ -333,6 +358,8 @@ private:
     void flushRun();
     void paragraphBreak();
     void syncTable(bool wantCell);
+    QString &textTarget();
+    void appendText(const QString &text);
     void startTable();
     void endTable();
     void applyBlockFormat();
@@ -385,13 +412,26 @@ private:
     int m_runCp = 1252;
     std::unordered_map<int, std::unique_ptr<QStringDecoder>> m_decoders;
 
-    // Format caches.
-    CharProps m_fmtProps;
-    QTextCharFormat m_fmt;
-    bool m_fmtValid = false;
+    // The last few character formats, as documents switch between a handful of them.
+    struct CachedFormat
+    {
+        CharProps props;
+        QTextCharFormat format;
+    };
+    std::vector<CachedFormat> m_formats;
+    size_t m_nextFormat = 0;
     ParProps m_blockProps;
     QTextBlockFormat m_blockFmt;
     bool m_blockKnown = false;
+
+    // Plain-text mode: finished text, the paragraph being read and a table's cells.
+    bool m_textOnly = false;
+    QString m_text;
+    QString m_block;
+    std::vector<std::vector<QString>> m_grid;
+    int m_columns = 0;
+    int m_blocks = 0; // paragraphs and tables finished
+    bool m_afterTable = false;
 
     // Tables.
     QTextTable *m_table = nullptr;
@@ -476,7 +516,8 @@ void Parser::run(std::string_view data)
             ++p;
         } else {
             const unsigned char *t = p;
-            while (p < end && *p != '{' && *p != '}' && *p != '\\' && *p != '\r' && *p != '\n')
+            const bool *special = tables().special;
+            while (p < end && !special[*p])
                 ++p;
             m_ignorable = false;
             size_t n = static_cast<size_t>(p - t);
@@ -497,6 +538,8 @@ void Parser::run(std::string_view data)
     applyBlockFormat();
     if (m_table)
         endTable();
+    if (m_textOnly)
+        finishText();
 }
 
 void Parser::openGroup()
@@ -621,10 +664,12 @@ void Parser::plainBytes(const unsigned char *p, size_t n)
             m_run.resize(old + static_cast<qsizetype>(n));
             QChar *out = m_run.data() + old;
             QChar *const first = out;
+            const char16_t *cp1252 = tables().cp1252;
             for (size_t i = 0; i < n; ++i) {
                 // Control characters other than tab have no place in a document's text.
-                if (p[i] >= 0x20 || p[i] == '\t')
-                    *out++ = QChar(CodePage::decodeByte(p[i]));
+                const char16_t c = cp1252[p[i]];
+                *out = QChar(c);
+                out += c != 0;
             }
             m_run.resize(old + (out - first));
         } else if (m_runCp == kSymbolCp) {
@@ -712,8 +757,10 @@ void Parser::flushBytes()
 
 QTextCharFormat Parser::charFormat(const CharProps &props)
 {
-    if (m_fmtValid && props == m_fmtProps)
-        return m_fmt;
+    for (const CachedFormat &c : m_formats) {
+        if (c.props == props)
+            return c.format;
+    }
     QTextCharFormat f;
     const auto font = m_fonts.constFind(props.font < 0 ? m_deff : props.font);
     if (font != m_fonts.constEnd() && !font->name.isEmpty())
@@ -741,9 +788,13 @@ QTextCharFormat Parser::charFormat(const CharProps &props)
         f.setAnchor(true);
         f.setAnchorHref(m_links[static_cast<size_t>(props.link)]);
     }
-    m_fmtProps = props;
-    m_fmt = f;
-    m_fmtValid = true;
+    constexpr size_t kCached = 8;
+    if (m_formats.size() < kCached) {
+        m_formats.push_back({props, f});
+    } else {
+        m_formats[m_nextFormat] = {props, f};
+        m_nextFormat = (m_nextFormat + 1) % kCached;
+    }
     return f;
 }
 
@@ -782,14 +833,52 @@ void Parser::flushRun()
                 c = QChar(c.unicode() - 0xF000); // digits and dots of a symbol font
         }
     }
-    m_cursor.insertText(m_run, charFormat(m_runProps));
-    m_run.clear();
+    if (m_textOnly)
+        appendText(m_run);
+    else
+        m_cursor.insertText(m_run, charFormat(m_runProps));
+    m_run.resize(0); // keeps the buffer
+}
+
+QString &Parser::textTarget()
+{
+    if (m_table || !m_grid.empty()) {
+        auto &row = m_grid[static_cast<size_t>(m_row)];
+        if (row.size() <= static_cast<size_t>(m_col))
+            row.resize(static_cast<size_t>(m_col) + 1);
+        return row[static_cast<size_t>(m_col)];
+    }
+    return m_block;
+}
+
+void Parser::appendText(const QString &text)
+{
+    QString &target = textTarget();
+    const qsizetype start = target.size();
+    target.append(text);
+    if (text.contains(QChar::LineSeparator) || text.contains(QChar::ParagraphSeparator)) {
+        QChar *c = target.data() + start;
+        for (QChar *const end = target.data() + target.size(); c != end; ++c) {
+            if (*c == QChar::LineSeparator || *c == QChar::ParagraphSeparator)
+                *c = QLatin1Char('\n');
+        }
+    }
+}
+
+void Parser::finishText()
+{
+    if (!m_grid.empty())
+        endTable();
+    m_text += m_block;
+    m_text += QLatin1Char('\n');
+    if (m_text.endsWith(QLatin1String("\n\n")) || m_text == QLatin1String("\n"))
+        m_text.chop(1);
 }
 
 void Parser::applyBlockFormat()
 {
     const ParProps &par = cur().par;
-    if (m_blockKnown && par == m_blockProps)
+    if (m_textOnly || (m_blockKnown && par == m_blockProps))
         return;
     m_blockFmt = blockFormat(par);
     m_cursor.setBlockFormat(m_blockFmt);
@@ -802,6 +891,18 @@ void Parser::paragraphBreak()
     flushRun();
     syncTable(false);
     applyBlockFormat();
+    if (m_textOnly) {
+        if (!m_grid.empty()) {
+            textTarget().append(QLatin1Char('\n'));
+        } else {
+            m_text += m_block;
+            m_text += QLatin1Char('\n');
+            m_block.resize(0);
+            m_afterTable = false;
+            m_blocks++;
+        }
+        return;
+    }
     // The new paragraph starts with this one's format; its own \par corrects it if need be.
     m_cursor.insertBlock(m_blockFmt, charFormat(cur().chr));
 }
@@ -809,7 +910,7 @@ void Parser::paragraphBreak()
 void Parser::syncTable(bool wantCell)
 {
     const bool want = wantCell || m_rowOpen || cur().par.intbl || cur().par.itap > 0;
-    if (!m_table) {
+    if (!m_table && m_grid.empty()) {
         if (want)
             startTable();
         return;
@@ -819,11 +920,16 @@ void Parser::syncTable(bool wantCell)
         return;
     }
     if (m_rowEnded) {
-        m_table->appendRows(1);
         ++m_row;
         m_col = 0;
         m_rowEnded = m_cellEnded = false;
         const int need = static_cast<int>(std::min<size_t>(m_cellx.size(), kMaxTableColumns));
+        if (m_textOnly) {
+            m_grid.emplace_back();
+            m_columns = std::max(m_columns, need);
+            return;
+        }
+        m_table->appendRows(1);
         if (need > m_table->columns())
             m_table->appendColumns(need - m_table->columns());
         m_cursor = m_table->cellAt(m_row, 0).firstCursorPosition();
@@ -833,6 +939,10 @@ void Parser::syncTable(bool wantCell)
         if (m_col + 1 >= kMaxTableColumns)
             return; // keep writing into the last cell
         ++m_col;
+        if (m_textOnly) {
+            m_columns = std::max(m_columns, m_col + 1);
+            return;
+        }
         if (m_col >= m_table->columns())
             m_table->appendColumns(1);
         m_cursor = m_table->cellAt(m_row, m_col).firstCursorPosition();
@@ -842,6 +952,22 @@ void Parser::syncTable(bool wantCell)
 
 void Parser::startTable()
 {
+    if (m_textOnly) {
+        // As the document does it: the empty paragraph the last \par opened gives way to the
+        // table, unless nothing but the table or another table comes before it.
+        if (!m_block.isEmpty()) {
+            m_text += m_block;
+            m_text += QLatin1Char('\n');
+        } else if (m_blocks == 0 || m_afterTable) {
+            m_text += QLatin1Char('\n');
+        }
+        m_block.resize(0);
+        m_grid.assign(1, {});
+        m_columns = std::clamp(static_cast<int>(m_cellx.size()), 1, kMaxTableColumns);
+        m_row = m_col = 0;
+        m_cellEnded = m_rowEnded = false;
+        return;
+    }
     // The table takes the place of the empty paragraph the last \par opened; Qt keeps a
     // paragraph after every table anyway.
     const QTextBlock block = m_cursor.block();
@@ -874,6 +1000,21 @@ void Parser::startTable()
 
 void Parser::endTable()
 {
+    if (m_textOnly) {
+        for (const auto &row : m_grid) {
+            for (int c = 0; c < m_columns; ++c) {
+                if (c > 0)
+                    m_text += QLatin1Char('\t');
+                if (static_cast<size_t>(c) < row.size())
+                    m_text += row[static_cast<size_t>(c)];
+            }
+            m_text += QLatin1Char('\n');
+        }
+        m_grid.clear();
+        m_afterTable = true;
+        m_blocks++;
+        return;
+    }
     m_cursor = m_table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_table = nullptr;
@@ -892,7 +1033,7 @@ void Parser::finishPicture()
 {
     std::unique_ptr<Picture> pic = std::move(m_pict);
     m_pictDepth = -1;
-    if (pic && m_options.images && cur().dest == Dest::Body)
+    if (pic && m_options.images && !m_textOnly && cur().dest == Dest::Body)
         insertPicture(*pic);
 }
 
@@ -1135,7 +1276,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
     case Op::Row:
         if (s.dest == Dest::Body) {
             flushRun();
-            if (m_table) {
+            if (m_table || !m_grid.empty()) {
                 applyBlockFormat();
                 m_rowEnded = true;
                 m_cellEnded = false;
@@ -1264,6 +1405,17 @@ bool RtfReader::looksLikeRtf(std::string_view bytes)
                                 || bytes[i] == '\n'))
         ++i;
     return bytes.substr(i, 5) == "{\\rtf";
+}
+
+QString RtfReader::plainText(std::string_view rtf)
+{
+    QTextCursor none;
+    Options options;
+    options.images = false;
+    Parser parser(none, options);
+    parser.setTextOnly();
+    parser.run(rtf);
+    return parser.takeText();
 }
 
 void RtfReader::read(std::string_view rtf, QTextCursor &cursor, const Options &options)

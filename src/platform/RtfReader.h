@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QTextFormat>
 #include <string_view>
 
@@ -24,6 +25,12 @@ public:
     /** Inserts the RTF document at the cursor; the cursor ends after the inserted content. */
     static void read(std::string_view rtf, QTextCursor &cursor, const Options &options);
     static void read(std::string_view rtf, QTextCursor &cursor) { read(rtf, cursor, Options()); }
+
+    /**
+     * The document's plain text, exactly as RichText::plainText() gives it of the document read,
+     * but without building one.
+     */
+    static QString plainText(std::string_view rtf);
 
     /** True when the bytes start, after white space, with "{\rtf". */
     static bool looksLikeRtf(std::string_view bytes);
