@@ -189,7 +189,7 @@ private:
         if (m_eof)
             return false;
         if (m_buffer.empty())
-            m_buffer.resize(1 << 20);
+            m_buffer.resize(BufferSize());
         const size_t got = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
         if (got == 0) {
             if (std::ferror(m_file))
@@ -200,6 +200,15 @@ private:
         m_pos = 0;
         m_end = got;
         return true;
+    }
+
+    /** Large blocks for large files, but no megabyte for a file of a few lines. */
+    size_t BufferSize() const
+    {
+        constexpr uintmax_t largest = 1 << 20;
+        std::error_code ec;
+        const uintmax_t size = fs::file_size(m_path, ec);
+        return static_cast<size_t>(ec ? largest : std::clamp<uintmax_t>(size + 1, 4096, largest));
     }
 
     void Append(const char *from, const char *to)
@@ -287,7 +296,6 @@ public:
         m_file = std::fopen(path.c_str(), "wb");
         if (!m_file)
             throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-        m_buffer.reserve(kBlock + 4096);
     }
     ~TLineWriter()
     {
