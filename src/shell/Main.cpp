@@ -1,0 +1,1108 @@
+#include "shell/Main.h"
+
+#include "model/Container.h"
+#include "model/NoteItem.h"
+#include "model/ProjectFile.h"
+#include "model/SheetItem.h"
+#include "platform/CodePage.h"
+#include "platform/DialogService.h"
+#include "platform/Help.h"
+#include "platform/Settings.h"
+#include "shell/About.h"
+#include "shell/Artwork.h"
+#include "shell/ChildWindows.h"
+#include "shell/QivStart.h"
+#include "shell/SaveLoadFrm.h"
+#include "shell/adpMRU.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolBar>
+
+QString TQivMain::DefaultNoteFontName;
+int TQivMain::DefaultNoteFontSize = 0;
+
+namespace {
+
+const QString NonameFile = QStringLiteral("Noname.brx");
+const QString TitlePrefix = QStringLiteral("Brix - ");
+
+/** File paths as the model opens them: the file system's own encoding. */
+std::string toPath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString fromPath(const std::string &path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+/** A failure's own text: UTF-8 where it is (paths), else the project's code page. */
+QString failureText(const std::exception &error)
+{
+    const QByteArray bytes(error.what());
+    const QString text = QString::fromUtf8(bytes);
+    return text.contains(QChar::ReplacementCharacter) ? CodePage::toQString(error.what()) : text;
+}
+
+QString fileNamePart(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+/** Changes the process's current directory; raises the failure like the model does. */
+void changeDirectory(const QString &folder)
+{
+    if (!QDir::setCurrent(folder))
+        throw std::runtime_error(
+            QStringLiteral("Cannot change to the folder %1").arg(folder).toStdString());
+}
+
+} // namespace
+
+/** Marks a command in progress so that a timer firing inside one of its dialogs waits. */
+class CommandScope
+{
+public:
+    explicit CommandScope(TQivMain *main)
+        : m_main(main)
+    {
+        ++m_main->m_commandDepth;
+    }
+    ~CommandScope() { --m_main->m_commandDepth; }
+
+private:
+    TQivMain *m_main;
+};
+
+// --- TProgressBarIndicator -------------------------------------------------------------------
+
+TProgressBarIndicator::TProgressBarIndicator(QProgressBar *bar)
+    : m_bar(bar)
+{ }
+
+void TProgressBarIndicator::SetMinimum(int value)
+{
+    if (m_bar)
+        m_bar->setMinimum(value);
+}
+
+void TProgressBarIndicator::SetMaximum(int value)
+{
+    if (m_bar)
+        m_bar->setMaximum(value);
+}
+
+void TProgressBarIndicator::SetPosition(int value)
+{
+    if (m_bar) {
+        m_bar->setValue(value);
+        m_bar->repaint();
+    }
+}
+
+// --- construction ----------------------------------------------------------------------------
+
+TQivMain::TQivMain(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("QivMain"));
+    setProperty("helpPage", QStringLiteral("html/mainwindow.htm"));
+    ReplaceProject();
+    SetTitle(NonameFile);
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommands(); });
+
+    IL_Nav = Artwork::NavImages();
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+
+    adpMRU1 = new TadpMRU(this);
+    adpMRU1->SetParentMenuItem(MI_Reopen);
+    adpMRU1->SetOnClick([this](TadpMRU *, const QString &path) { adpMRU1Click(path); });
+    adpMRU1->SetRegistryPath(Settings::MainKey);
+
+    trAutoSave = new QTimer(this);
+    trAutoSave->setInterval(m_autoSaveInterval);
+    connect(trAutoSave, &QTimer::timeout, this, &TQivMain::trAutoSaveTimer);
+    trAutoSave->start();
+    trAutoSaveBackup = new QTimer(this);
+    trAutoSaveBackup->setInterval(m_backupInterval);
+    connect(trAutoSaveBackup, &QTimer::timeout, this, &TQivMain::trAutoSaveBackupTimer);
+    trAutoSaveBackup->start();
+
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::ApplicationShortcut);
+    connect(help, &QShortcut::activated, this, &TQivMain::HelpForFocus);
+
+    UpdateCommands();
+}
+
+TQivMain::~TQivMain()
+{
+    // The list is stored before the children go, while the settings key is known.
+    delete adpMRU1;
+    adpMRU1 = nullptr;
+}
+
+void TQivMain::CreateProgramWindows()
+{
+    // Same order as the program has always created them; later windows join here.
+    m_about = new Tfrm_about(this);
+    m_saveLoadFrm = new TSaveLoadFrm(this); // kept hidden; every save shows its own
+    m_autoSaveForm = new TfrmAutoSave(this, this);
+    m_autoSaveForm->setProperty("helpPage", QStringLiteral("html/autosaveandautobackup.htm"));
+}
+
+void TQivMain::CreateActions()
+{
+    auto action = [this](const QString &text, Artwork::Tool icon, auto slot) {
+        auto *a = new QAction(Artwork::ToolIcon(icon), text, this);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    auto plain = [this](const QString &text, auto slot) {
+        auto *a = new QAction(text, this);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    auto unavailable = [this](const QString &text) {
+        // Commands whose windows are not part of the program yet stay disabled.
+        auto *a = new QAction(text, this);
+        a->setEnabled(false);
+        return a;
+    };
+    using T = Artwork::Tool;
+
+    MI_New = plain(QStringLiteral("&New"), &TQivMain::TB_NewClick);
+    MI_Open = plain(QStringLiteral("&Open..."), &TQivMain::TB_OpenClick);
+    MI_Save = plain(QStringLiteral("&Save..."), &TQivMain::TB_SaveClick);
+    MI_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    MI_FileSaveAs = plain(QStringLiteral("Save &As..."), &TQivMain::MI_FileSaveAsClick);
+    MI_AutoSave = plain(QStringLiteral("A&uto Save..."), &TQivMain::ShowAutoSave);
+    MI_ExportToExcel = unavailable(QStringLiteral("&Export to Excel"));
+    MI_Print = plain(QStringLiteral("&Print..."), &TQivMain::Print);
+    MI_Print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    MI_Exit = plain(QStringLiteral("E&xit"), &TQivMain::Exit);
+
+    MI_NewNote = unavailable(QStringLiteral("New &Note..."));
+    MI_NewNote->setShortcut(QKeySequence(Qt::Key_Insert));
+    MI_NewSheet = plain(QStringLiteral("New &Sheet..."), &TQivMain::NewSheet);
+    MI_NewSheet->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+
+    MI_SearchGlobal = unavailable(QStringLiteral("&Global..."));
+    MI_SearchGlobal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    MI_SearchNotes = unavailable(QStringLiteral("&Notes..."));
+    MI_SearchNotes->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    // Shows Ctrl+S without owning it, so that Ctrl+S always saves.
+    MI_SearchSheets = unavailable(QStringLiteral("&Sheets...\tCtrl+S"));
+    MI_SearchAttachments = unavailable(QStringLiteral("&Attachments..."));
+    MI_SearchAttachments->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    MI_Overlap = unavailable(QStringLiteral("&Overlap"));
+    MI_Overlap->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+
+    MI_ZoomIn = plain(QStringLiteral("Zoom &In"), &TQivMain::ZoomIn);
+    MI_ZoomIn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    MI_ZoomOut = plain(QStringLiteral("Zoom &Out"), &TQivMain::ZoomOut);
+    MI_ZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    MI_Relations = unavailable(QStringLiteral("&Relation types..."));
+    MI_Relations->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+
+    MI_Cascade = plain(QStringLiteral("&Cascade"), &TQivMain::Cascade);
+    MI_Tile = plain(QStringLiteral("&Tile"), &TQivMain::Tile);
+    MI_FitToScreen = plain(QStringLiteral("&Fit to screen"), &TQivMain::FitToScreen);
+    MI_Contents = plain(QStringLiteral("&Contents"), &TQivMain::HelpContents);
+    MI_About = plain(QStringLiteral("&About"), &TQivMain::ShowAbout);
+
+    TB_new = action(QStringLiteral("New Project"), T::New, &TQivMain::TB_NewClick);
+    TB_Open = action(QStringLiteral("Open Project"), T::Open, &TQivMain::TB_OpenClick);
+    TB_Save = action(QStringLiteral("Save Project"), T::Save, &TQivMain::TB_SaveClick);
+    TB_Print = action(QStringLiteral("Print the active sheet"), T::Print, &TQivMain::Print);
+    TB_Exit = action(QStringLiteral("Exit Qiv"), T::Exit, &TQivMain::Exit);
+    tbImport = action(QStringLiteral("Import file"), T::Import, &TQivMain::tbImportClick);
+    tbAutoSave = action(QStringLiteral("Auto save"), T::AutoSave, &TQivMain::ShowAutoSave);
+    TB_Search = unavailable(QStringLiteral("Search"));
+    TB_Search->setIcon(Artwork::ToolIcon(T::Search));
+    TB_Tile = action(QStringLiteral("Tile windows"), T::Tile, &TQivMain::Tile);
+    TB_Cascade = action(QStringLiteral("Cascade windows"), T::Cascade, &TQivMain::Cascade);
+    TB_FitToScreen
+        = action(QStringLiteral("Fit to screen"), T::FitToScreen, &TQivMain::FitToScreen);
+    TB_Relations = unavailable(QStringLiteral("Relation types"));
+    TB_Relations->setIcon(Artwork::ToolIcon(T::Relations));
+    TB_NewNote = unavailable(QStringLiteral("New Note"));
+    TB_NewNote->setIcon(Artwork::ToolIcon(T::NewNote));
+    TB_NewSheet = action(QStringLiteral("New Sheet"), T::NewSheet, &TQivMain::NewSheet);
+    TB_ZoomIn = action(QStringLiteral("Open Sheet zoom in"), T::ZoomIn, &TQivMain::ZoomIn);
+    TB_ZoomOut = action(QStringLiteral("Open Sheet zoom out"), T::ZoomOut, &TQivMain::ZoomOut);
+    ToolButton15 = action(QStringLiteral("Helpfile"), T::Help, &TQivMain::HelpContents);
+}
+
+void TQivMain::CreateMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(MI_New);
+    file->addAction(MI_Open);
+    MI_Reopen = file->addMenu(QStringLiteral("&Reopen..."));
+    file->addSeparator();
+    file->addAction(MI_Save);
+    file->addAction(MI_FileSaveAs);
+    file->addAction(MI_AutoSave);
+    file->addAction(MI_ExportToExcel);
+    file->addSeparator();
+    file->addAction(MI_Print);
+    file->addSeparator();
+    file->addAction(MI_Exit);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(MI_NewNote);
+    edit->addAction(MI_NewSheet);
+
+    QMenu *search = menuBar()->addMenu(QStringLiteral("&Search"));
+    search->addAction(MI_SearchGlobal);
+    search->addAction(MI_SearchNotes);
+    search->addAction(MI_SearchSheets);
+    search->addAction(MI_SearchAttachments);
+    search->addAction(MI_Overlap);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->addAction(MI_ZoomIn);
+    view->addAction(MI_ZoomOut);
+    view->addSeparator();
+    view->addAction(MI_Relations);
+
+    MI_Window = menuBar()->addMenu(QStringLiteral("&Window"));
+    connect(MI_Window, &QMenu::aboutToShow, this, &TQivMain::BuildWindowList);
+    BuildWindowList();
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(MI_Contents);
+    help->addSeparator();
+    help->addAction(MI_About);
+}
+
+void TQivMain::BuildWindowList()
+{
+    MI_Window->clear();
+    MI_Window->addAction(MI_Cascade);
+    MI_Window->addAction(MI_Tile);
+    MI_Window->addAction(MI_FitToScreen);
+    const QList<QMdiSubWindow *> children = m_mdi->subWindowList();
+    if (!children.isEmpty())
+        MI_Window->addSeparator();
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        QMdiSubWindow *child = children[i];
+        QString caption = child->windowTitle();
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *entry = MI_Window->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(caption));
+        entry->setCheckable(true);
+        entry->setChecked(child == m_mdi->activeSubWindow());
+        connect(entry, &QAction::triggered, this, [this, child = QPointer(child)] {
+            if (child)
+                m_mdi->setActiveSubWindow(child);
+        });
+    }
+}
+
+void TQivMain::CreateToolBars()
+{
+    FileBar = addToolBar(QStringLiteral("File"));
+    FileBar->addAction(TB_new);
+    FileBar->addAction(TB_Open);
+    FileBar->addAction(TB_Save);
+    FileBar->addSeparator();
+    FileBar->addAction(TB_Print);
+    FileBar->addSeparator();
+    FileBar->addAction(TB_Exit);
+    FileBar->addSeparator();
+    FileBar->addAction(tbImport);
+    FileBar->addAction(tbAutoSave);
+
+    MiscBar = addToolBar(QStringLiteral("Miscellaneous"));
+    MiscBar->addAction(TB_Search);
+    MiscBar->addSeparator();
+    MiscBar->addAction(TB_Tile);
+    MiscBar->addAction(TB_Cascade);
+    MiscBar->addAction(TB_FitToScreen);
+    MiscBar->addSeparator();
+    MiscBar->addAction(TB_Relations);
+    MiscBar->addAction(TB_NewNote);
+    MiscBar->addAction(TB_NewSheet);
+
+    NewNoteBar = addToolBar(QStringLiteral("New note"));
+    PN_NewNote = new QWidget(NewNoteBar);
+    PN_NewNote->setObjectName(QStringLiteral("PN_NewNote"));
+    PN_NewNote->setToolTip(QStringLiteral("Drag and Drop On Sheet"));
+    auto *blockImage = new QLabel(PN_NewNote);
+    blockImage->setObjectName(QStringLiteral("BlockImage"));
+    blockImage->setPixmap(Artwork::ToolIcon(Artwork::Tool::NoteStack).pixmap(16, 16));
+    blockImage->setToolTip(QStringLiteral("Stack of Notes (to drag from)"));
+    auto *stackLayout = new QHBoxLayout(PN_NewNote);
+    stackLayout->setContentsMargins(4, 0, 4, 0);
+    stackLayout->addWidget(blockImage);
+    // The drag source creates notes on sheet windows; it waits for them to be part of the program.
+    PN_NewNote->setEnabled(false);
+    NewNoteBar->addWidget(PN_NewNote);
+
+    ViewBar = addToolBar(QStringLiteral("View"));
+    cmbFont = new QComboBox(ViewBar);
+    cmbFont->setObjectName(QStringLiteral("cmbFont"));
+    cmbFont->setEditable(true);
+    cmbFont->addItems(QFontDatabase::families());
+    cmbFont->setMaxVisibleItems(20);
+    cmbFont->setEditText(QStringLiteral("MS Sans Serif"));
+    cmbFont->setToolTip(QStringLiteral("Default new Note font"));
+    cmbFont->setMinimumContentsLength(14);
+    cmbFontSize = new QComboBox(ViewBar);
+    cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
+    cmbFontSize->setEditable(true);
+    for (int size = 6; size <= 12; ++size)
+        cmbFontSize->addItem(QString::number(size));
+    cmbFontSize->setEditText(QStringLiteral("8"));
+    cmbFontSize->setToolTip(QStringLiteral("Default new Note font size"));
+    // A change counts when it is chosen or confirmed, not at every keystroke of a half-typed name.
+    for (QComboBox *box : { cmbFont, cmbFontSize }) {
+        connect(box, &QComboBox::activated, this, &TQivMain::FontBoxChange);
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, &TQivMain::FontBoxChange);
+    }
+    ViewBar->addWidget(cmbFont);
+    ViewBar->addWidget(cmbFontSize);
+    ViewBar->addAction(TB_ZoomIn);
+    ViewBar->addAction(TB_ZoomOut);
+    CB_Zoom = new QComboBox(ViewBar);
+    CB_Zoom->setObjectName(QStringLiteral("CB_Zoom"));
+    CB_Zoom->addItems({ QStringLiteral("200%"), QStringLiteral("100%"), QStringLiteral("80%"),
+        QStringLiteral("60%"), QStringLiteral("40%"), QStringLiteral("20%") });
+    CB_Zoom->setToolTip(QStringLiteral("Open Sheet zoom %"));
+    connect(CB_Zoom, &QComboBox::activated, this, &TQivMain::CB_ZoomChange);
+    ViewBar->addWidget(CB_Zoom);
+    ViewBar->addAction(ToolButton15);
+}
+
+void TQivMain::UpdateCommands()
+{
+    // New Sheet is the navigator's command; the others of later windows stay disabled above.
+    const bool navigator = !Navigators().isEmpty();
+    MI_NewSheet->setEnabled(navigator);
+    TB_NewSheet->setEnabled(navigator);
+}
+
+// --- services --------------------------------------------------------------------------------
+
+QList<TNavigatorWindow *> TQivMain::Navigators() const
+{
+    QList<TNavigatorWindow *> result;
+    for (QMdiSubWindow *child : m_mdi->subWindowList()) {
+        if (auto *navigator = dynamic_cast<TNavigatorWindow *>(child->widget()))
+            result << navigator;
+    }
+    return result;
+}
+
+QList<TSheetWindow *> TQivMain::SheetWindows() const
+{
+    QList<TSheetWindow *> result;
+    for (QMdiSubWindow *child : m_mdi->subWindowList()) {
+        if (auto *sheet = dynamic_cast<TSheetWindow *>(child->widget()))
+            result << sheet;
+    }
+    return result;
+}
+
+TSheetWindow *TQivMain::ActiveSheetWindow() const
+{
+    QMdiSubWindow *active = m_mdi->activeSubWindow();
+    return active ? dynamic_cast<TSheetWindow *>(active->widget()) : nullptr;
+}
+
+void TQivMain::RefreshNavigators(TPoolItem *item)
+{
+    for (TNavigatorWindow *navigator : Navigators())
+        navigator->Refresh(item, false);
+}
+
+void TQivMain::SyncSheetWindows()
+{
+    for (QMdiSubWindow *child : m_mdi->subWindowList()) {
+        auto *sheet = dynamic_cast<TSheetWindow *>(child->widget());
+        if (!sheet)
+            continue;
+        if (SheetExists(sheet->Sheet()))
+            sheet->Redraw(false);
+        else
+            child->close();
+    }
+}
+
+bool TQivMain::SheetExists(const TSheetItem *sheet) const
+{
+    return sheet && m_project->ContainsSheet(sheet);
+}
+
+bool TQivMain::IsSheetOpen(const TSheetItem *sheet) const
+{
+    for (TSheetWindow *window : SheetWindows()) {
+        if (window->Sheet() == sheet)
+            return true;
+    }
+    return false;
+}
+
+void TQivMain::RefreshAggregationNotes()
+{
+    m_project->RefreshAggregationNotes();
+}
+
+void TQivMain::CommitNavigatorPage()
+{
+    for (TNavigatorWindow *navigator : Navigators())
+        navigator->CommitProperties();
+}
+
+QString TQivMain::ReadLastProject() const
+{
+    return Settings().readString(QStringLiteral("LastProject"));
+}
+
+void TQivMain::FitToScreen()
+{
+    QMdiSubWindow *navigatorChild = nullptr;
+    TNavigatorWindow *navigator = nullptr;
+    for (QMdiSubWindow *child : m_mdi->subWindowList()) {
+        if ((navigator = dynamic_cast<TNavigatorWindow *>(child->widget()))) {
+            navigatorChild = child;
+            break;
+        }
+    }
+    const QSize client = m_mdi->viewport()->size();
+    int navigatorWidth = 0;
+    int height = client.height() - 4;
+    if (navigatorChild) {
+        navigatorChild->showNormal();
+        navigatorChild->move(0, 0);
+        if (!navigator->PropertiesShown())
+            navigator->btn_togglepropClick();
+        // The tool bar row lies outside the MDI area here, so its height is already taken off.
+        navigatorChild->resize(client.width() - 181, height);
+        navigator->SetTreePanelClientWidth(240);
+        if (navigator->PropertiesShown())
+            navigator->btn_togglepropClick();
+        navigatorWidth = navigatorChild->width();
+        height = navigatorChild->height();
+    }
+    for (QMdiSubWindow *child : m_mdi->subWindowList()) {
+        if (child == navigatorChild)
+            continue;
+        child->showNormal();
+        child->setGeometry(navigatorWidth, 0, client.width() - navigatorWidth - 4, height);
+    }
+}
+
+void TQivMain::ShowMessage(const std::string &text)
+{
+    DialogService::instance().message(
+        this, DialogService::Icon::None, DialogService::Buttons::Ok, CodePage::toQString(text));
+}
+
+void TQivMain::ShowErrorMessage(const std::string &text)
+{
+    DialogService::error(this, CodePage::toQString(text));
+}
+
+// --- window commands -------------------------------------------------------------------------
+
+void TQivMain::ZoomIn()
+{
+    if (TSheetWindow *sheet = ActiveSheetWindow())
+        sheet->ZoomIn();
+}
+
+void TQivMain::ZoomOut()
+{
+    if (TSheetWindow *sheet = ActiveSheetWindow())
+        sheet->ZoomOut();
+}
+
+void TQivMain::CB_ZoomChange()
+{
+    QString text = CB_Zoom->currentText();
+    text.chop(1);
+    bool ok = false;
+    const int percent = text.toInt(&ok);
+    if (!ok)
+        return;
+    if (TSheetWindow *sheet = ActiveSheetWindow())
+        sheet->SetZoom(percent);
+}
+
+void TQivMain::Tile()
+{
+    m_mdi->tileSubWindows();
+}
+
+void TQivMain::Cascade()
+{
+    m_mdi->cascadeSubWindows();
+}
+
+void TQivMain::Print()
+{
+    QPrinter printer;
+    if (!DialogService::instance().print(this, printer))
+        return;
+    TSheetWindow *sheet = ActiveSheetWindow();
+    if (!sheet)
+        return;
+    QWidget *window = m_mdi->activeSubWindow()->widget();
+    sheet->Redraw(false);
+    const QPixmap image = window->grab();
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    const QRect page = painter.viewport();
+    QSize size = image.size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    painter.setViewport(page.x(), page.y(), size.width(), size.height());
+    painter.setWindow(image.rect());
+    painter.drawPixmap(0, 0, image);
+    painter.end();
+}
+
+void TQivMain::NewSheet()
+{
+    const QList<TNavigatorWindow *> navigators = Navigators();
+    if (!navigators.isEmpty())
+        navigators.first()->NewSheet();
+}
+
+void TQivMain::FontBoxChange()
+{
+    DefaultNoteFontName = cmbFont->currentText();
+    const QString sizeText = cmbFontSize->currentText();
+    bool ok = false;
+    const int size = sizeText.trimmed().toInt(&ok);
+    if (!ok) {
+        DialogService::error(
+            this, QStringLiteral("'%1' is not a valid integer value").arg(sizeText));
+        return;
+    }
+    DefaultNoteFontSize = size;
+}
+
+void TQivMain::ShowAutoSave()
+{
+    if (!m_autoSaveForm)
+        return;
+    m_autoSaveForm->show();
+    m_autoSaveForm->raise();
+    m_autoSaveForm->activateWindow();
+}
+
+void TQivMain::ShowAbout()
+{
+    if (m_about)
+        m_about->exec();
+}
+
+void TQivMain::HelpContents()
+{
+    Help::openPage(QStringLiteral("index.htm"));
+}
+
+void TQivMain::HelpForFocus()
+{
+    // The page of the focused window, else the main window's.
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        const QString page = w->property("helpPage").toString();
+        if (!page.isEmpty()) {
+            Help::openPage(page);
+            return;
+        }
+    }
+    Help::openPage(property("helpPage").toString());
+}
+
+void TQivMain::Exit()
+{
+    StoreSettings();
+    close();
+}
+
+void TQivMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_startedUp) {
+        m_startedUp = true;
+        // After the show itself has been handled, as the start-up keeps the loop running.
+        QTimer::singleShot(0, this, &TQivMain::StartUp);
+    }
+}
+
+void TQivMain::closeEvent(QCloseEvent *event)
+{
+    if (!ConfirmClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TQivMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        ApplyAutoSaveSettings();
+}
+
+// --- settings --------------------------------------------------------------------------------
+
+void TQivMain::RestoreWindowGeometry()
+{
+    Settings settings;
+    const auto top = settings.readInteger(QStringLiteral("MainTop"));
+    if (settings.exists(QStringLiteral("MainTop")) && top) {
+        const int left = settings.readInteger(QStringLiteral("MainLeft")).value_or(95);
+        const int height = settings.readInteger(QStringLiteral("MainHeight")).value_or(710);
+        const int width = settings.readInteger(QStringLiteral("MainWidth")).value_or(960);
+        move(left, *top);
+        resize(width, height);
+    } else {
+        settings.writeInteger(QStringLiteral("MainTop"), 65);
+        settings.writeInteger(QStringLiteral("MainLeft"), 95);
+        settings.writeInteger(QStringLiteral("MainHeight"), 710);
+        settings.writeInteger(QStringLiteral("MainWidth"), 960);
+        move(95, 65);
+        resize(960, 710);
+    }
+    // The note window kept for its geometry joins with the note properties.
+}
+
+void TQivMain::StoreSettings()
+{
+    Settings settings;
+    settings.writeInteger(QStringLiteral("MainTop"), y());
+    settings.writeInteger(QStringLiteral("MainLeft"), x());
+    settings.writeInteger(QStringLiteral("MainHeight"), height());
+    settings.writeInteger(QStringLiteral("MainWidth"), width());
+    if (!DefaultNoteFontName.isEmpty()) {
+        settings.writeString(QStringLiteral("FontNaam"), DefaultNoteFontName);
+        settings.writeInteger(QStringLiteral("FontMaat"), DefaultNoteFontSize);
+    }
+    // "NoteTop" and "OvlTop" are written here once the note and overlap windows exist.
+    settings.sync();
+}
+
+// --- project commands ------------------------------------------------------------------------
+
+void TQivMain::ReplaceProject()
+{
+    m_project = std::make_unique<TContainer>();
+    m_project->Observer = this;
+    m_project->Messages = this;
+}
+
+void TQivMain::SetTitle(const QString &fileName)
+{
+    setWindowTitle(TitlePrefix + fileName);
+}
+
+void TQivMain::StartUp()
+{
+    auto *start = new TStartForm;
+    start->show();
+    m_startIndicator = std::make_unique<TProgressBarIndicator>(start->PB_StartUp);
+    StartProgress = m_startIndicator.get();
+    QCoreApplication::processEvents();
+    if (StartScreenShown)
+        StartScreenShown(start);
+
+    OpenLastProject();
+    for (TNavigatorWindow *navigator : Navigators())
+        navigator->SetProject(m_project.get());
+    CB_Zoom->setCurrentIndex(1);
+
+    while (!start->Done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    delete start;
+    StartProgress = nullptr;
+    m_startIndicator.reset();
+    RestoreWindowGeometry();
+}
+
+void TQivMain::OpenLastProject()
+{
+    const QString path = m_startProject.isEmpty() ? ReadLastProject() : m_startProject;
+    if (!m_startProject.isEmpty() || (!path.isEmpty() && QFileInfo(path).isFile())) {
+        OpenProject(QFileInfo(path).absoluteFilePath());
+    } else {
+        m_project->FileName = toPath(QDir::current().filePath(NonameFile));
+        AddDefaultRelationTypes();
+        SetTitle(fileNamePart(fromPath(m_project->FileName)));
+    }
+}
+
+void TQivMain::OpenProject(const QString &path)
+{
+    try {
+        const std::string file = toPath(path);
+        if (QFileInfo(path).isFile()) {
+            m_project->ShowGrid = ProjectFile::ReadShowGrid(file);
+            m_project->ProgressBar = StartProgress;
+        }
+        m_project->Open(file);
+        m_project->ProgressBar = nullptr;
+        m_project->FileName = file;
+        changeDirectory(QFileInfo(path).absolutePath());
+        WriteLastProject();
+        ApplyAutoSaveSettings();
+        SetTitle(fileNamePart(path));
+    } catch (const std::exception &error) {
+        // The indicator may belong to a start screen that is about to go.
+        m_project->ProgressBar = nullptr;
+        DialogService::instance().message(this, DialogService::Icon::None,
+            DialogService::Buttons::Ok,
+            QStringLiteral("An error occurred while loading. File may be of older version...\n"
+                           "A new project (Noname.brx) will be created...")
+                + failureText(error));
+        NewProject();
+    }
+}
+
+void TQivMain::NewProject()
+{
+    ReplaceProject();
+    SetTitle(fromPath(m_project->FileName));
+    for (TNavigatorWindow *navigator : Navigators())
+        navigator->SetProject(m_project.get());
+    SyncSheetWindows();
+    AddDefaultRelationTypes();
+}
+
+void TQivMain::SaveProject(const QString &path)
+{
+    CommandScope command(this);
+    const QString file = QFileInfo(path).absoluteFilePath();
+    auto progress = std::make_unique<TSaveLoadFrm>(this);
+    progress->SetText(QStringLiteral("Saving data..."));
+    progress->move(x() + width() - 150, y() + height() - 80);
+    progress->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    try {
+        ProjectFile::WriteKeys(toPath(file), "7.0");
+        m_project->Save(toPath(file));
+        m_project->FileName = toPath(file);
+        changeDirectory(QFileInfo(file).absolutePath());
+        WriteLastProject();
+        SetTitle(fileNamePart(file));
+    } catch (const std::exception &error) {
+        DialogService::instance().message(this, DialogService::Icon::None,
+            DialogService::Buttons::Ok,
+            QStringLiteral("An error occurred while trying to save the current project!\n"
+                           "DetailInfo: ")
+                + failureText(error));
+    }
+}
+
+void TQivMain::SaveBackup(const QString &path)
+{
+    CommandScope command(this);
+    if (path.isEmpty())
+        return; // no backup file chosen and no last project to default to
+    // A backup is a copy: the project keeps its name, folder, modified state and directory.
+    const std::string fileName = m_project->FileName;
+    const std::string folder = m_project->Folder;
+    const bool modified = m_project->IsModified();
+    const QString directory = QDir::currentPath();
+    std::unique_ptr<TSaveLoadFrm> progress;
+    try {
+        const QString file = QFileInfo(path).absoluteFilePath();
+        ProjectFile::WriteKeys(toPath(file), "1.0");
+        progress = std::make_unique<TSaveLoadFrm>(this);
+        progress->SetText(QStringLiteral("Saving backup..."));
+        progress->move(x() + width() - 150, y() + height() - 80);
+        progress->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_project->Save(toPath(file));
+    } catch (const std::exception &error) {
+        DialogService::instance().message(this, DialogService::Icon::None,
+            DialogService::Buttons::Ok,
+            QStringLiteral("An error occurred while trying to save the current project!\n"
+                           "DetailInfo: ")
+                + failureText(error));
+    }
+    m_project->FileName = fileName;
+    m_project->Folder = folder;
+    if (modified)
+        m_project->SetModified(true);
+    QDir::setCurrent(directory);
+}
+
+void TQivMain::WriteLastProject()
+{
+    if (m_project->FileName.empty())
+        m_project->FileName = toPath(QDir::current().filePath(NonameFile));
+    Settings settings;
+    settings.writeString(
+        QStringLiteral("LastProject"), QFileInfo(fromPath(m_project->FileName)).absoluteFilePath());
+    settings.sync();
+}
+
+bool TQivMain::ConfirmClose()
+{
+    CommandScope command(this);
+    if (!m_project->IsModified())
+        return true;
+    const DialogService::Answer answer
+        = DialogService::confirm(this, DialogService::Buttons::YesNoCancel,
+            fromPath(m_project->FileName) + QStringLiteral(" is modified. Save before closing?"));
+    switch (answer) {
+    case DialogService::Answer::Yes:
+        SaveProject(fromPath(m_project->FileName));
+        return true;
+    case DialogService::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TQivMain::AskSaveAsName()
+{
+    CommandScope command(this);
+    const QFileInfo current(fromPath(m_project->FileName));
+    DialogService::FileRequest request;
+    request.filter = QStringLiteral("Brix|*.brx|Qiv|*.qiv");
+    request.defaultExtension = QStringLiteral("qiv");
+    request.initialFolder = current.absolutePath();
+    request.fileName = current.fileName();
+    request.askBeforeOverwriting = true;
+    const std::optional<QString> chosen = DialogService::instance().saveFile(this, request);
+    if (chosen && !chosen->isEmpty()) {
+        const QString file = QFileInfo(*chosen).absoluteFilePath();
+        m_project->FileName = toPath(file);
+        // The pictures follow the project into its new folder.
+        CopyPictures(QFileInfo(file).absolutePath());
+    }
+    RefreshNavigators(nullptr);
+    return chosen && !chosen->isEmpty();
+}
+
+void TQivMain::CopyPictures(const QString &folder)
+{
+    const QDir target(folder);
+    for (int32_t i = 0; i < m_project->NoteCount(); ++i) {
+        const QString picture = CodePage::toQString(m_project->Note(i)->PictureFile());
+        const QFileInfo source(picture);
+        if (picture.isEmpty() || !source.isFile())
+            continue; // no picture or a missing file: skipped
+        const QString destination = target.filePath(source.fileName());
+        // Replacing a file by itself would delete the only copy.
+        if (QFileInfo(destination).canonicalFilePath() == source.canonicalFilePath())
+            continue;
+        QFile::remove(destination);
+        QFile::copy(source.absoluteFilePath(), destination);
+    }
+}
+
+void TQivMain::AddDefaultRelationTypes()
+{
+    for (const char *caption : { "leads to", "consists of", "assumes" }) {
+        TRelation relation = DefaultRelation;
+        relation.Caption = caption;
+        m_project->NewRelation(relation);
+    }
+}
+
+void TQivMain::ApplyAutoSaveSettings()
+{
+    if (!m_autoSaveForm)
+        return;
+    m_autoSaveForm->LoadStoredSettings();
+    m_autoSaveForm->FillDefaults();
+    const std::optional<int32_t> work = m_autoSaveForm->WorkFileInterval();
+    const std::optional<int32_t> backup = m_autoSaveForm->BackupInterval();
+    // Stored intervals that do not fit leave the timers as they are.
+    if (work && backup) {
+        SetAutoSaveInterval(*work);
+        SetBackupInterval(*backup);
+    }
+}
+
+void TQivMain::ApplyInterval(QTimer *timer, int32_t &current, int32_t milliseconds)
+{
+    if (milliseconds == current)
+        return;
+    current = milliseconds;
+    // A QTimer with interval 0 would fire at every pass of the loop; 0 means stopped.
+    if (milliseconds <= 0) {
+        timer->stop();
+        return;
+    }
+    timer->start(milliseconds);
+}
+
+void TQivMain::SetAutoSaveInterval(int32_t milliseconds)
+{
+    ApplyInterval(trAutoSave, m_autoSaveInterval, milliseconds);
+}
+
+void TQivMain::SetBackupInterval(int32_t milliseconds)
+{
+    ApplyInterval(trAutoSaveBackup, m_backupInterval, milliseconds);
+}
+
+void TQivMain::trAutoSaveTimer()
+{
+    if (m_commandDepth > 0)
+        return; // inside another command's dialog: the next tick saves
+    SaveProject(fromPath(m_project->FileName));
+}
+
+void TQivMain::trAutoSaveBackupTimer()
+{
+    if (m_commandDepth > 0 || !m_autoSaveForm)
+        return;
+    SaveBackup(m_autoSaveForm->BackupFileName());
+}
+
+void TQivMain::TB_NewClick()
+{
+    CommandScope command(this);
+    if (DialogService::confirm(this, DialogService::Buttons::YesNo,
+            QStringLiteral("Are you sure you want to start a new project ?"))
+        != DialogService::Answer::Yes)
+        return;
+    if (!ConfirmClose())
+        return;
+    NewProject();
+}
+
+void TQivMain::TB_OpenClick()
+{
+    CommandScope command(this);
+    DialogService::FileRequest request;
+    request.filter = QStringLiteral("brix|*.brx|qiv|*.qiv");
+    request.defaultExtension = QStringLiteral("qiv");
+    request.initialFolder = QDir::currentPath();
+    if (ConfirmClose()) {
+        const std::optional<QString> chosen = DialogService::instance().openFile(this, request);
+        if (chosen && !chosen->isEmpty()) {
+            const QString path = QFileInfo(*chosen).absoluteFilePath();
+            ReplaceProject();
+            OpenProject(path);
+            adpMRU1->AddFile(path);
+        }
+    }
+    for (TNavigatorWindow *navigator : Navigators())
+        navigator->SetProject(m_project.get());
+    SyncSheetWindows();
+}
+
+void TQivMain::adpMRU1Click(const QString &path)
+{
+    CommandScope command(this);
+    // Unsaved changes are not dropped without asking, as Open asks too.
+    if (!ConfirmClose())
+        return;
+    try {
+        ReplaceProject();
+        OpenProject(QFileInfo(path).absoluteFilePath());
+        for (TNavigatorWindow *navigator : Navigators())
+            navigator->SetProject(m_project.get());
+        SyncSheetWindows();
+    } catch (...) {
+        // OpenProject reports its own failures; anything else is ignored here.
+    }
+}
+
+void TQivMain::TB_SaveClick()
+{
+    CommandScope command(this);
+    CommitNavigatorPage();
+    // The stand-alone note window commits its edits here once it is part of the program.
+    if (fileNamePart(fromPath(m_project->FileName)) != NonameFile) {
+        NotesOnNewSheet();
+    } else if (AskSaveAsName()) {
+        NotesOnNewSheet();
+    }
+}
+
+void TQivMain::NotesOnNewSheet()
+{
+    CommandScope command(this);
+    for (int32_t i = 0; i < m_project->SheetCount(); ++i) {
+        TSheetItem *sheet = m_project->Sheet(i);
+        if (sheet->Caption() != "New Sheet" || sheet->PositionCount() == 0)
+            continue;
+        const DialogService::Answer answer = DialogService::instance().message(this,
+            DialogService::Icon::Information, DialogService::Buttons::YesNoCancel,
+            QStringLiteral("You have put notes on a New Sheet without changing the name of the "
+                           "Sheet.\nDo you want to rename it now?"));
+        if (answer == DialogService::Answer::Cancel)
+            return;
+        if (answer == DialogService::Answer::Yes) {
+            const QString name
+                = DialogService::instance().inputBox(this, QStringLiteral("New sheet name?"),
+                    QStringLiteral("Prompt"), QStringLiteral("New sheet"));
+            sheet->SetCaption(CodePage::fromQString(name));
+        }
+    }
+    SaveProject(fromPath(m_project->FileName));
+}
+
+void TQivMain::MI_FileSaveAsClick()
+{
+    CommandScope command(this);
+    if (AskSaveAsName())
+        SaveProject(fromPath(m_project->FileName));
+}
+
+void TQivMain::tbImportClick()
+{
+    CommandScope command(this);
+    ImportBase = m_project->ImportBase();
+    if (ConfirmClose()) {
+        DialogService::FileRequest request;
+        request.filter = QStringLiteral("brix|*.brx|qiv|*.qiv");
+        request.defaultExtension = QStringLiteral("qiv");
+        request.initialFolder = m_importFolder;
+        request.fileName = m_importFileName;
+        const std::optional<QString> chosen = DialogService::instance().openFile(this, request);
+        if (chosen && !chosen->isEmpty()) {
+            const QFileInfo file(*chosen);
+            m_importFolder = file.absolutePath();
+            m_importFileName = file.fileName();
+            try {
+                m_project->Import(toPath(file.absoluteFilePath()), ImportBase);
+            } catch (const std::exception &error) {
+                // The items read so far stay; the tree below shows them.
+                DialogService::error(this, failureText(error));
+            }
+        }
+    }
+    for (TNavigatorWindow *navigator : Navigators())
+        navigator->SetProject(m_project.get());
+    SyncSheetWindows();
+}

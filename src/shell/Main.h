@@ -1,0 +1,196 @@
+#pragma once
+
+#include "autosave/AutoSave.h"
+#include "model/ModelHost.h"
+#include "model/Pools.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TContainer;
+class TNavigatorWindow;
+class TSaveLoadFrm;
+class TSheetItem;
+class TSheetWindow;
+class TStartForm;
+class TadpMRU;
+class Tfrm_about;
+
+/** The model's progress indicator shown on a progress bar; forgets a bar that was deleted. */
+class TProgressBarIndicator : public TProgressIndicator
+{
+public:
+    explicit TProgressBarIndicator(QProgressBar *bar);
+    void SetMinimum(int value) override;
+    void SetMaximum(int value) override;
+    void SetPosition(int value) override;
+
+private:
+    QPointer<QProgressBar> m_bar;
+};
+
+/**
+ * The main window: an MDI parent that owns the one open project, carries every menu and tool
+ * bar, runs the project commands (new, open, reopen, save, save as, import, the close check,
+ * automatic saving) and offers the services the child windows call.
+ */
+class TQivMain : public QMainWindow,
+                 public TItemAddedObserver,
+                 public TMessageSink,
+                 public TAutoSaveTimers
+{
+    Q_OBJECT
+
+public:
+    explicit TQivMain(QWidget *parent = nullptr);
+    ~TQivMain() override;
+
+    /** Creates the windows the main window keeps for the whole run, in their start-up order. */
+    void CreateProgramWindows();
+    /** Opens this project at start-up instead of the stored last one (a command-line argument). */
+    void SetStartProject(const QString &path) { m_startProject = path; }
+    /** Called with the start screen once it is shown; tests click it. */
+    std::function<void(TStartForm *)> StartScreenShown;
+
+    // ---- services for the other windows ------------------------------------------------------
+    TContainer *Project() const { return m_project.get(); }
+    void RefreshNavigators(TPoolItem *item) override;
+    void SyncSheetWindows();
+    bool SheetExists(const TSheetItem *sheet) const;
+    bool IsSheetOpen(const TSheetItem *sheet) const;
+    void RefreshAggregationNotes();
+    void CommitNavigatorPage();
+    void FitToScreen();
+    QString ReadLastProject() const;
+    QMdiArea *MdiArea() const { return m_mdi; }
+    QList<TNavigatorWindow *> Navigators() const;
+    QList<TSheetWindow *> SheetWindows() const;
+    TSheetWindow *ActiveSheetWindow() const;
+
+    QComboBox *CB_Zoom;
+    QList<QPixmap> IL_Nav;
+    TImportBase ImportBase;
+
+    /** The default font of new notes' text; process-wide, set by the two font boxes. */
+    static QString DefaultNoteFontName;
+    static int DefaultNoteFontSize;
+
+    // ---- the model's messages ----------------------------------------------------------------
+    void ShowMessage(const std::string &text) override;
+    void ShowErrorMessage(const std::string &text) override;
+
+    // ---- auto-save timers --------------------------------------------------------------------
+    void SetAutoSaveInterval(int32_t milliseconds) override;
+    void SetBackupInterval(int32_t milliseconds) override;
+    int32_t AutoSaveInterval() const { return m_autoSaveInterval; }
+    int32_t BackupInterval() const { return m_backupInterval; }
+    QTimer *trAutoSave;
+    QTimer *trAutoSaveBackup;
+
+    // ---- project commands --------------------------------------------------------------------
+    void StartUp();
+    void OpenLastProject();
+    void OpenProject(const QString &path);
+    void SaveProject(const QString &path);
+    void SaveBackup(const QString &path);
+    void WriteLastProject();
+    bool ConfirmClose();
+    bool AskSaveAsName();
+    void AddDefaultRelationTypes();
+    void ApplyAutoSaveSettings();
+    void NotesOnNewSheet();
+
+    void RestoreWindowGeometry();
+    void StoreSettings();
+
+    TadpMRU *adpMRU1;
+    TfrmAutoSave *AutoSaveForm() const { return m_autoSaveForm; }
+    Tfrm_about *AboutBox() const { return m_about; }
+
+    // Menu items and tool buttons, named as their handlers expect.
+    QMenu *MI_Reopen;
+    QMenu *MI_Window;
+    QAction *MI_New, *MI_Open, *MI_Save, *MI_FileSaveAs, *MI_AutoSave, *MI_ExportToExcel, *MI_Print,
+        *MI_Exit;
+    QAction *MI_NewNote, *MI_NewSheet;
+    QAction *MI_SearchGlobal, *MI_SearchNotes, *MI_SearchSheets, *MI_SearchAttachments, *MI_Overlap;
+    QAction *MI_ZoomIn, *MI_ZoomOut, *MI_Relations;
+    QAction *MI_Cascade, *MI_Tile, *MI_FitToScreen;
+    QAction *MI_Contents, *MI_About;
+    QAction *TB_new, *TB_Open, *TB_Save, *TB_Print, *TB_Exit, *tbImport, *tbAutoSave;
+    QAction *TB_Search, *TB_Tile, *TB_Cascade, *TB_FitToScreen, *TB_Relations, *TB_NewNote,
+        *TB_NewSheet;
+    QAction *TB_ZoomIn, *TB_ZoomOut, *ToolButton15;
+    QWidget *PN_NewNote;
+    QComboBox *cmbFont;
+    QComboBox *cmbFontSize;
+    QToolBar *FileBar, *MiscBar, *NewNoteBar, *ViewBar;
+
+public slots:
+    void TB_NewClick();
+    void TB_OpenClick();
+    void TB_SaveClick();
+    void MI_FileSaveAsClick();
+    void tbImportClick();
+    void adpMRU1Click(const QString &path);
+    void trAutoSaveTimer();
+    void trAutoSaveBackupTimer();
+    void ShowAutoSave();
+    void ShowAbout();
+    void ZoomIn();
+    void ZoomOut();
+    void CB_ZoomChange();
+    void Tile();
+    void Cascade();
+    void Print();
+    void Exit();
+    void NewSheet();
+    void FontBoxChange();
+    void HelpContents();
+    void HelpForFocus();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void UpdateCommands();
+    void BuildWindowList();
+    void NewProject();
+    void ReplaceProject();
+    void SetTitle(const QString &fileName);
+    void CopyPictures(const QString &folder);
+    static void ApplyInterval(QTimer *timer, int32_t &current, int32_t milliseconds);
+
+    std::unique_ptr<TContainer> m_project;
+    std::unique_ptr<TProgressBarIndicator> m_startIndicator;
+    TProgressIndicator *StartProgress = nullptr;
+    QMdiArea *m_mdi;
+    TfrmAutoSave *m_autoSaveForm = nullptr;
+    Tfrm_about *m_about = nullptr;
+    TSaveLoadFrm *m_saveLoadFrm = nullptr;
+    QString m_startProject;
+    bool m_startedUp = false;
+    int m_commandDepth = 0;
+    int32_t m_autoSaveInterval = 1800000;
+    int32_t m_backupInterval = 1800000;
+    QString m_importFolder;
+    QString m_importFileName;
+
+    friend class CommandScope;
+};

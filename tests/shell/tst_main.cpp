@@ -1,0 +1,595 @@
+#include "model/Container.h"
+#include "model/NoteItem.h"
+#include "model/RelationItem.h"
+#include "model/SheetItem.h"
+#include "platform/DialogService.h"
+#include "platform/Settings.h"
+#include "platform/ShellService.h"
+#include "shell/Main.h"
+#include "shell/QivStart.h"
+#include "shell/adpMRU.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using Answer = DialogService::Answer;
+
+namespace {
+
+const QString LoadFailure
+    = QStringLiteral("An error occurred while loading. File may be of older "
+                     "version...\nA new project (Noname.brx) will be created...");
+const QString RenameQuestion
+    = QStringLiteral("You have put notes on a New Sheet without changing "
+                     "the name of the Sheet.\nDo you want to rename it now?");
+
+QString fileName(const TQivMain &main)
+{
+    return QFile::decodeName(QByteArray::fromStdString(main.Project()->FileName));
+}
+
+/** Copies the sample project's data files into folder under the given base name. */
+QString copySample(const QString &folder, const QString &base)
+{
+    QDir().mkpath(folder);
+    for (const char *suffix : { "_Sht", "_Not", "_Rel", "_Pos", "_Att", "_Lnk" }) {
+        const QString from
+            = QStringLiteral(BRIX_FIXTURES "/data/Sample%1.dat").arg(QLatin1String(suffix));
+        const QString to
+            = QDir(folder).filePath(base + QLatin1String(suffix) + QStringLiteral(".dat"));
+        QFile::remove(to);
+        if (!QFile::copy(from, to))
+            qFatal("cannot copy fixture");
+    }
+    const QString project = QDir(folder).filePath(base + QStringLiteral(".brx"));
+    QFile file(project);
+    if (!file.open(QIODevice::WriteOnly) || file.write("[Brix]\r\nVersion=7.0\r\n") < 0)
+        qFatal("cannot write the project file");
+    return project;
+}
+
+QString iniValue(const QString &file, const QString &key)
+{
+    return QSettings(file, QSettings::IniFormat).value(key).toString();
+}
+
+} // namespace
+
+class TestMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir.emplace();
+        m_previousDir = QDir::currentPath();
+        QDir::setCurrent(m_dir->path());
+        Settings::setFileName(m_dir->filePath(QStringLiteral("config/Orrel/Brix.ini")));
+        m_dialogs.clear();
+        DialogService::setInstance(&m_dialogs);
+        ShellService::setInstance(&m_shell);
+        TQivMain::DefaultNoteFontName.clear();
+        TQivMain::DefaultNoteFontSize = 0;
+    }
+    void cleanup()
+    {
+        QCOMPARE(m_dialogs.unanswered(), 0);
+        QVERIFY(m_dialogs.allAnswersUsed());
+        DialogService::setInstance(nullptr);
+        ShellService::setInstance(nullptr);
+        Settings::resetFileName();
+        QDir::setCurrent(m_previousDir);
+    }
+
+    void firstStartWithoutLastProject()
+    {
+        TQivMain main;
+        main.CreateProgramWindows();
+        startUp(main);
+        const QString expected = QDir(m_dir->path()).filePath(QStringLiteral("Noname.brx"));
+        QCOMPARE(fileName(main), expected);
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
+        QCOMPARE(main.Project()->RelationCount(), 3);
+        QCOMPARE(main.Project()->Relation(0)->Caption(), std::string("leads to"));
+        QCOMPARE(main.Project()->Relation(1)->Caption(), std::string("consists of"));
+        QCOMPARE(main.Project()->Relation(2)->Caption(), std::string("assumes"));
+        QCOMPARE(main.CB_Zoom->currentText(), QStringLiteral("100%"));
+        // Geometry defaults are applied and written at once; the note window's are not created.
+        QCOMPARE(main.pos(), QPoint(95, 65));
+        QCOMPARE(main.size(), QSize(960, 710));
+        const Settings settings;
+        QCOMPARE(settings.readInteger(QStringLiteral("MainTop")), 65);
+        QCOMPARE(settings.readInteger(QStringLiteral("MainLeft")), 95);
+        QCOMPARE(settings.readInteger(QStringLiteral("MainHeight")), 710);
+        QCOMPARE(settings.readInteger(QStringLiteral("MainWidth")), 960);
+        QVERIFY(!settings.exists(QStringLiteral("NoteTop")));
+        QVERIFY(!settings.exists(QStringLiteral("LastProject")));
+    }
+
+    void startOpensTheLastProjectWithProgress()
+    {
+        const QString path
+            = copySample(m_dir->filePath(QStringLiteral("work")), QStringLiteral("Sample"));
+        Settings().writeString(QStringLiteral("LastProject"), path);
+        Settings().writeInteger(QStringLiteral("MainTop"), 10);
+        Settings().writeInteger(QStringLiteral("MainLeft"), 20);
+        Settings().writeInteger(QStringLiteral("MainHeight"), 500);
+        Settings().writeInteger(QStringLiteral("MainWidth"), 700);
+        TQivMain main;
+        main.CreateProgramWindows();
+        int highest = -1;
+        main.StartScreenShown = [&highest](TStartForm *start) {
+            QObject::connect(start->PB_StartUp, &QProgressBar::valueChanged,
+                [&highest](int v) { highest = qMax(highest, v); });
+            start->FormClick();
+            start->TR_KillTimerTimer();
+        };
+        main.StartUp();
+        QCOMPARE(fileName(main), path);
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Sample.brx"));
+        QCOMPARE(highest, 6);
+        QVERIFY(main.Project()->SheetCount() > 0);
+        QVERIFY(!main.Project()->IsModified());
+        QCOMPARE(QDir::currentPath(), QFileInfo(path).absolutePath());
+        QCOMPARE(main.pos(), QPoint(20, 10));
+        QCOMPARE(main.size(), QSize(700, 500));
+    }
+
+    void startWithAMissingOrBrokenLastProject_data()
+    {
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("missing") << false;
+        QTest::newRow("broken") << true;
+    }
+    void startWithAMissingOrBrokenLastProject()
+    {
+        QFETCH(bool, broken);
+        QString path = m_dir->filePath(QStringLiteral("gone/Gone.brx"));
+        if (broken) {
+            path = copySample(m_dir->filePath(QStringLiteral("bad")), QStringLiteral("Bad"));
+            QFile::remove(m_dir->filePath(QStringLiteral("bad/Bad_Lnk.dat")));
+            QFile project(path);
+            QVERIFY(project.open(QIODevice::WriteOnly));
+            m_dialogs.answer(Answer::Ok);
+        }
+        Settings().writeString(QStringLiteral("LastProject"), path);
+        TQivMain main;
+        main.CreateProgramWindows();
+        startUp(main);
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
+        QCOMPARE(main.Project()->RelationCount(), 3);
+        QCOMPARE(main.Project()->SheetCount(), 0);
+        QCOMPARE(Settings().readString(QStringLiteral("LastProject")), path);
+        if (broken) {
+            QCOMPARE(m_dialogs.messages().size(), qsizetype(1));
+            QVERIFY(m_dialogs.messages().at(0).startsWith(LoadFailure));
+            QVERIFY(m_dialogs.messages().at(0).size() > LoadFailure.size()); // the failure's text
+        }
+    }
+
+    void commandLineProjectWinsOverTheLastOne()
+    {
+        const QString last
+            = copySample(m_dir->filePath(QStringLiteral("a")), QStringLiteral("Last"));
+        const QString given
+            = copySample(m_dir->filePath(QStringLiteral("b")), QStringLiteral("Given"));
+        Settings().writeString(QStringLiteral("LastProject"), last);
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.SetStartProject(given);
+        startUp(main);
+        QCOMPARE(fileName(main), given);
+        QCOMPARE(Settings().readString(QStringLiteral("LastProject")), given);
+    }
+
+    void closeCheckAnswers_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("yes") << Answer::Yes << true << true;
+        QTest::newRow("no") << Answer::No << true << false;
+        QTest::newRow("cancel") << Answer::Cancel << false << false;
+    }
+    void closeCheckAnswers()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(bool, closes);
+        QFETCH(bool, saved);
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenLastProject(); // a new project with its relation types: modified
+        QVERIFY(main.Project()->IsModified());
+        m_dialogs.clear();
+        m_dialogs.answer(answer);
+        QCOMPARE(main.ConfirmClose(), closes);
+        const QString project = m_dir->filePath(QStringLiteral("Noname.brx"));
+        QCOMPARE(m_dialogs.messages(),
+            QStringList { project + QStringLiteral(" is modified. Save before closing?") });
+        QCOMPARE(m_dialogs.shown().at(0).icon, DialogService::Icon::Confirmation);
+        QCOMPARE(m_dialogs.shown().at(0).buttons, DialogService::Buttons::YesNoCancel);
+        QCOMPARE(QFileInfo::exists(m_dir->filePath(QStringLiteral("Noname_Rel.dat"))), saved);
+        QCOMPARE(QFileInfo::exists(project), saved);
+        if (saved) {
+            QCOMPARE(iniValue(project, QStringLiteral("Brix/Version")), QStringLiteral("7.0"));
+            QCOMPARE(iniValue(project, QStringLiteral("DEFAULTS/Grid")), QStringLiteral("No"));
+            QVERIFY(!main.Project()->IsModified());
+            QCOMPARE(Settings().readString(QStringLiteral("LastProject")), project);
+            QVERIFY(main.ConfirmClose()); // nothing more to ask
+        }
+    }
+
+    void exitCancelledKeepsTheWindowButStoresSettings()
+    {
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenLastProject();
+        main.show();
+        main.move(33, 44);
+        TQivMain::DefaultNoteFontName = QStringLiteral("Liberation Sans");
+        TQivMain::DefaultNoteFontSize = 11;
+        m_dialogs.answer(Answer::Cancel);
+        main.Exit();
+        QVERIFY(main.isVisible());
+        const Settings settings;
+        QCOMPARE(settings.readInteger(QStringLiteral("MainLeft")), main.x());
+        QCOMPARE(
+            settings.readString(QStringLiteral("FontNaam")), QStringLiteral("Liberation Sans"));
+        QCOMPARE(settings.readInteger(QStringLiteral("FontMaat")), 11);
+        m_dialogs.answer(Answer::No);
+        main.Exit();
+        QVERIFY(!main.isVisible());
+    }
+
+    void storeWithoutAChosenFontKeepsTheStoredOne()
+    {
+        Settings().writeString(QStringLiteral("FontNaam"), QStringLiteral("Old"));
+        Settings().writeInteger(QStringLiteral("FontMaat"), 9);
+        TQivMain main;
+        main.StoreSettings();
+        QCOMPARE(Settings().readString(QStringLiteral("FontNaam")), QStringLiteral("Old"));
+        QCOMPARE(Settings().readInteger(QStringLiteral("FontMaat")), 9);
+    }
+
+    void saveOfNonameAsksForAName()
+    {
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenLastProject();
+        m_dialogs.cancel();
+        main.TB_SaveClick();
+        QCOMPARE(m_dialogs.shown().size(), size_t(1));
+        const DialogService::FileRequest &request = m_dialogs.shown()[0].file;
+        QCOMPARE(request.filter, QStringLiteral("Brix|*.brx|Qiv|*.qiv"));
+        QCOMPARE(request.defaultExtension, QStringLiteral("qiv"));
+        QCOMPARE(request.fileName, QStringLiteral("Noname.brx"));
+        QCOMPARE(request.initialFolder, m_dir->path());
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("Noname.brx"))));
+        QVERIFY(main.Project()->IsModified());
+
+        const QString target = m_dir->filePath(QStringLiteral("Ideas.brx"));
+        m_dialogs.reply(target);
+        main.TB_SaveClick();
+        QCOMPARE(fileName(main), target);
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Ideas.brx"));
+        QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("Ideas_Rel.dat"))));
+        QVERIFY(!main.Project()->IsModified());
+    }
+
+    void renameCheck_data()
+    {
+        QTest::addColumn<QList<int>>("answers"); // the message answer, then 1 for a confirmed input
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("cancel") << QList<int> { int(Answer::Cancel) } << "New Sheet" << false;
+        QTest::newRow("no") << QList<int> { int(Answer::No) } << "New Sheet" << true;
+        QTest::newRow("yes") << QList<int> { int(Answer::Yes), 1 } << "Garden" << true;
+        QTest::newRow("yes, input cancelled")
+            << QList<int> { int(Answer::Yes), 0 } << "New sheet" << true;
+    }
+    void renameCheck()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, caption);
+        QFETCH(bool, saved);
+        TQivMain main;
+        main.CreateProgramWindows();
+        TContainer &project = *main.Project();
+        project.FileName
+            = QFile::encodeName(m_dir->filePath(QStringLiteral("Plan.brx"))).toStdString();
+        TSheetItem *empty = project.NewSheet(DefaultSheet);
+        TSheetItem *used = project.NewSheet(DefaultSheet);
+        TSheetItem *otherCase = project.NewSheet(DefaultSheet);
+        otherCase->SetCaption("new Sheet");
+        TNoteItem *note = project.NewNote(DefaultNote);
+        QVERIFY(project.PutNoteOnSheet(note, used));
+        QVERIFY(project.PutNoteOnSheet(note, otherCase));
+
+        m_dialogs.answer(Answer(answers[0]));
+        if (answers.size() > 1) {
+            if (answers[1])
+                m_dialogs.reply(QStringLiteral("Garden"));
+            else
+                m_dialogs.cancel();
+        }
+        main.TB_SaveClick();
+        QCOMPARE(m_dialogs.messages(), QStringList { RenameQuestion }); // one question only
+        QCOMPARE(m_dialogs.shown()[0].icon, DialogService::Icon::Information);
+        if (answers.size() > 1) {
+            QCOMPARE(m_dialogs.shown()[1].title, QStringLiteral("New sheet name?"));
+            QCOMPARE(m_dialogs.shown()[1].text, QStringLiteral("Prompt"));
+        }
+        QCOMPARE(QString::fromStdString(used->Caption()), caption);
+        QCOMPARE(empty->Caption(), std::string("New Sheet"));
+        QCOMPARE(QFileInfo::exists(m_dir->filePath(QStringLiteral("Plan_Sht.dat"))), saved);
+        if (saved && caption != QLatin1String("New Sheet")) {
+            m_dialogs.clear();
+            main.TB_SaveClick(); // renamed: no more questions
+            QVERIFY(m_dialogs.shown().empty());
+        }
+    }
+
+    void ctrlSSavesAlthoughSheetsSearchShowsIt()
+    {
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.StartScreenShown = [](TStartForm *start) {
+            start->FormClick();
+            start->TR_KillTimerTimer();
+        };
+        const QString path = m_dir->filePath(QStringLiteral("Keys.brx"));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTRY_VERIFY(main.windowTitle() == QStringLiteral("Brix - Noname.brx")
+            && QFileInfo::exists(Settings::fileName()));
+        main.activateWindow();
+        QTRY_VERIFY(main.isActiveWindow());
+        main.Project()->FileName = QFile::encodeName(path).toStdString();
+        int owners = 0;
+        for (QAction *action : main.findChildren<QAction *>())
+            owners += action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_S);
+        QCOMPARE(owners, 1);
+        QVERIFY(main.MI_SearchSheets->text().endsWith(QStringLiteral("\tCtrl+S")));
+        QTest::keyClick(&main, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(QFileInfo::exists(path));
+        m_dialogs.clear();
+    }
+
+    void openPathsAndFailures()
+    {
+        const QString good
+            = copySample(m_dir->filePath(QStringLiteral("p")), QStringLiteral("Good"));
+        const QString bad = m_dir->filePath(QStringLiteral("p/Missing.brx"));
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenLastProject();
+        main.Project()->SetModified(false);
+
+        m_dialogs.cancel();
+        main.TB_OpenClick();
+        QCOMPARE(m_dialogs.shown()[0].file.filter, QStringLiteral("brix|*.brx|qiv|*.qiv"));
+        QCOMPARE(m_dialogs.shown()[0].file.initialFolder, QDir::currentPath());
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
+
+        m_dialogs.reply(bad);
+        m_dialogs.answer(Answer::Ok);
+        main.TB_OpenClick();
+        QVERIFY(m_dialogs.messages().at(0).startsWith(LoadFailure));
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
+        QCOMPARE(main.Project()->RelationCount(), 3);
+        main.Project()->SetModified(false);
+
+        m_dialogs.reply(good);
+        main.TB_OpenClick();
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Good.brx"));
+        QCOMPARE(Settings().readString(QStringLiteral("LastProject")), good);
+        // Both paths went to the recent list, the failed one too.
+        QCOMPARE(main.adpMRU1->Items(), QStringList({ good, bad }));
+        QCOMPARE(main.MI_Reopen->actions().size(), qsizetype(2));
+    }
+
+    void reopenAsksBeforeDroppingChanges()
+    {
+        const QString other
+            = copySample(m_dir->filePath(QStringLiteral("r")), QStringLiteral("Other"));
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenLastProject(); // modified
+        TContainer *before = main.Project();
+        m_dialogs.answer(Answer::Cancel);
+        main.adpMRU1Click(other);
+        QCOMPARE(main.Project(), before);
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
+
+        m_dialogs.answer(Answer::No);
+        main.adpMRU1Click(other);
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Other.brx"));
+        QVERIFY(main.adpMRU1->Items().isEmpty()); // reopening does not reorder the list
+
+        m_dialogs.answer(Answer::Ok); // a missing file is reported by the load
+        main.adpMRU1Click(m_dir->filePath(QStringLiteral("r/None.brx")));
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
+    }
+
+    void backupLeavesTheProjectAsItWas()
+    {
+        const QString path
+            = copySample(m_dir->filePath(QStringLiteral("own")), QStringLiteral("Own"));
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenProject(path);
+        main.Project()->NewNote(DefaultNote);
+        QVERIFY(main.Project()->IsModified());
+        const std::string folder = main.Project()->Folder;
+        const QString directory = QDir::currentPath();
+        const QString backup = m_dir->filePath(QStringLiteral("backup/Copy.brx"));
+        QDir().mkpath(QFileInfo(backup).absolutePath());
+
+        main.SaveBackup(backup);
+        QCOMPARE(iniValue(backup, QStringLiteral("Brix/Version")), QStringLiteral("1.0"));
+        QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("backup/Copy_Not.dat"))));
+        QCOMPARE(fileName(main), path);
+        QCOMPARE(main.Project()->Folder, folder);
+        QCOMPARE(QDir::currentPath(), directory);
+        QVERIFY(main.Project()->IsModified());
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Own.brx"));
+        QCOMPARE(Settings().readString(QStringLiteral("LastProject")), path);
+
+        m_dialogs.answer(Answer::Cancel); // so Exit still asks
+        QVERIFY(!main.ConfirmClose());
+
+        m_dialogs.answer(Answer::Ok);
+        main.SaveBackup(m_dir->filePath(QStringLiteral("no/such/folder/X.brx")));
+        QVERIFY(m_dialogs.messages().last().startsWith(QStringLiteral(
+            "An error occurred while trying to save the current project!\nDetailInfo: ")));
+    }
+
+    void autoSaveTimers()
+    {
+        TQivMain main;
+        main.CreateProgramWindows();
+        QCOMPARE(main.trAutoSave->interval(), 1800000);
+        QCOMPARE(main.trAutoSaveBackup->interval(), 1800000);
+        QVERIFY(main.trAutoSave->isActive() && main.trAutoSaveBackup->isActive());
+
+        Settings settings;
+        settings.writeString(QStringLiteral("WorkFileAutoSaveHours"), QStringLiteral("0"));
+        settings.writeString(QStringLiteral("WorkFileAutoSaveMinutes"), QStringLiteral("0"));
+        settings.writeString(QStringLiteral("BackupWorkFileAutoSaveMinutes"), QStringLiteral("30"));
+        main.ApplyAutoSaveSettings();
+        QVERIFY(!main.trAutoSave->isActive()); // 0 stops it
+        QCOMPARE(main.BackupInterval(), 6 * 3600000 + 30 * 60000);
+        QVERIFY(main.trAutoSaveBackup->isActive());
+
+        settings.writeString(QStringLiteral("WorkFileAutoSaveMinutes"), QStringLiteral("1"));
+        main.ApplyAutoSaveSettings();
+        QCOMPARE(main.trAutoSave->interval(), 60000);
+        QVERIFY(main.trAutoSave->isActive());
+
+        // Stored values that do not fit 32 bits leave both timers alone.
+        settings.writeString(QStringLiteral("BackupWorkFileAutoSaveHours"), QStringLiteral("999"));
+        main.ApplyAutoSaveSettings();
+        QCOMPARE(main.AutoSaveInterval(), 60000);
+        QCOMPARE(main.BackupInterval(), 6 * 3600000 + 30 * 60000);
+
+        // A tick saves under the current name, even "Noname.brx" in the current directory.
+        main.OpenLastProject();
+        main.trAutoSaveTimer();
+        QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("Noname_Rel.dat"))));
+        QVERIFY(!main.Project()->IsModified());
+
+        // The backup tick writes to the settings window's backup file.
+        const QString backup = m_dir->filePath(QStringLiteral("Backup.brx"));
+        main.AutoSaveForm()->edLocateBackupWorkFiles->setText(backup);
+        main.trAutoSaveBackupTimer();
+        QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("Backup_Rel.dat"))));
+    }
+
+    void importAddsToTheOpenProject()
+    {
+        const QString first
+            = copySample(m_dir->filePath(QStringLiteral("i1")), QStringLiteral("First"));
+        const QString second
+            = copySample(m_dir->filePath(QStringLiteral("i2")), QStringLiteral("Second"));
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenProject(first);
+        const int32_t notes = main.Project()->NoteCount();
+        const int32_t sheets = main.Project()->SheetCount();
+
+        m_dialogs.reply(second);
+        main.tbImportClick();
+        QCOMPARE(main.ImportBase.NoteBase, notes);
+        QCOMPARE(main.ImportBase.SheetBase, sheets);
+        QCOMPARE(main.Project()->NoteCount(), 2 * notes);
+        QCOMPARE(fileName(main), first);
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - First.brx"));
+        QVERIFY(!main.Project()->IsModified());
+
+        // The dialog comes back where it was used last; a failing import is reported.
+        m_dialogs.reply(m_dir->filePath(QStringLiteral("i2/Nothing.brx")));
+        m_dialogs.answer(Answer::Ok);
+        main.tbImportClick();
+        QCOMPARE(m_dialogs.shown()[1].file.initialFolder, QFileInfo(second).absolutePath());
+        QCOMPARE(m_dialogs.shown()[1].file.fileName, QStringLiteral("Second.brx"));
+        QCOMPARE(m_dialogs.shown()[2].icon, DialogService::Icon::Error);
+    }
+
+    void newProjectAfterConfirmation()
+    {
+        const QString path
+            = copySample(m_dir->filePath(QStringLiteral("n")), QStringLiteral("Was"));
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenProject(path);
+        m_dialogs.answer(Answer::No);
+        main.TB_NewClick();
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Was.brx"));
+        m_dialogs.answer(Answer::Yes);
+        main.TB_NewClick();
+        QCOMPARE(m_dialogs.messages().last(),
+            QStringLiteral("Are you sure you want to start a new project ?"));
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
+        QCOMPARE(fileName(main), QStringLiteral("Noname.brx"));
+        QCOMPARE(main.Project()->RelationCount(), 3);
+        QCOMPARE(main.Project()->SheetCount(), 0);
+    }
+
+    void laterWindowsCommandsAreDisabled()
+    {
+        TQivMain main;
+        for (QAction *action :
+            { main.MI_NewNote, main.MI_NewSheet, main.MI_SearchGlobal, main.MI_SearchNotes,
+                main.MI_SearchSheets, main.MI_Overlap, main.MI_Relations, main.MI_ExportToExcel,
+                main.TB_Search, main.TB_NewNote, main.TB_NewSheet, main.TB_Relations })
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        QCOMPARE(main.IL_Nav.size(), qsizetype(13));
+        for (const QPixmap &image : main.IL_Nav)
+            QCOMPARE(image.size(), QSize(16, 16));
+    }
+
+    void helpOpensTheBundledPages()
+    {
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.HelpContents();
+        QCOMPARE(m_shell.calls().back().target.endsWith(QStringLiteral("index.htm")), true);
+        main.AutoSaveForm()->show();
+        main.AutoSaveForm()->edWorkFileAutoSaveHours->setFocus();
+        QApplication::setActiveWindow(main.AutoSaveForm());
+        main.HelpForFocus();
+        if (QApplication::focusWidget() == main.AutoSaveForm()->edWorkFileAutoSaveHours)
+            QVERIFY(m_shell.calls().back().target.endsWith(
+                QStringLiteral("html/autosaveandautobackup.htm")));
+        m_shell.clear();
+    }
+
+private:
+    void startUp(TQivMain &main)
+    {
+        main.StartScreenShown = [](TStartForm *start) {
+            start->FormClick();
+            start->TR_KillTimerTimer();
+        };
+        main.StartUp();
+    }
+
+    std::optional<QTemporaryDir> m_dir;
+    QString m_previousDir;
+    ScriptedDialogService m_dialogs;
+    RecordingShellService m_shell;
+};
+
+QTEST_MAIN(TestMain)
+#include "tst_main.moc"
