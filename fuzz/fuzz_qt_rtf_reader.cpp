@@ -15,7 +15,7 @@ static void ensureApplication()
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "fuzz_qt_rtf_reader";
-        static char *argv[] = {name, nullptr};
+        static char *argv[] = { name, nullptr };
         return new QGuiApplication(argc, argv);
     }();
     (void)app;

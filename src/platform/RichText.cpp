@@ -154,7 +154,7 @@ bool RichText::linkWebAddressAt(QTextDocument &document, int caret)
         --end;
     const QString address = text.mid(start, end - start);
     qsizetype prefix = 0;
-    for (const char *p : {"www.", "http://", "https://", "ftp://"}) {
+    for (const char *p : { "www.", "http://", "https://", "ftp://" }) {
         if (isPrefix(address, p))
             prefix = static_cast<qsizetype>(qstrlen(p));
     }
@@ -163,7 +163,8 @@ bool RichText::linkWebAddressAt(QTextDocument &document, int caret)
     QTextCursor cursor(&document);
     cursor.setPosition(block.position() + static_cast<int>(start));
     cursor.setPosition(block.position() + static_cast<int>(end), QTextCursor::KeepAnchor);
-    const QString target = isPrefix(address, "www.") ? QStringLiteral("http://") + address : address;
+    const QString target
+        = isPrefix(address, "www.") ? QStringLiteral("http://") + address : address;
     // Already a link to the same place: nothing to do.
     QTextCursor probe(cursor);
     probe.setPosition(block.position() + static_cast<int>(end));

@@ -29,13 +29,14 @@ constexpr int kMaxDepth = 512;
 constexpr int kMaxWordLength = 32;
 constexpr int64_t kMaxParam = 0x7fffffff;
 constexpr int kMaxUc = 255;
-constexpr int kMaxImageSide = 16384;   // display size in pixels
-constexpr int kMaxPlaceholder = 1024;  // pixels of a placeholder image
+constexpr int kMaxImageSide = 16384; // display size in pixels
+constexpr int kMaxPlaceholder = 1024; // pixels of a placeholder image
 constexpr int kMaxTableColumns = 256;
 // Code page number for symbol fonts: bytes map to U+F000 + byte, as Windows does.
 constexpr int kSymbolCp = 2;
 
-enum class Dest : uint8_t {
+enum class Dest : uint8_t
+{
     Body,
     Skip,
     FontTable,
@@ -101,25 +102,103 @@ struct Picture
     int nibble = -1;
 };
 
-enum class Op : uint8_t {
+enum class Op : uint8_t
+{
     Ignore,
     // destinations
-    SkipDest, FontTable, ColorTable, Field, FldInst, FldRslt, Pict, ShpPict, NestTableProps,
-    ListText, Chftn,
+    SkipDest,
+    FontTable,
+    ColorTable,
+    Field,
+    FldInst,
+    FldRslt,
+    Pict,
+    ShpPict,
+    NestTableProps,
+    ListText,
+    Chftn,
     // document
-    Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U, Bin,
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    AnsiCpg,
+    Deff,
+    Uc,
+    U,
+    Bin,
     // font and colour tables
-    FCharset, Cpg, Red, Green, Blue,
+    FCharset,
+    Cpg,
+    Red,
+    Green,
+    Blue,
     // characters
-    Par, Line, Tab, Page, Cell, Row, NestCell, NestRow, Emdash, Endash, Bullet, LQuote, RQuote,
-    LDblQuote, RDblQuote, Emspace, Enspace, Qmspace,
+    Par,
+    Line,
+    Tab,
+    Page,
+    Cell,
+    Row,
+    NestCell,
+    NestRow,
+    Emdash,
+    Endash,
+    Bullet,
+    LQuote,
+    RQuote,
+    LDblQuote,
+    RDblQuote,
+    Emspace,
+    Enspace,
+    Qmspace,
     // character formatting
-    Plain, F, Fs, B, I, Ul, UlNone, Strike, Super, Sub, NoSuperSub, Up, Dn, Cf, Cb, Highlight,
+    Plain,
+    F,
+    Fs,
+    B,
+    I,
+    Ul,
+    UlNone,
+    Strike,
+    Super,
+    Sub,
+    NoSuperSub,
+    Up,
+    Dn,
+    Cf,
+    Cb,
+    Highlight,
     // paragraph formatting
-    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Intbl, Itap, Trowd, Cellx,
+    Pard,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Intbl,
+    Itap,
+    Trowd,
+    Cellx,
     // picture properties
-    PngBlip, JpegBlip, EmfBlip, WMetafile, MacPict, DibBitmap, WBitmap, PmmetaFile, PicW, PicH,
-    PicWGoal, PicHGoal, PicScaleX, PicScaleY,
+    PngBlip,
+    JpegBlip,
+    EmfBlip,
+    WMetafile,
+    MacPict,
+    DibBitmap,
+    WBitmap,
+    PmmetaFile,
+    PicW,
+    PicH,
+    PicWGoal,
+    PicHGoal,
+    PicScaleX,
+    PicScaleY,
 };
 
 const std::unordered_map<std::string_view, Op> &controlWords()
@@ -127,58 +206,124 @@ const std::unordered_map<std::string_view, Op> &controlWords()
     static const std::unordered_map<std::string_view, Op> words = [] {
         std::unordered_map<std::string_view, Op> w;
         // Destinations that carry no body text.
-        for (const char *d :
-             {"stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-              "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor", "atnref",
-              "atndate", "listtable", "listoverridetable", "revtbl", "rsidtbl", "xmlnstbl",
-              "generator", "filetbl", "pn", "pntxta", "pntxtb", "pgdsctbl", "template",
-              "userprops", "docvar", "bkmkstart", "bkmkend", "fldtype", "xe", "tc", "txe", "rxe",
-              "objdata", "objclass", "objname", "objalias", "objsect", "objtime", "picprop",
-              "blipuid", "shpinst", "nonshppict", "themedata", "colorschememapping",
-              "latentstyles", "datastore", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "ftncn",
-              "aftncn", "background", "mmathPr", "protusertbl", "passwordhash", "expandedcolortbl",
-              "datafield", "formfield", "comment", "keywords", "author", "operator", "title",
-              "subject", "doccomm", "company", "category", "manager", "hlinkbase", "buptim",
-              "creatim", "revtim", "printim", "wgrffmtfilter", "fchars", "lchars", "pgdsc",
-              "ud", "falt", "panose", "fname", "fontemb", "fontfile", "listpicture", "bkmkstart",
-              "factoidname", "oleclsid", "mhtmltag", "htmltag", "sp", "sn", "sv", "nonesttables"}) {
+        for (const char *d : { "stylesheet", "info", "header", "headerl", "headerr", "headerf",
+                 "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
+                 "atnauthor", "atnref", "atndate", "listtable", "listoverridetable", "revtbl",
+                 "rsidtbl", "xmlnstbl", "generator", "filetbl", "pn", "pntxta", "pntxtb",
+                 "pgdsctbl", "template", "userprops", "docvar", "bkmkstart", "bkmkend", "fldtype",
+                 "xe", "tc", "txe", "rxe", "objdata", "objclass", "objname", "objalias", "objsect",
+                 "objtime", "picprop", "blipuid", "shpinst", "nonshppict", "themedata",
+                 "colorschememapping", "latentstyles", "datastore", "ftnsep", "ftnsepc", "aftnsep",
+                 "aftnsepc", "ftncn", "aftncn", "background", "mmathPr", "protusertbl",
+                 "passwordhash", "expandedcolortbl", "datafield", "formfield", "comment",
+                 "keywords", "author", "operator", "title", "subject", "doccomm", "company",
+                 "category", "manager", "hlinkbase", "buptim", "creatim", "revtim", "printim",
+                 "wgrffmtfilter", "fchars", "lchars", "pgdsc", "ud", "falt", "panose", "fname",
+                 "fontemb", "fontfile", "listpicture", "bkmkstart", "factoidname", "oleclsid",
+                 "mhtmltag", "htmltag", "sp", "sn", "sv", "nonesttables" }) {
             w.emplace(d, Op::SkipDest);
         }
         const std::pair<const char *, Op> table[] = {
-            {"fonttbl", Op::FontTable}, {"colortbl", Op::ColorTable}, {"field", Op::Field},
-            {"fldinst", Op::FldInst}, {"fldrslt", Op::FldRslt}, {"pict", Op::Pict},
-            {"shppict", Op::ShpPict}, {"nesttableprops", Op::NestTableProps},
-            {"pntext", Op::ListText}, {"listtext", Op::ListText}, {"chftn", Op::Chftn}, {"ansi", Op::Ansi}, {"mac", Op::Mac}, {"pc", Op::Pc},
-            {"pca", Op::Pca}, {"ansicpg", Op::AnsiCpg}, {"deff", Op::Deff}, {"uc", Op::Uc},
-            {"u", Op::U}, {"bin", Op::Bin}, {"fcharset", Op::FCharset}, {"cpg", Op::Cpg},
-            {"red", Op::Red}, {"green", Op::Green}, {"blue", Op::Blue}, {"par", Op::Par},
-            {"sect", Op::Par}, {"line", Op::Line}, {"tab", Op::Tab}, {"page", Op::Page},
-            {"cell", Op::Cell}, {"row", Op::Row}, {"nestcell", Op::NestCell},
-            {"nestrow", Op::NestRow}, {"emdash", Op::Emdash}, {"endash", Op::Endash},
-            {"bullet", Op::Bullet}, {"lquote", Op::LQuote}, {"rquote", Op::RQuote},
-            {"ldblquote", Op::LDblQuote}, {"rdblquote", Op::RDblQuote},
-            {"emspace", Op::Emspace}, {"enspace", Op::Enspace}, {"qmspace", Op::Qmspace},
-            {"plain", Op::Plain}, {"f", Op::F}, {"fs", Op::Fs}, {"b", Op::B}, {"i", Op::I},
-            {"ul", Op::Ul}, {"ulnone", Op::UlNone}, {"strike", Op::Strike},
-            {"striked", Op::Strike}, {"super", Op::Super}, {"sub", Op::Sub},
-            {"nosupersub", Op::NoSuperSub}, {"up", Op::Up}, {"dn", Op::Dn}, {"cf", Op::Cf},
-            {"cb", Op::Cb}, {"chcbpat", Op::Cb}, {"highlight", Op::Highlight},
-            {"pard", Op::Pard}, {"ql", Op::Ql}, {"qc", Op::Qc}, {"qr", Op::Qr}, {"qj", Op::Qj},
-            {"qd", Op::Qj}, {"li", Op::Li}, {"lin", Op::Li}, {"ri", Op::Ri}, {"rin", Op::Ri},
-            {"fi", Op::Fi}, {"sb", Op::Sb}, {"sa", Op::Sa}, {"intbl", Op::Intbl},
-            {"itap", Op::Itap}, {"trowd", Op::Trowd}, {"cellx", Op::Cellx},
-            {"pngblip", Op::PngBlip}, {"jpegblip", Op::JpegBlip}, {"emfblip", Op::EmfBlip},
-            {"wmetafile", Op::WMetafile}, {"macpict", Op::MacPict}, {"dibitmap", Op::DibBitmap},
-            {"wbitmap", Op::WBitmap}, {"pmmetafile", Op::PmmetaFile}, {"picw", Op::PicW},
-            {"pich", Op::PicH}, {"picwgoal", Op::PicWGoal}, {"pichgoal", Op::PicHGoal},
-            {"picscalex", Op::PicScaleX}, {"picscaley", Op::PicScaleY},
+            { "fonttbl", Op::FontTable },
+            { "colortbl", Op::ColorTable },
+            { "field", Op::Field },
+            { "fldinst", Op::FldInst },
+            { "fldrslt", Op::FldRslt },
+            { "pict", Op::Pict },
+            { "shppict", Op::ShpPict },
+            { "nesttableprops", Op::NestTableProps },
+            { "pntext", Op::ListText },
+            { "listtext", Op::ListText },
+            { "chftn", Op::Chftn },
+            { "ansi", Op::Ansi },
+            { "mac", Op::Mac },
+            { "pc", Op::Pc },
+            { "pca", Op::Pca },
+            { "ansicpg", Op::AnsiCpg },
+            { "deff", Op::Deff },
+            { "uc", Op::Uc },
+            { "u", Op::U },
+            { "bin", Op::Bin },
+            { "fcharset", Op::FCharset },
+            { "cpg", Op::Cpg },
+            { "red", Op::Red },
+            { "green", Op::Green },
+            { "blue", Op::Blue },
+            { "par", Op::Par },
+            { "sect", Op::Par },
+            { "line", Op::Line },
+            { "tab", Op::Tab },
+            { "page", Op::Page },
+            { "cell", Op::Cell },
+            { "row", Op::Row },
+            { "nestcell", Op::NestCell },
+            { "nestrow", Op::NestRow },
+            { "emdash", Op::Emdash },
+            { "endash", Op::Endash },
+            { "bullet", Op::Bullet },
+            { "lquote", Op::LQuote },
+            { "rquote", Op::RQuote },
+            { "ldblquote", Op::LDblQuote },
+            { "rdblquote", Op::RDblQuote },
+            { "emspace", Op::Emspace },
+            { "enspace", Op::Enspace },
+            { "qmspace", Op::Qmspace },
+            { "plain", Op::Plain },
+            { "f", Op::F },
+            { "fs", Op::Fs },
+            { "b", Op::B },
+            { "i", Op::I },
+            { "ul", Op::Ul },
+            { "ulnone", Op::UlNone },
+            { "strike", Op::Strike },
+            { "striked", Op::Strike },
+            { "super", Op::Super },
+            { "sub", Op::Sub },
+            { "nosupersub", Op::NoSuperSub },
+            { "up", Op::Up },
+            { "dn", Op::Dn },
+            { "cf", Op::Cf },
+            { "cb", Op::Cb },
+            { "chcbpat", Op::Cb },
+            { "highlight", Op::Highlight },
+            { "pard", Op::Pard },
+            { "ql", Op::Ql },
+            { "qc", Op::Qc },
+            { "qr", Op::Qr },
+            { "qj", Op::Qj },
+            { "qd", Op::Qj },
+            { "li", Op::Li },
+            { "lin", Op::Li },
+            { "ri", Op::Ri },
+            { "rin", Op::Ri },
+            { "fi", Op::Fi },
+            { "sb", Op::Sb },
+            { "sa", Op::Sa },
+            { "intbl", Op::Intbl },
+            { "itap", Op::Itap },
+            { "trowd", Op::Trowd },
+            { "cellx", Op::Cellx },
+            { "pngblip", Op::PngBlip },
+            { "jpegblip", Op::JpegBlip },
+            { "emfblip", Op::EmfBlip },
+            { "wmetafile", Op::WMetafile },
+            { "macpict", Op::MacPict },
+            { "dibitmap", Op::DibBitmap },
+            { "wbitmap", Op::WBitmap },
+            { "pmmetafile", Op::PmmetaFile },
+            { "picw", Op::PicW },
+            { "pich", Op::PicH },
+            { "picwgoal", Op::PicWGoal },
+            { "pichgoal", Op::PicHGoal },
+            { "picscalex", Op::PicScaleX },
+            { "picscaley", Op::PicScaleY },
         };
         for (const auto &[name, op] : table)
             w[name] = op;
         // Underline kinds all read as plain underline.
-        for (const char *u : {"uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
-                              "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
-                              "ululdbwave", "ulw", "ulwave"}) {
+        for (const char *u : { "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
+                 "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave",
+                 "ulw", "ulwave" }) {
             w[u] = Op::Ul;
         }
         return w;
@@ -190,38 +335,64 @@ const std::unordered_map<std::string_view, Op> &controlWords()
 int codePageOfCharset(int charset)
 {
     switch (charset) {
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 254: return 437;
-    case 255: return 850;
-    case 2: return kSymbolCp;
-    default: return 0; // ANSI, default and the rest
+    case 77:
+        return 10000;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 254:
+        return 437;
+    case 255:
+        return 850;
+    case 2:
+        return kSymbolCp;
+    default:
+        return 0; // ANSI, default and the rest
     }
 }
 
 QByteArray codecName(int codePage)
 {
     switch (codePage) {
-    case 10000: return "macintosh";
-    case 437: return "IBM437";
-    case 850: return "IBM850";
-    case 874: return "windows-874";
-    case 932: return "Shift_JIS";
-    case 936: return "GBK";
-    case 949: return "windows-949";
-    case 950: return "Big5";
+    case 10000:
+        return "macintosh";
+    case 437:
+        return "IBM437";
+    case 850:
+        return "IBM850";
+    case 874:
+        return "windows-874";
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
     default:
         if (codePage >= 1250 && codePage <= 1258)
             return "windows-" + QByteArray::number(codePage);
@@ -237,7 +408,8 @@ struct ByteTables
     ByteTables()
     {
         for (int b = 0; b < 256; ++b) {
-            cp1252[b] = (b < 0x20 && b != '\t') ? 0 : CodePage::decodeByte(static_cast<unsigned char>(b));
+            cp1252[b]
+                = (b < 0x20 && b != '\t') ? 0 : CodePage::decodeByte(static_cast<unsigned char>(b));
             special[b] = b == '{' || b == '}' || b == '\\' || b == '\r' || b == '\n';
         }
     }
@@ -328,7 +500,8 @@ class Parser
 {
 public:
     Parser(QTextCursor &cursor, const RtfReader::Options &options)
-        : m_cursor(cursor), m_options(options)
+        : m_cursor(cursor)
+        , m_options(options)
     {
         m_stack.reserve(64);
         m_stack.push_back(GroupState());
@@ -461,7 +634,7 @@ void Parser::run(std::string_view data)
                 while (p < end && isLetter(*p))
                     ++p;
                 std::string_view word(reinterpret_cast<const char *>(w),
-                                      static_cast<size_t>(std::min<ptrdiff_t>(p - w, kMaxWordLength + 1)));
+                    static_cast<size_t>(std::min<ptrdiff_t>(p - w, kMaxWordLength + 1)));
                 bool negative = false;
                 bool hasParam = false;
                 int64_t param = 0;
@@ -583,7 +756,7 @@ void Parser::closeGroup()
 
 void Parser::commitFont()
 {
-    FontEntry entry{m_fontName.trimmed(), m_fontCharsetCp};
+    FontEntry entry { m_fontName.trimmed(), m_fontCharsetCp };
     m_cpChanged = true;
     // Symbol fonts named without a charset are symbol fonts all the same.
     if (!m_fontCharsetGiven
@@ -743,12 +916,12 @@ void Parser::flushBytes()
     auto &decoder = m_decoders[m_runCp];
     if (!decoder) {
         const QByteArray name = codecName(m_runCp);
-        decoder = std::make_unique<QStringDecoder>(name.isEmpty() ? "windows-1252" : name.constData(),
-                                                   QStringConverter::Flag::Stateless);
+        decoder = std::make_unique<QStringDecoder>(
+            name.isEmpty() ? "windows-1252" : name.constData(), QStringConverter::Flag::Stateless);
     }
     if (decoder->isValid()) {
-        m_run.append(decoder->decode(QByteArrayView(m_bytes.data(),
-                                                    static_cast<qsizetype>(m_bytes.size()))));
+        m_run.append(decoder->decode(
+            QByteArrayView(m_bytes.data(), static_cast<qsizetype>(m_bytes.size()))));
     } else {
         m_run.append(CodePage::toQString(m_bytes));
     }
@@ -764,7 +937,7 @@ QTextCharFormat Parser::charFormat(const CharProps &props)
     QTextCharFormat f;
     const auto font = m_fonts.constFind(props.font < 0 ? m_deff : props.font);
     if (font != m_fonts.constEnd() && !font->name.isEmpty())
-        f.setFontFamilies({font->name});
+        f.setFontFamilies({ font->name });
     f.setFontPointSize(props.halfPoints / 2.0);
     if (props.bold)
         f.setFontWeight(QFont::Bold);
@@ -790,9 +963,9 @@ QTextCharFormat Parser::charFormat(const CharProps &props)
     }
     constexpr size_t kCached = 8;
     if (m_formats.size() < kCached) {
-        m_formats.push_back({props, f});
+        m_formats.push_back({ props, f });
     } else {
-        m_formats[m_nextFormat] = {props, f};
+        m_formats[m_nextFormat] = { props, f };
         m_nextFormat = (m_nextFormat + 1) % kCached;
     }
     return f;
@@ -801,8 +974,8 @@ QTextCharFormat Parser::charFormat(const CharProps &props)
 QTextBlockFormat Parser::blockFormat(const ParProps &props) const
 {
     QTextBlockFormat f;
-    static constexpr Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
-                                               Qt::AlignJustify};
+    static constexpr Qt::Alignment aligns[]
+        = { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify };
     f.setAlignment(aligns[props.align & 3]);
     // Twips to the document's pixels at 96 dpi.
     if (props.li)
@@ -1078,7 +1251,7 @@ void Parser::insertPicture(Picture &pic)
         painter.drawLine(0, 0, pw - 1, ph - 1);
         painter.drawLine(0, ph - 1, pw - 1, 0);
     }
-    static std::atomic<quint64> counter{0};
+    static std::atomic<quint64> counter { 0 };
     const QUrl name(QStringLiteral("brix-rtf-image:%1").arg(++counter));
     m_cursor.document()->addResource(QTextDocument::ImageResource, name, image);
     QTextImageFormat format;
@@ -1113,16 +1286,25 @@ void Parser::controlSymbol(unsigned char c)
     case '}':
         plainBytes(&c, 1);
         break;
-    case '~': addChar(0x00A0); break;
-    case '-': addChar(0x00AD); break;
-    case '_': addChar(0x2011); break;
+    case '~':
+        addChar(0x00A0);
+        break;
+    case '-':
+        addChar(0x00AD);
+        break;
+    case '_':
+        addChar(0x2011);
+        break;
     case '\r':
     case '\n':
         if (cur().dest == Dest::Body)
             paragraphBreak();
         break;
-    case '\t': addChar(u'\t'); break;
-    default: break;
+    case '\t':
+        addChar(u'\t');
+        break;
+    default:
+        break;
     }
 }
 
@@ -1169,16 +1351,21 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
     }
 
     switch (op) {
-    case Op::Ignore: break;
-    case Op::SkipDest: s.dest = Dest::Skip; break;
-    case Op::FontTable: s.dest = Dest::FontTable; break;
+    case Op::Ignore:
+        break;
+    case Op::SkipDest:
+        s.dest = Dest::Skip;
+        break;
+    case Op::FontTable:
+        s.dest = Dest::FontTable;
+        break;
     case Op::ColorTable:
         s.dest = Dest::ColorTable;
         m_colourSet = false;
         break;
     case Op::Field:
         if (s.dest == Dest::Body)
-            m_fields.push_back({static_cast<int>(m_stack.size()) - 1, QString()});
+            m_fields.push_back({ static_cast<int>(m_stack.size()) - 1, QString() });
         break;
     case Op::FldInst:
         if (s.dest == Dest::Body && !m_fields.empty())
@@ -1205,12 +1392,15 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
             s.dest = Dest::Skip;
         }
         break;
-    case Op::ShpPict: break;
+    case Op::ShpPict:
+        break;
     case Op::NestTableProps:
         s.dest = Dest::Skip;
         s.nestTableProps = true;
         break;
-    case Op::ListText: s.chr.listLabel = true; break;
+    case Op::ListText:
+        s.chr.listLabel = true;
+        break;
     case Op::Chftn:
         if (s.dest == Dest::Body) {
             const QString number = QString::number(++m_footnotes);
@@ -1218,10 +1408,18 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
                 addChar(c.unicode());
         }
         break;
-    case Op::Ansi: setAnsiCp(1252); break;
-    case Op::Mac: setAnsiCp(10000); break;
-    case Op::Pc: setAnsiCp(437); break;
-    case Op::Pca: setAnsiCp(850); break;
+    case Op::Ansi:
+        setAnsiCp(1252);
+        break;
+    case Op::Mac:
+        setAnsiCp(10000);
+        break;
+    case Op::Pc:
+        setAnsiCp(437);
+        break;
+    case Op::Pca:
+        setAnsiCp(850);
+        break;
     case Op::AnsiCpg:
         if (!codecName(value).isEmpty())
             setAnsiCp(value);
@@ -1230,14 +1428,17 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
         m_deff = value;
         m_cpChanged = true;
         break;
-    case Op::Uc: s.uc = std::clamp(value, 0, kMaxUc); break;
+    case Op::Uc:
+        s.uc = std::clamp(value, 0, kMaxUc);
+        break;
     case Op::U: {
         const int v = value < 0 ? value + 65536 : value;
         addChar(static_cast<char16_t>(v & 0xffff));
         m_skip = s.uc;
         break;
     }
-    case Op::Bin: break; // without a length
+    case Op::Bin:
+        break; // without a length
     case Op::FCharset:
         if (s.dest == Dest::FontTable) {
             m_fontCharsetCp = codePageOfCharset(value);
@@ -1267,8 +1468,12 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
         if (s.dest == Dest::Body)
             paragraphBreak();
         break;
-    case Op::Line: addChar(QChar::LineSeparator); break;
-    case Op::Tab: addChar(u'\t'); break;
+    case Op::Line:
+        addChar(QChar::LineSeparator);
+        break;
+    case Op::Tab:
+        addChar(u'\t');
+        break;
     case Op::Cell:
         if (s.dest == Dest::Body)
             endCell();
@@ -1284,21 +1489,43 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
             m_rowOpen = false;
         }
         break;
-    case Op::NestCell: addChar(u'\t'); break;
+    case Op::NestCell:
+        addChar(u'\t');
+        break;
     case Op::NestRow:
         if (s.dest == Dest::Body)
             paragraphBreak();
         break;
-    case Op::Emdash: addChar(0x2014); break;
-    case Op::Endash: addChar(0x2013); break;
-    case Op::Bullet: addChar(0x2022); break;
-    case Op::LQuote: addChar(0x2018); break;
-    case Op::RQuote: addChar(0x2019); break;
-    case Op::LDblQuote: addChar(0x201C); break;
-    case Op::RDblQuote: addChar(0x201D); break;
-    case Op::Emspace: addChar(0x2003); break;
-    case Op::Enspace: addChar(0x2002); break;
-    case Op::Qmspace: addChar(0x2005); break;
+    case Op::Emdash:
+        addChar(0x2014);
+        break;
+    case Op::Endash:
+        addChar(0x2013);
+        break;
+    case Op::Bullet:
+        addChar(0x2022);
+        break;
+    case Op::LQuote:
+        addChar(0x2018);
+        break;
+    case Op::RQuote:
+        addChar(0x2019);
+        break;
+    case Op::LDblQuote:
+        addChar(0x201C);
+        break;
+    case Op::RDblQuote:
+        addChar(0x201D);
+        break;
+    case Op::Emspace:
+        addChar(0x2003);
+        break;
+    case Op::Enspace:
+        addChar(0x2002);
+        break;
+    case Op::Qmspace:
+        addChar(0x2005);
+        break;
     case Op::Plain: {
         const int link = s.chr.link;
         const bool label = s.chr.listLabel;
@@ -1320,35 +1547,85 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
             s.chr.font = value;
         }
         break;
-    case Op::Fs: s.chr.halfPoints = value > 0 ? std::min(value, 3276) : 24; break;
-    case Op::B: s.chr.bold = on; break;
-    case Op::I: s.chr.italic = on; break;
-    case Op::Ul: s.chr.underline = on; break;
-    case Op::UlNone: s.chr.underline = false; break;
-    case Op::Strike: s.chr.strike = on; break;
-    case Op::Super: s.chr.vertical = on ? 1 : 0; break;
-    case Op::Sub: s.chr.vertical = on ? -1 : 0; break;
-    case Op::NoSuperSub: s.chr.vertical = 0; break;
-    case Op::Up: s.chr.vertical = (!hasParam || value > 0) ? 1 : 0; break;
-    case Op::Dn: s.chr.vertical = (!hasParam || value > 0) ? -1 : 0; break;
-    case Op::Cf: s.chr.fg = value; break;
-    case Op::Cb: s.chr.bg = value; break;
-    case Op::Highlight: s.chr.bg = value > 0 ? value : -1; break;
+    case Op::Fs:
+        s.chr.halfPoints = value > 0 ? std::min(value, 3276) : 24;
+        break;
+    case Op::B:
+        s.chr.bold = on;
+        break;
+    case Op::I:
+        s.chr.italic = on;
+        break;
+    case Op::Ul:
+        s.chr.underline = on;
+        break;
+    case Op::UlNone:
+        s.chr.underline = false;
+        break;
+    case Op::Strike:
+        s.chr.strike = on;
+        break;
+    case Op::Super:
+        s.chr.vertical = on ? 1 : 0;
+        break;
+    case Op::Sub:
+        s.chr.vertical = on ? -1 : 0;
+        break;
+    case Op::NoSuperSub:
+        s.chr.vertical = 0;
+        break;
+    case Op::Up:
+        s.chr.vertical = (!hasParam || value > 0) ? 1 : 0;
+        break;
+    case Op::Dn:
+        s.chr.vertical = (!hasParam || value > 0) ? -1 : 0;
+        break;
+    case Op::Cf:
+        s.chr.fg = value;
+        break;
+    case Op::Cb:
+        s.chr.bg = value;
+        break;
+    case Op::Highlight:
+        s.chr.bg = value > 0 ? value : -1;
+        break;
     case Op::Pard: {
         s.par = ParProps();
         break;
     }
-    case Op::Ql: s.par.align = 0; break;
-    case Op::Qc: s.par.align = 1; break;
-    case Op::Qr: s.par.align = 2; break;
-    case Op::Qj: s.par.align = 3; break;
-    case Op::Li: s.par.li = std::clamp(value, -31680, 31680); break;
-    case Op::Ri: s.par.ri = std::clamp(value, -31680, 31680); break;
-    case Op::Fi: s.par.fi = std::clamp(value, -31680, 31680); break;
-    case Op::Sb: s.par.sb = std::clamp(value, 0, 31680); break;
-    case Op::Sa: s.par.sa = std::clamp(value, 0, 31680); break;
-    case Op::Intbl: s.par.intbl = on; break;
-    case Op::Itap: s.par.itap = std::clamp(value, 0, 64); break;
+    case Op::Ql:
+        s.par.align = 0;
+        break;
+    case Op::Qc:
+        s.par.align = 1;
+        break;
+    case Op::Qr:
+        s.par.align = 2;
+        break;
+    case Op::Qj:
+        s.par.align = 3;
+        break;
+    case Op::Li:
+        s.par.li = std::clamp(value, -31680, 31680);
+        break;
+    case Op::Ri:
+        s.par.ri = std::clamp(value, -31680, 31680);
+        break;
+    case Op::Fi:
+        s.par.fi = std::clamp(value, -31680, 31680);
+        break;
+    case Op::Sb:
+        s.par.sb = std::clamp(value, 0, 31680);
+        break;
+    case Op::Sa:
+        s.par.sa = std::clamp(value, 0, 31680);
+        break;
+    case Op::Intbl:
+        s.par.intbl = on;
+        break;
+    case Op::Itap:
+        s.par.itap = std::clamp(value, 0, 64);
+        break;
     case Op::Trowd:
         m_cellx.clear();
         if (s.dest == Dest::Body && s.par.itap <= 1)
@@ -1376,22 +1653,28 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
         }
         break;
     case Op::PicW:
-        if (m_pict) m_pict->picw = std::clamp(value, 0, 1 << 20);
+        if (m_pict)
+            m_pict->picw = std::clamp(value, 0, 1 << 20);
         break;
     case Op::PicH:
-        if (m_pict) m_pict->pich = std::clamp(value, 0, 1 << 20);
+        if (m_pict)
+            m_pict->pich = std::clamp(value, 0, 1 << 20);
         break;
     case Op::PicWGoal:
-        if (m_pict) m_pict->goalw = std::clamp(value, 0, 1 << 22);
+        if (m_pict)
+            m_pict->goalw = std::clamp(value, 0, 1 << 22);
         break;
     case Op::PicHGoal:
-        if (m_pict) m_pict->goalh = std::clamp(value, 0, 1 << 22);
+        if (m_pict)
+            m_pict->goalh = std::clamp(value, 0, 1 << 22);
         break;
     case Op::PicScaleX:
-        if (m_pict) m_pict->scalex = value;
+        if (m_pict)
+            m_pict->scalex = value;
         break;
     case Op::PicScaleY:
-        if (m_pict) m_pict->scaley = value;
+        if (m_pict)
+            m_pict->scaley = value;
         break;
     }
 }
@@ -1401,8 +1684,8 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
 bool RtfReader::looksLikeRtf(std::string_view bytes)
 {
     size_t i = 0;
-    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r'
-                                || bytes[i] == '\n'))
+    while (i < bytes.size()
+        && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
         ++i;
     return bytes.substr(i, 5) == "{\\rtf";
 }

@@ -29,7 +29,8 @@ int twips(qreal pixels)
 class Writer
 {
 public:
-    explicit Writer(const QTextDocument &doc) : m_doc(doc)
+    explicit Writer(const QTextDocument &doc)
+        : m_doc(doc)
     {
         m_defaultFamily = doc.defaultFont().family();
         if (m_defaultFamily.isEmpty())
@@ -108,12 +109,23 @@ void Writer::writeEscaped(QChar c, std::string &out)
         return;
     }
     switch (u) {
-    case u'\t': out += "\\tab "; return;
-    case 0x2028: out += "\\line "; return;
-    case 0x00A0: out += "\\~"; return;
-    case 0x00AD: out += "\\-"; return;
-    case 0x2011: out += "\\_"; return;
-    default: break;
+    case u'\t':
+        out += "\\tab ";
+        return;
+    case 0x2028:
+        out += "\\line ";
+        return;
+    case 0x00A0:
+        out += "\\~";
+        return;
+    case 0x00AD:
+        out += "\\-";
+        return;
+    case 0x2011:
+        out += "\\_";
+        return;
+    default:
+        break;
     }
     if (u < 0x20 || u == 0xFFFC)
         return; // control characters have no place in the text
@@ -159,7 +171,8 @@ void Writer::writeCharProps(const QTextCharFormat &f)
     qreal size = m_defaultSize;
     if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
         size = f.fontPointSize();
-    else if (f.hasProperty(QTextFormat::FontPixelSize) && f.intProperty(QTextFormat::FontPixelSize) > 0)
+    else if (f.hasProperty(QTextFormat::FontPixelSize)
+        && f.intProperty(QTextFormat::FontPixelSize) > 0)
         size = f.intProperty(QTextFormat::FontPixelSize) * 0.75;
     word("\\fs", std::max(1, static_cast<int>(std::lround(size * 2))));
     if (f.fontWeight() > QFont::Medium)
@@ -421,14 +434,15 @@ void Writer::writeTable(const QTextTable *table)
     const QTextTableFormat format = table->format();
     const int columns = table->columns();
     const QList<QTextLength> constraints = format.columnWidthConstraints();
-    std::vector<int> widths(static_cast<size_t>(columns), kDefaultTableWidth / std::max(1, columns));
+    std::vector<int> widths(
+        static_cast<size_t>(columns), kDefaultTableWidth / std::max(1, columns));
     for (int c = 0; c < columns && c < constraints.size(); ++c) {
         const QTextLength &l = constraints.at(c);
         if (l.type() == QTextLength::FixedLength)
             widths[static_cast<size_t>(c)] = std::max(1, twips(l.rawValue()));
         else if (l.type() == QTextLength::PercentageLength)
-            widths[static_cast<size_t>(c)] =
-                std::max(1, static_cast<int>(kDefaultTableWidth * l.rawValue() / 100));
+            widths[static_cast<size_t>(c)]
+                = std::max(1, static_cast<int>(kDefaultTableWidth * l.rawValue() / 100));
     }
     for (int r = 0; r < table->rows(); ++r) {
         word("\\trowd\\trgaph108");

@@ -45,7 +45,8 @@ std::string readAll(const QString &path)
 QStringList corpusFiles()
 {
     QStringList files;
-    QDirIterator it(kCorpus, {QStringLiteral("*.rtf")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(
+        kCorpus, { QStringLiteral("*.rtf") }, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     files.sort();
@@ -120,20 +121,21 @@ QStringList describe(const QTextDocument &doc)
                 lastSig.clear();
                 continue;
             }
-            const QString sig =
-                QStringLiteral("%1 %2 b%3 i%4 u%5 s%6 v%7 fg%8 bg%9 link%10")
-                    .arg(family(doc, f))
-                    .arg(f.fontPointSize() > 0 ? f.fontPointSize() : doc.defaultFont().pointSizeF())
-                    .arg(f.fontWeight() > QFont::Medium)
-                    .arg(f.fontItalic())
-                    .arg(f.fontUnderline())
-                    .arg(f.fontStrikeOut())
-                    .arg(int(f.verticalAlignment()))
-                    .arg(f.foreground().style() == Qt::NoBrush ? QString()
-                                                               : f.foreground().color().name())
-                    .arg(f.background().style() == Qt::NoBrush ? QString()
-                                                               : f.background().color().name())
-                    .arg(f.isAnchor() ? f.anchorHref() : QString());
+            const QString sig
+                = QStringLiteral("%1 %2 b%3 i%4 u%5 s%6 v%7 fg%8 bg%9 link%10")
+                      .arg(family(doc, f))
+                      .arg(f.fontPointSize() > 0 ? f.fontPointSize()
+                                                 : doc.defaultFont().pointSizeF())
+                      .arg(f.fontWeight() > QFont::Medium)
+                      .arg(f.fontItalic())
+                      .arg(f.fontUnderline())
+                      .arg(f.fontStrikeOut())
+                      .arg(int(f.verticalAlignment()))
+                      .arg(f.foreground().style() == Qt::NoBrush ? QString()
+                                                                 : f.foreground().color().name())
+                      .arg(f.background().style() == Qt::NoBrush ? QString()
+                                                                 : f.background().color().name())
+                      .arg(f.isAnchor() ? f.anchorHref() : QString());
             if (sig == lastSig) {
                 out.last() += fr.text();
             } else {
@@ -173,13 +175,13 @@ QString soffice()
 }
 
 /** Converts files with LibreOffice into outDir; returns false when it did not run. */
-bool convertWithLibreOffice(const QStringList &files, const QString &filter, const QString &outDir,
-                            const QString &profile)
+bool convertWithLibreOffice(
+    const QStringList &files, const QString &filter, const QString &outDir, const QString &profile)
 {
     QProcess p;
-    QStringList args{QStringLiteral("--headless"),
-                     QStringLiteral("-env:UserInstallation=file://") + profile,
-                     QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), outDir};
+    QStringList args { QStringLiteral("--headless"),
+        QStringLiteral("-env:UserInstallation=file://") + profile, QStringLiteral("--convert-to"),
+        filter, QStringLiteral("--outdir"), outDir };
     args << files;
     p.start(soffice(), args);
     if (!p.waitForFinished(400000))
@@ -234,12 +236,13 @@ private slots:
 
 void TestRtf::characterFormatting()
 {
-    const auto doc = load("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times "
-                          "New Roman;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-                          "\\f0\\fs20 plain {\\b bold} {\\i italic} {\\ul under} {\\uldb dbl}{\\ulnone "
-                          "none} {\\strike struck} {\\super sup} {\\sub sub} {\\cf1 red} "
-                          "{\\highlight2 hl} {\\cb1 cb} {\\chcbpat2 pat} {\\f1\\fs36 times} "
-                          "{\\b\\i\\plain reset} {\\b0 nob}}");
+    const auto doc
+        = load("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times "
+               "New Roman;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+               "\\f0\\fs20 plain {\\b bold} {\\i italic} {\\ul under} {\\uldb dbl}{\\ulnone "
+               "none} {\\strike struck} {\\super sup} {\\sub sub} {\\cf1 red} "
+               "{\\highlight2 hl} {\\cb1 cb} {\\chcbpat2 pat} {\\f1\\fs36 times} "
+               "{\\b\\i\\plain reset} {\\b0 nob}}");
     QCOMPARE(family(*doc, formatOf(*doc, QStringLiteral("plain"))), QStringLiteral("Arial"));
     QCOMPARE(formatOf(*doc, QStringLiteral("plain")).fontPointSize(), 10.0);
     QVERIFY(formatOf(*doc, QStringLiteral("bold")).fontWeight() == QFont::Bold);
@@ -249,14 +252,15 @@ void TestRtf::characterFormatting()
     QVERIFY(!formatOf(*doc, QStringLiteral("none")).fontUnderline());
     QVERIFY(formatOf(*doc, QStringLiteral("struck")).fontStrikeOut());
     QCOMPARE(formatOf(*doc, QStringLiteral("sup")).verticalAlignment(),
-             QTextCharFormat::AlignSuperScript);
-    QCOMPARE(formatOf(*doc, QStringLiteral("sub")).verticalAlignment(),
-             QTextCharFormat::AlignSubScript);
+        QTextCharFormat::AlignSuperScript);
+    QCOMPARE(
+        formatOf(*doc, QStringLiteral("sub")).verticalAlignment(), QTextCharFormat::AlignSubScript);
     QCOMPARE(formatOf(*doc, QStringLiteral("red")).foreground().color(), QColor(255, 0, 0));
     QCOMPARE(formatOf(*doc, QStringLiteral("hl")).background().color(), QColor(0, 0, 255));
     QCOMPARE(formatOf(*doc, QStringLiteral("cb")).background().color(), QColor(255, 0, 0));
     QCOMPARE(formatOf(*doc, QStringLiteral("pat")).background().color(), QColor(0, 0, 255));
-    QCOMPARE(family(*doc, formatOf(*doc, QStringLiteral("times"))), QStringLiteral("Times New Roman"));
+    QCOMPARE(
+        family(*doc, formatOf(*doc, QStringLiteral("times"))), QStringLiteral("Times New Roman"));
     QCOMPARE(formatOf(*doc, QStringLiteral("times")).fontPointSize(), 18.0);
     const QTextCharFormat reset = formatOf(*doc, QStringLiteral("reset"));
     QVERIFY(reset.fontWeight() != QFont::Bold);
@@ -272,10 +276,12 @@ void TestRtf::paragraphFormatting()
     const auto doc = load("{\\rtf1\\ansi \\pard\\qc centred\\par \\pard\\qr right\\par "
                           "\\pard\\qj\\li720\\ri360\\fi-360\\sb120\\sa240 justified\\par "
                           "\\pard left\\line next\\tab tabbed\\page after page\\par last}");
-    QCOMPARE(blockWith(*doc, QStringLiteral("centred")).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
-             Qt::AlignHCenter);
-    QCOMPARE(blockWith(*doc, QStringLiteral("right")).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
-             Qt::AlignRight);
+    QCOMPARE(blockWith(*doc, QStringLiteral("centred")).blockFormat().alignment()
+            & Qt::AlignHorizontal_Mask,
+        Qt::AlignHCenter);
+    QCOMPARE(blockWith(*doc, QStringLiteral("right")).blockFormat().alignment()
+            & Qt::AlignHorizontal_Mask,
+        Qt::AlignRight);
     const QTextBlockFormat j = blockWith(*doc, QStringLiteral("justified")).blockFormat();
     QCOMPARE(j.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
     QCOMPARE(j.leftMargin(), 48.0);
@@ -283,77 +289,82 @@ void TestRtf::paragraphFormatting()
     QCOMPARE(j.textIndent(), -24.0);
     QCOMPARE(j.topMargin(), 8.0);
     QCOMPARE(j.bottomMargin(), 16.0);
-    QCOMPARE(blockWith(*doc, QStringLiteral("left")).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
-             Qt::AlignLeft);
+    QCOMPARE(blockWith(*doc, QStringLiteral("left")).blockFormat().alignment()
+            & Qt::AlignHorizontal_Mask,
+        Qt::AlignLeft);
     QCOMPARE(blockWith(*doc, QStringLiteral("left")).text(),
-             QStringLiteral("left") + QChar(QChar::LineSeparator) + QStringLiteral("next\ttabbed"));
+        QStringLiteral("left") + QChar(QChar::LineSeparator) + QStringLiteral("next\ttabbed"));
     QCOMPARE(RichText::plainText(*doc),
-             QStringLiteral("centred\nright\njustified\nleft\nnext\ttabbed\nafter page\nlast\n"));
+        QStringLiteral("centred\nright\njustified\nleft\nnext\ttabbed\nafter page\nlast\n"));
 }
 
 void TestRtf::specialCharacters()
 {
-    const auto doc = load("{\\rtf1 a\\~b\\-c\\_d \\{\\}\\\\ \\emdash\\endash\\bullet\\lquote\\rquote"
-                          "\\ldblquote\\rdblquote\r\nend\\\r\nnext}");
+    const auto doc
+        = load("{\\rtf1 a\\~b\\-c\\_d \\{\\}\\\\ \\emdash\\endash\\bullet\\lquote\\rquote"
+               "\\ldblquote\\rdblquote\r\nend\\\r\nnext}");
     QCOMPARE(RichText::plainText(*doc),
-             QStringLiteral("a\u00A0b\u00ADc\u2011d {}\\ \u2014\u2013\u2022\u2018\u2019\u201C\u201Dend\nnext\n"));
+        QStringLiteral(
+            "a\u00A0b\u00ADc\u2011d {}\\ \u2014\u2013\u2022\u2018\u2019\u201C\u201Dend\nnext\n"));
 }
 
 void TestRtf::codePages()
 {
     // Windows-1252 by default, \ansicpg for the document, \fcharset per font; DBCS pairs.
     QCOMPARE(RichText::toPlainText("{\\rtf1\\ansi caf\\'e9 \\'80 \xe9}"),
-             QStringLiteral("caf\u00E9 \u20AC \u00E9\n"));
+        QStringLiteral("caf\u00E9 \u20AC \u00E9\n"));
     QCOMPARE(RichText::toPlainText("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}"),
-             QStringLiteral("\u041F\u0440\u0438\n"));
+        QStringLiteral("\u041F\u0440\u0438\n"));
     QCOMPARE(RichText::toPlainText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial "
                                    "Cyr;}{\\f2\\fcharset161 Greek;}{\\f3\\fcharset238 CE;}}"
                                    "\\f0 \\'e9\\f1 \\'e9\\f2 \\'e1\\f3 \\'9a}"),
-             QStringLiteral("\u00E9\u0439\u03B1\u0161\n"));
-    QCOMPARE(RichText::toPlainText("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 MS Mincho;}"
-                                   "{\\f1\\fcharset134 SimSun;}}\\f0 \\'82\\'a0\\'82\\'a2\\f1 \\'c4\\'e3}"),
-             QStringLiteral("\u3042\u3044\u4F60\n"));
+        QStringLiteral("\u00E9\u0439\u03B1\u0161\n"));
+    QCOMPARE(RichText::toPlainText(
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 MS Mincho;}"
+                 "{\\f1\\fcharset134 SimSun;}}\\f0 \\'82\\'a0\\'82\\'a2\\f1 \\'c4\\'e3}"),
+        QStringLiteral("\u3042\u3044\u4F60\n"));
     QCOMPARE(RichText::toPlainText("{\\rtf1\\mac \\'8e}"), QStringLiteral("\u00E9\n"));
     // Symbol fonts keep their glyph codes, as Windows does.
     QCOMPARE(RichText::toPlainText("{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0 a}"),
-             QString(QChar(0xF061)) + QLatin1Char('\n'));
+        QString(QChar(0xF061)) + QLatin1Char('\n'));
 }
 
 void TestRtf::unicodeSkipping()
 {
     QCOMPARE(RichText::toPlainText("{\\rtf1 \\u233?x \\u-3913?y \\uc2\\u20320\\'c4\\'e3z "
                                    "{\\uc0\\u8364 e}\\u8364?}"),
-             QStringLiteral("\u00E9x \uF0B7y \u4F60z \u20ACe\u20AC\n"));
+        QStringLiteral("\u00E9x \uF0B7y \u4F60z \u20ACe\u20AC\n"));
     // Surrogate pairs and a skip ended by a group.
     QCOMPARE(RichText::toPlainText("{\\rtf1 \\u-10179?\\u-9047?{\\u8364}x}"),
-             QStringLiteral("\U0001F4A9\u20ACx\n"));
+        QStringLiteral("\U0001F4A9\u20ACx\n"));
     // The skip does not swallow the control word after \uN, and a group ends it.
     QCOMPARE(RichText::toPlainText("{\\rtf1 {\\u8226\\tab}x}"), QStringLiteral("\u2022\tx\n"));
 }
 
 void TestRtf::skippedDestinations()
 {
-    const auto doc = load(
-        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}"
-        "{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}{\\author A}}{\\header H}{\\footer F}"
-        "{\\*\\generator G;}{\\*\\unknown U}{\\*\\bkmkstart b}{\\*\\listtable{\\list L}}"
-        "{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}} body {\\footnote note}\\bin3 abcafter}");
+    const auto doc
+        = load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}"
+               "{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}{\\author A}}{\\header H}{\\footer F}"
+               "{\\*\\generator G;}{\\*\\unknown U}{\\*\\bkmkstart b}{\\*\\listtable{\\list L}}"
+               "{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}} body {\\footnote note}\\bin3 abcafter}");
     QCOMPARE(RichText::plainText(*doc), QStringLiteral("7 body after\n"));
 }
 
 void TestRtf::hyperlinks()
 {
-    const auto doc = load("{\\rtf1 see {\\field{\\*\\fldinst{HYPERLINK \"http://example.org/a?b=1\"}}"
-                          "{\\fldrslt{\\ul\\cf1 the {\\b site}}}} and {\\field{\\*\\fldinst HYPERLINK "
-                          "\\\\l \"mark\"}{\\fldrslt here}} or {\\field{\\*\\fldinst{ HYPERLINK "
-                          "\"http://x.org\" \\\\o \"tip\"}}{\\fldrslt x}} {\\field{\\*\\fldinst{PAGEREF "
-                          "p}}{\\fldrslt 3}}.}");
+    const auto doc
+        = load("{\\rtf1 see {\\field{\\*\\fldinst{HYPERLINK \"http://example.org/a?b=1\"}}"
+               "{\\fldrslt{\\ul\\cf1 the {\\b site}}}} and {\\field{\\*\\fldinst HYPERLINK "
+               "\\\\l \"mark\"}{\\fldrslt here}} or {\\field{\\*\\fldinst{ HYPERLINK "
+               "\"http://x.org\" \\\\o \"tip\"}}{\\fldrslt x}} {\\field{\\*\\fldinst{PAGEREF "
+               "p}}{\\fldrslt 3}}.}");
     QCOMPARE(RichText::plainText(*doc), QStringLiteral("see the site and here or x 3.\n"));
     QTextCharFormat f = formatOf(*doc, QStringLiteral("the"));
     QVERIFY(f.isAnchor());
     QCOMPARE(f.anchorHref(), QStringLiteral("http://example.org/a?b=1"));
     QCOMPARE(formatOf(*doc, QStringLiteral("site")).anchorHref(),
-             QStringLiteral("http://example.org/a?b=1"));
+        QStringLiteral("http://example.org/a?b=1"));
     QVERIFY(formatOf(*doc, QStringLiteral("site")).fontWeight() == QFont::Bold);
     QCOMPARE(formatOf(*doc, QStringLiteral("here")).anchorHref(), QStringLiteral("#mark"));
     QCOMPARE(formatOf(*doc, QStringLiteral("x")).anchorHref(), QStringLiteral("http://x.org"));
@@ -391,8 +402,8 @@ void TestRtf::pictures()
     QCOMPARE(images[2].width(), 20.0);
     QCOMPARE(images[2].height(), 40.0);
     QCOMPARE(images[3].width(), 40.0);
-    const QImage decoded =
-        doc->resource(QTextDocument::ImageResource, QUrl(images[3].name())).value<QImage>();
+    const QImage decoded
+        = doc->resource(QTextDocument::ImageResource, QUrl(images[3].name())).value<QImage>();
     QCOMPARE(decoded.size(), QSize(40, 20));
     QCOMPARE(decoded.pixelColor(5, 5), QColor(Qt::red));
 
@@ -403,7 +414,8 @@ void TestRtf::pictures()
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     photo.save(&buffer, "JPEG");
-    const auto withJpeg = load("{\\rtf1 {\\pict\\jpegblip\\picwgoal480\\pichgoal480 " + hex(jpeg) + "}}");
+    const auto withJpeg
+        = load("{\\rtf1 {\\pict\\jpegblip\\picwgoal480\\pichgoal480 " + hex(jpeg) + "}}");
     const std::string written = RichText::save(*withJpeg);
     QVERIFY(written.find("\\jpegblip") != std::string::npos);
     QVERIFY(written.find(hex(jpeg)) != std::string::npos);
@@ -413,13 +425,14 @@ void TestRtf::pictures()
     // An image inserted by the editor (a QImage resource) is written as PNG.
     QTextDocument edited;
     edited.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("mem:1")),
-                       QImage(QSize(10, 30), QImage::Format_RGB32));
+        QImage(QSize(10, 30), QImage::Format_RGB32));
     QTextCursor cursor(&edited);
     QTextImageFormat img;
     img.setName(QStringLiteral("mem:1"));
     cursor.insertImage(img);
     const std::string editedRtf = RichText::save(edited);
-    QVERIFY(editedRtf.find("\\pngblip\\picw10\\pich30\\picwgoal150\\pichgoal450") != std::string::npos);
+    QVERIFY(
+        editedRtf.find("\\pngblip\\picw10\\pich30\\picwgoal150\\pichgoal450") != std::string::npos);
     const auto reread = load(editedRtf);
     QCOMPARE(describe(*reread).join(QLatin1Char('\n')).count(QStringLiteral("image 10x30")), 1);
 }
@@ -428,8 +441,9 @@ void TestRtf::metafilePlaceholder()
 {
     // A metafile cannot be decoded: a placeholder of the picture's size takes its place, and the
     // metafile itself is written back.
-    const auto doc = load("{\\rtf1 x{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 "
-                          "010009000003}y{\\pict\\emfblip\\picw5080\\pich2540 0100}z}");
+    const auto doc
+        = load("{\\rtf1 x{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 "
+               "010009000003}y{\\pict\\emfblip\\picw5080\\pich2540 0100}z}");
     QList<QTextImageFormat> images;
     for (auto it = doc->begin().begin(); !it.atEnd(); ++it) {
         if (it.fragment().charFormat().isImageFormat())
@@ -439,21 +453,23 @@ void TestRtf::metafilePlaceholder()
     QCOMPARE(images[0].width(), 96.0);
     QCOMPARE(images[0].height(), 48.0);
     QCOMPARE(images[1].width(), 192.0); // 5080 hundredths of a millimetre = 2 inches
-    const QImage placeholder =
-        doc->resource(QTextDocument::ImageResource, QUrl(images[0].name())).value<QImage>();
+    const QImage placeholder
+        = doc->resource(QTextDocument::ImageResource, QUrl(images[0].name())).value<QImage>();
     QCOMPARE(placeholder.size(), QSize(96, 48));
     const std::string rtf = RichText::save(*doc);
-    QVERIFY(rtf.find("{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 010009000003}")
-            != std::string::npos);
+    QVERIFY(
+        rtf.find("{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 010009000003}")
+        != std::string::npos);
     QVERIFY(rtf.find("\\emfblip") != std::string::npos);
     QCOMPARE(describe(*load(rtf)), describe(*doc));
 }
 
 void TestRtf::tables()
 {
-    const auto doc = load("{\\rtf1 before\\par\\trowd\\cellx1500\\cellx3000\\intbl a1\\cell "
-                          "{\\b b1}\\par second\\cell\\row\\trowd\\cellx1500\\cellx3000\\intbl a2\\cell "
-                          "b2\\cell\\row\\pard after\\par}");
+    const auto doc
+        = load("{\\rtf1 before\\par\\trowd\\cellx1500\\cellx3000\\intbl a1\\cell "
+               "{\\b b1}\\par second\\cell\\row\\trowd\\cellx1500\\cellx3000\\intbl a2\\cell "
+               "b2\\cell\\row\\pard after\\par}");
     QCOMPARE(RichText::plainText(*doc), QStringLiteral("before\na1\tb1\nsecond\na2\tb2\nafter\n"));
     QTextTable *table = nullptr;
     for (auto it = doc->rootFrame()->begin(); !it.atEnd(); ++it) {
@@ -487,16 +503,18 @@ void TestRtf::nestedTablesReadable()
     const std::string nested = readAll(kCorpus + QStringLiteral("/pandoc/table_nested.rtf"));
     QVERIFY(!nested.empty());
     const QString text = normalised(RichText::toPlainText(nested));
-    QCOMPARE(text, QStringLiteral("Level two before Deep A Deep B Deep C Deep D Level two after "
-                                  "Outer after Outside table"));
+    QCOMPARE(text,
+        QStringLiteral("Level two before Deep A Deep B Deep C Deep D Level two after "
+                       "Outer after Outside table"));
     QVERIFY(!text.contains(QStringLiteral("FALLBACK")));
 }
 
 void TestRtf::lists()
 {
-    QCOMPARE(RichText::toPlainText("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\pntext\\f1\\'b7\\tab}"
-                                   "{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}one\\par{\\listtext 2.\\tab}two}"),
-             QStringLiteral("\u2022\tone\n2.\ttwo\n"));
+    QCOMPARE(
+        RichText::toPlainText("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\pntext\\f1\\'b7\\tab}"
+                              "{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}one\\par{\\listtext 2.\\tab}two}"),
+        QStringLiteral("\u2022\tone\n2.\ttwo\n"));
 }
 
 void TestRtf::malformedInput_data()
@@ -510,17 +528,24 @@ void TestRtf::malformedInput_data()
                                                "\\u99999999999 x\\uc99999999 y\\cf2147483647 z}");
     QTest::newRow("huge bin") << QByteArray("{\\rtf1 \\bin999999999999 xyz}");
     QTest::newRow("negative bin") << QByteArray("{\\rtf1 \\bin-5 xyz}");
-    QTest::newRow("huge picture") << QByteArray("{\\rtf1{\\pict\\pngblip\\picw999999999\\pich999999999"
-                                                "\\picwgoal999999999\\picscalex999999 89504e470d0a}}");
-    QTest::newRow("wmf huge") << QByteArray("{\\rtf1{\\pict\\wmetafile8\\picw2147483647\\pich2147483647 00}}");
-    QTest::newRow("table chaos") << QByteArray("{\\rtf1\\cell\\row\\row\\intbl\\cell\\nestcell\\nestrow"
-                                               "\\itap9\\cell\\pard\\cell\\trowd\\cellx-5\\cellx99999999999}");
-    QTest::newRow("long word") << QByteArray("{\\rtf1\\") + QByteArray(100000, 'a') + QByteArray(" x}");
-    QTest::newRow("long digits") << QByteArray("{\\rtf1\\fs") + QByteArray(100000, '9') + QByteArray(" x}");
-    QTest::newRow("field chaos") << QByteArray("{\\rtf1{\\field{\\fldrslt{\\field{\\*\\fldinst HYPERLINK \"}"
-                                               "{\\fldrslt x}}}}{\\*\\fldinst y}{\\fldrslt z}}");
-    QTest::newRow("font table chaos") << QByteArray("{\\rtf1{\\fonttbl\\f1;\\f;{\\f2{\\f3 x}}\\fcharset128}"
-                                                    "\\f2 \\'82\\f3\\'82\\'a0}");
+    QTest::newRow("huge picture") << QByteArray(
+        "{\\rtf1{\\pict\\pngblip\\picw999999999\\pich999999999"
+        "\\picwgoal999999999\\picscalex999999 89504e470d0a}}");
+    QTest::newRow("wmf huge") << QByteArray(
+        "{\\rtf1{\\pict\\wmetafile8\\picw2147483647\\pich2147483647 00}}");
+    QTest::newRow("table chaos") << QByteArray(
+        "{\\rtf1\\cell\\row\\row\\intbl\\cell\\nestcell\\nestrow"
+        "\\itap9\\cell\\pard\\cell\\trowd\\cellx-5\\cellx99999999999}");
+    QTest::newRow("long word") << QByteArray("{\\rtf1\\") + QByteArray(100000, 'a')
+            + QByteArray(" x}");
+    QTest::newRow("long digits") << QByteArray("{\\rtf1\\fs") + QByteArray(100000, '9')
+            + QByteArray(" x}");
+    QTest::newRow("field chaos") << QByteArray(
+        "{\\rtf1{\\field{\\fldrslt{\\field{\\*\\fldinst HYPERLINK \"}"
+        "{\\fldrslt x}}}}{\\*\\fldinst y}{\\fldrslt z}}");
+    QTest::newRow("font table chaos")
+        << QByteArray("{\\rtf1{\\fonttbl\\f1;\\f;{\\f2{\\f3 x}}\\fcharset128}"
+                      "\\f2 \\'82\\f3\\'82\\'a0}");
     QTest::newRow("not rtf") << QByteArray("\x00\x01\xff\xfe plain", 9);
     QTest::newRow("empty rtf") << QByteArray("{\\rtf");
     QTest::newRow("only open") << QByteArray("{\\rtf1{{{{{{");
@@ -588,7 +613,7 @@ void TestRtf::writerStructure()
     QTextDocument doc;
     QTextCursor c(&doc);
     QTextCharFormat f;
-    f.setFontFamilies({QStringLiteral("Liberation Serif")});
+    f.setFontFamilies({ QStringLiteral("Liberation Serif") });
     f.setFontPointSize(15);
     f.setForeground(QColor(10, 20, 30));
     c.insertText(QStringLiteral("x"), f);
@@ -618,9 +643,12 @@ void TestRtf::writerStructure()
 void TestRtf::roundTripConstructed()
 {
     const auto doc = load(
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red255\\green0"
-        "\\blue0;\\red0\\green128\\blue0;}\\pard\\qc\\sb100\\sa50{\\b\\fs28 Title}\\par\\pard\\li360\\ri180"
-        "\\fi-180 Some {\\i italic}, {\\ul underlined}, {\\strike struck}, x{\\super 2} H{\\sub 2}O, "
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier "
+        "New;}}{\\colortbl;\\red255\\green0"
+        "\\blue0;\\red0\\green128\\blue0;}\\pard\\qc\\sb100\\sa50{\\b\\fs28 "
+        "Title}\\par\\pard\\li360\\ri180"
+        "\\fi-180 Some {\\i italic}, {\\ul underlined}, {\\strike struck}, x{\\super 2} H{\\sub "
+        "2}O, "
         "{\\cf1 red} {\\highlight2 green}, {\\f1 mono}, caf\\'e9 \\u20320?\\line next\\tab tab\\par"
         "\\pard\\qj {\\field{\\*\\fldinst HYPERLINK \"https://brix.example/x y\"}{\\fldrslt link}}"
         "\\par\\trowd\\cellx2000\\cellx4000\\intbl {\\b c11}\\cell c12\\par more\\cell\\row"
@@ -688,16 +716,20 @@ void TestRtf::webAddressDetection_data()
     QTest::addColumn<QString>("linked");
     QTest::addColumn<QString>("target");
     QTest::newRow("www") << QStringLiteral("see www.example.org") << 19
-                         << QStringLiteral("www.example.org") << QStringLiteral("http://www.example.org");
-    QTest::newRow("http") << QStringLiteral("http://a.b/c?d=e") << 16 << QStringLiteral("http://a.b/c?d=e")
+                         << QStringLiteral("www.example.org")
+                         << QStringLiteral("http://www.example.org");
+    QTest::newRow("http") << QStringLiteral("http://a.b/c?d=e") << 16
+                          << QStringLiteral("http://a.b/c?d=e")
                           << QStringLiteral("http://a.b/c?d=e");
-    QTest::newRow("https case") << QStringLiteral("x HTTPS://A.B") << 13 << QStringLiteral("HTTPS://A.B")
-                                << QStringLiteral("HTTPS://A.B");
-    QTest::newRow("ftp") << QStringLiteral("ftp://files.x/y") << 15 << QStringLiteral("ftp://files.x/y")
-                         << QStringLiteral("ftp://files.x/y");
+    QTest::newRow("https case") << QStringLiteral("x HTTPS://A.B") << 13
+                                << QStringLiteral("HTTPS://A.B") << QStringLiteral("HTTPS://A.B");
+    QTest::newRow("ftp") << QStringLiteral("ftp://files.x/y") << 15
+                         << QStringLiteral("ftp://files.x/y") << QStringLiteral("ftp://files.x/y");
     QTest::newRow("trailing dot") << QStringLiteral("go to www.x.org.") << 16
-                                  << QStringLiteral("www.x.org") << QStringLiteral("http://www.x.org");
-    QTest::newRow("parenthesis") << QStringLiteral("(www.x.org)") << 11 << QStringLiteral("www.x.org")
+                                  << QStringLiteral("www.x.org")
+                                  << QStringLiteral("http://www.x.org");
+    QTest::newRow("parenthesis") << QStringLiteral("(www.x.org)") << 11
+                                 << QStringLiteral("www.x.org")
                                  << QStringLiteral("http://www.x.org");
     QTest::newRow("caret earlier") << QStringLiteral("www.abc.org rest") << 7
                                    << QStringLiteral("www.abc") << QStringLiteral("http://www.abc");
@@ -760,25 +792,27 @@ void TestRtf::brixtoolCommands()
         QSKIP("brixtool is not built");
     QTemporaryDir dir;
     QProcess p;
-    p.start(tool, {QStringLiteral("rtf-text"), kCorpus + QStringLiteral("/pandoc/accent.rtf")});
+    p.start(tool, { QStringLiteral("rtf-text"), kCorpus + QStringLiteral("/pandoc/accent.rtf") });
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
-             RichText::toPlainText(readAll(kCorpus + QStringLiteral("/pandoc/accent.rtf"))));
+        RichText::toPlainText(readAll(kCorpus + QStringLiteral("/pandoc/accent.rtf"))));
 
-    p.start(tool, {QStringLiteral("rtf-text"), dir.filePath(QStringLiteral("missing.rtf"))});
+    p.start(tool, { QStringLiteral("rtf-text"), dir.filePath(QStringLiteral("missing.rtf")) });
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 1);
     QVERIFY(p.readAllStandardError().contains("cannot read"));
 
     const QString out = dir.filePath(QStringLiteral("out.rtf"));
-    p.start(tool, {QStringLiteral("rtf-resave"), kCorpus + QStringLiteral("/rtfjs/sample.rtf"), out});
+    p.start(
+        tool, { QStringLiteral("rtf-resave"), kCorpus + QStringLiteral("/rtfjs/sample.rtf"), out });
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(RichText::toPlainText(readAll(out)),
-             RichText::toPlainText(readAll(kCorpus + QStringLiteral("/rtfjs/sample.rtf"))));
+        RichText::toPlainText(readAll(kCorpus + QStringLiteral("/rtfjs/sample.rtf"))));
 
-    p.start(tool, {QStringLiteral("rtf-resave"), dir.filePath(QStringLiteral("missing.rtf")), out});
+    p.start(
+        tool, { QStringLiteral("rtf-resave"), dir.filePath(QStringLiteral("missing.rtf")), out });
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 1);
 }
@@ -789,11 +823,12 @@ void TestRtf::libreOfficeReadsOurRtf()
         QSKIP("LibreOffice (soffice) is not installed");
     QTemporaryDir dir;
     // A document with the basic formatting, written by us, read by LibreOffice as HTML.
-    const auto doc = load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
-                          "\\pard\\qc {\\b bold} {\\i italic} {\\ul under} {\\strike gone} x{\\super 2}"
-                          " {\\cf1 red} caf\\'e9 \\u20320?\\par\\pard {\\field{\\*\\fldinst HYPERLINK "
-                          "\"http://example.org/\"}{\\fldrslt link}}\\par\\trowd\\cellx2000\\cellx4000"
-                          "\\intbl c1\\cell c2\\cell\\row\\pard end}");
+    const auto doc
+        = load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+               "\\pard\\qc {\\b bold} {\\i italic} {\\ul under} {\\strike gone} x{\\super 2}"
+               " {\\cf1 red} caf\\'e9 \\u20320?\\par\\pard {\\field{\\*\\fldinst HYPERLINK "
+               "\"http://example.org/\"}{\\fldrslt link}}\\par\\trowd\\cellx2000\\cellx4000"
+               "\\intbl c1\\cell c2\\cell\\row\\pard end}");
     const QString ours = dir.filePath(QStringLiteral("ours.rtf"));
     {
         QFile f(ours);
@@ -802,7 +837,7 @@ void TestRtf::libreOfficeReadsOurRtf()
         f.write(rtf.data(), static_cast<qint64>(rtf.size()));
     }
     const QString profile = dir.filePath(QStringLiteral("profile"));
-    QVERIFY(convertWithLibreOffice({ours}, QStringLiteral("html"), dir.path(), profile));
+    QVERIFY(convertWithLibreOffice({ ours }, QStringLiteral("html"), dir.path(), profile));
     QString html = readUtf8(dir.filePath(QStringLiteral("ours.html"))).toLower();
     // LibreOffice wraps runs in font and span tags; only the emphasis tags matter here.
     QVERIFY(html.contains(QStringLiteral("#ff0000")));
@@ -812,7 +847,7 @@ void TestRtf::libreOfficeReadsOurRtf()
     QVERIFY(html.contains(QStringLiteral("<i>italic</i>")));
     QVERIFY(html.contains(QStringLiteral("<u>under</u>")));
     QVERIFY(html.contains(QStringLiteral("<strike>gone</strike>"))
-            || html.contains(QStringLiteral("<s>gone</s>")));
+        || html.contains(QStringLiteral("<s>gone</s>")));
     QVERIFY(html.contains(QStringLiteral("<sup>2</sup>")));
     QVERIFY(html.contains(QStringLiteral("center")));
     QVERIFY(html.contains(QStringLiteral("href=\"http://example.org/\"")));
@@ -826,7 +861,8 @@ void TestRtf::libreOfficeReadsOurRtf()
     int n = 0;
     for (const QString &path : corpusFiles()) {
         const auto d = load(readAll(path));
-        const QString out = dir.filePath(QStringLiteral("resaved/%1.rtf").arg(n++, 3, 10, QLatin1Char('0')));
+        const QString out
+            = dir.filePath(QStringLiteral("resaved/%1.rtf").arg(n++, 3, 10, QLatin1Char('0')));
         QFile f(out);
         QVERIFY(f.open(QIODevice::WriteOnly));
         const std::string rtf = RichText::save(*d);
@@ -835,7 +871,8 @@ void TestRtf::libreOfficeReadsOurRtf()
         sources << path;
     }
     const QString txtDir = dir.filePath(QStringLiteral("resaved-txt"));
-    QVERIFY(convertWithLibreOffice(written, QStringLiteral("txt:Text (encoded):UTF8"), txtDir, profile));
+    QVERIFY(convertWithLibreOffice(
+        written, QStringLiteral("txt:Text (encoded):UTF8"), txtDir, profile));
     int same = 0;
     int total = 0;
     QStringList differing;
@@ -854,7 +891,8 @@ void TestRtf::libreOfficeReadsOurRtf()
         else
             differing << QFileInfo(sources[i]).fileName();
     }
-    qInfo().noquote() << QStringLiteral("LibreOffice reads our RTF with our text: %1 of %2 documents")
+    qInfo().noquote() << QStringLiteral(
+        "LibreOffice reads our RTF with our text: %1 of %2 documents")
                              .arg(same)
                              .arg(total);
     if (!differing.isEmpty())
@@ -877,7 +915,7 @@ void TestRtf::libreOfficeComparison()
     const QString profile = dir.filePath(QStringLiteral("profile"));
     for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
         QVERIFY(convertWithLibreOffice(it.value(), QStringLiteral("txt:Text (encoded):UTF8"),
-                                       dir.filePath(it.key()), profile));
+            dir.filePath(it.key()), profile));
     }
     int same = 0;
     int total = 0;
@@ -885,7 +923,7 @@ void TestRtf::libreOfficeComparison()
     for (const QString &f : files) {
         const QFileInfo info(f);
         const QString txt = dir.filePath(info.dir().dirName() + QLatin1Char('/')
-                                         + info.completeBaseName() + QStringLiteral(".txt"));
+            + info.completeBaseName() + QStringLiteral(".txt"));
         const QString name = info.dir().dirName() + QLatin1Char('/') + info.fileName();
         if (!QFile::exists(txt)) {
             report << name + QStringLiteral(": LibreOffice gave no text");
@@ -901,11 +939,13 @@ void TestRtf::libreOfficeComparison()
         qsizetype i = 0;
         while (i < lo.size() && i < mine.size() && lo.at(i) == mine.at(i))
             ++i;
-        report << name + QStringLiteral(": LibreOffice \"%1\" / ours \"%2\"")
-                             .arg(lo.mid(std::max<qsizetype>(0, i - 20), 50),
-                                  mine.mid(std::max<qsizetype>(0, i - 20), 50));
+        report << name
+                + QStringLiteral(": LibreOffice \"%1\" / ours \"%2\"")
+                      .arg(lo.mid(std::max<qsizetype>(0, i - 20), 50),
+                          mine.mid(std::max<qsizetype>(0, i - 20), 50));
     }
-    qInfo().noquote() << QStringLiteral("Plain text equal to LibreOffice's: %1 of %2 documents (%3%)")
+    qInfo().noquote() << QStringLiteral(
+        "Plain text equal to LibreOffice's: %1 of %2 documents (%3%)")
                              .arg(same)
                              .arg(total)
                              .arg(total ? same * 100 / total : 0);

@@ -20,11 +20,12 @@ std::unique_ptr<QGuiApplication> makeApplication()
 {
     if (QGuiApplication::instance())
         return nullptr;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")
+        && !std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "brixtool";
-    static char *argv[] = {name, nullptr};
+    static char *argv[] = { name, nullptr };
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
@@ -77,11 +78,9 @@ int rtfResave(const std::vector<std::string> &args)
     return 0;
 }
 
-const BrixToolRegistration textRegistration({"rtf-text", "FILE.rtf",
-                                             "print the plain text of an RTF document (UTF-8)",
-                                             rtfText});
-const BrixToolRegistration resaveRegistration({"rtf-resave", "IN.rtf OUT.rtf",
-                                               "read an RTF document and write it again",
-                                               rtfResave});
+const BrixToolRegistration textRegistration(
+    { "rtf-text", "FILE.rtf", "print the plain text of an RTF document (UTF-8)", rtfText });
+const BrixToolRegistration resaveRegistration(
+    { "rtf-resave", "IN.rtf OUT.rtf", "read an RTF document and write it again", rtfResave });
 
 } // namespace
