@@ -23,7 +23,7 @@ function(brix_add_gtest_folder name)
     BRIX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     BRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     BRIX_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
 
 function(brix_add_qtests)
