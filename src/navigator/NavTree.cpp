@@ -1,0 +1,451 @@
+#include "navigator/NavTree.h"
+
+#include "model/Container.h"
+#include "platform/CodePage.h"
+#include "platform/NavIcons.h"
+
+#include <QTreeWidget>
+
+// ---- TNavTreeNode --------------------------------------------------------------------------
+
+TNavTreeNode::TNavTreeNode(TNavTree *tree, const TItemRef &data, int image)
+    : m_tree(tree)
+    , m_data(data)
+{
+    SetImageIndex(image);
+}
+
+TNavTreeNode::~TNavTreeNode()
+{
+    // Runs before the base class deletes the children, whose destructors do the same for them.
+    if (m_handle)
+        m_handle->m_node = nullptr;
+    if (m_tree)
+        m_tree->NodeGone(this);
+}
+
+void TNavTreeNode::SetImageIndex(int image)
+{
+    m_image = image;
+    setIcon(0, NavIcons::Icon(image));
+}
+
+int TNavTreeNode::Level() const
+{
+    int level = 0;
+    for (const QTreeWidgetItem *p = parent(); p; p = p->parent())
+        ++level;
+    return level;
+}
+
+void TNavTreeNode::SetHasChildrenMark(bool mark)
+{
+    setChildIndicatorPolicy(
+        mark ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+}
+
+bool TNavTreeNode::operator<(const QTreeWidgetItem &other) const
+{
+    const auto *node = dynamic_cast<const TNavTreeNode *>(&other);
+    if (node && m_tree && m_tree->m_comparison)
+        return m_tree->m_comparison(*this, *node) < 0;
+    return QTreeWidgetItem::operator<(other);
+}
+
+// ---- TNavNodeHandle ------------------------------------------------------------------------
+
+TNavNodeHandle::TNavNodeHandle(TNavTree *tree, TNavTreeNode *node)
+    : m_tree(tree)
+    , m_node(node)
+{
+    node->m_handle = this;
+}
+
+TNavNodeHandle::~TNavNodeHandle()
+{
+    if (m_node)
+        m_node->m_handle = nullptr;
+}
+
+void TNavNodeHandle::SetText(const std::string &text)
+{
+    if (!m_node)
+        return;
+    m_node->setText(0, CodePage::toQString(text));
+    m_tree->TextChanged(m_node);
+}
+
+void TNavNodeHandle::SetImageIndex(int imageIndex, int)
+{
+    if (m_node)
+        m_node->SetImageIndex(imageIndex);
+}
+
+void TNavNodeHandle::DeleteNode()
+{
+    delete m_node; // nulls m_node through the node's destructor
+    // The registration that called is going away and was the handle's only user.
+    m_tree->ReleaseHandle(this);
+}
+
+// ---- TNavTree ------------------------------------------------------------------------------
+
+int PositionNodeImage(TNoteItem *note, const TSheetItem *sheet)
+{
+    if (note->IsAggregation())
+        return NavIcons::Sheet;
+    return note->IsPlacedOn(sheet) ? NavIcons::PlacedNote : NavIcons::Note;
+}
+
+TNavTree::TNavTree() = default;
+
+TNavTree::~TNavTree()
+{
+    // The tree view may outlive us (it belongs to the window); its nodes must not call back.
+    if (TreeView) {
+        std::vector<QTreeWidgetItem *> stack;
+        for (int i = 0; i < TreeView->topLevelItemCount(); ++i)
+            stack.push_back(TreeView->topLevelItem(i));
+        while (!stack.empty()) {
+            QTreeWidgetItem *item = stack.back();
+            stack.pop_back();
+            if (auto *node = dynamic_cast<TNavTreeNode *>(item))
+                node->m_tree = nullptr;
+            for (int i = 0; i < item->childCount(); ++i)
+                stack.push_back(item->child(i));
+        }
+    }
+    for (auto &[key, handle] : m_handles) {
+        if (handle->m_node) {
+            handle->m_node->m_handle = nullptr;
+            handle->m_node = nullptr;
+        }
+    }
+}
+
+void TNavTree::Build(TContainer *project, QTreeWidget *treeView)
+{
+    Project = project;
+    TreeView = treeView;
+    Rebuild();
+}
+
+void TNavTree::Rebuild()
+{
+    if (!TreeView || !Project)
+        return;
+    const bool updates = TreeView->updatesEnabled();
+    TreeView->setUpdatesEnabled(false);
+    DropRegistrations();
+    TreeView->clear();
+    m_handles.clear();
+    RootNode = AttachmentsNode = NotesNode = SheetsNode = nullptr;
+    LastAdded = nullptr;
+    AddSkeleton();
+    FillAll();
+    TreeView->setCurrentItem(RootNode);
+    TreeView->setUpdatesEnabled(updates);
+}
+
+void TNavTree::DropRegistrations()
+{
+    // Removed from their items and pools without touching their nodes, which the clear that
+    // follows deletes. Every registration's item is alive: a deleted item takes its own along.
+    TTreeNodePool *pools[] = { &Project->AttachNodes(), &Project->NoteNodes(),
+        &Project->SheetNodes(), &Project->PosNodes() };
+    for (TTreeNodePool *pool : pools) {
+        for (TPoolItem *item : pool->AllItems()) {
+            auto *registration = static_cast<TTreeNodeItem *>(item);
+            registration->OwnerList()->Remove(registration);
+            pool->RemoveItem(registration);
+        }
+    }
+}
+
+void TNavTree::AddSkeleton()
+{
+    const std::string &fileName = Project->FileName;
+    const size_t slash = fileName.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    RootNode = new TNavTreeNode(this, TItemRef(Project), NavIcons::Project);
+    RootNode->setText(0, CodePage::toQString(name));
+    RootNode->setFlags(RootNode->flags() & ~Qt::ItemIsEditable);
+    TreeView->addTopLevelItem(RootNode);
+    AttachmentsNode
+        = AddNode(RootNode, "Attachments", TItemRef(&Project->Attachments()), NavIcons::Attachment);
+    NotesNode = AddNode(RootNode, "Notes", TItemRef(&Project->Notes()), NavIcons::Note);
+    SheetsNode = AddNode(RootNode, "Sheets", TItemRef(&Project->Sheets()), NavIcons::Sheet);
+    for (TNavTreeNode *group : { AttachmentsNode, NotesNode, SheetsNode })
+        group->SetHasChildrenMark(true);
+}
+
+void TNavTree::FillAll()
+{
+    if (ShowSheets)
+        BuildSheets();
+    if (ShowNotes)
+        BuildNotes();
+    if (ShowAttachments)
+        BuildAttachments();
+}
+
+TNavTreeNode *TNavTree::AddNode(
+    QTreeWidgetItem *parent, const std::string &text, const TItemRef &data, int image, bool append)
+{
+    auto *node = new TNavTreeNode(this, data, image);
+    node->setText(0, CodePage::toQString(text));
+    Qt::ItemFlags flags = node->flags() | Qt::ItemIsDragEnabled;
+    if (data.IsItem())
+        flags |= Qt::ItemIsEditable;
+    else
+        flags &= ~Qt::ItemIsEditable;
+    node->setFlags(flags);
+    parent->addChild(node);
+    if (append && AutoSort && m_comparison)
+        SortChildren(parent);
+    return node;
+}
+
+void TNavTree::Register(TTreeNodePool &pool, TPoolItem *item, TNavTreeNode *node)
+{
+    auto handle = std::make_unique<TNavNodeHandle>(this, node);
+    TTreeNode record = DefaultTreeNode;
+    record.Item = item;
+    record.Node = handle.get();
+    pool.AddNode(record);
+    const TNavNodeHandle *key = handle.get();
+    m_handles.emplace(key, std::move(handle));
+}
+
+void TNavTree::AddSheetItemNode(TNavTreeNode *parent, TSheetItem *sheet, bool mark)
+{
+    TNavTreeNode *node = AddNode(parent, sheet->Caption(), TItemRef(sheet), NavIcons::Sheet);
+    Register(Project->SheetNodes(), sheet, node);
+    if (mark)
+        node->SetHasChildrenMark(sheet->PositionCount() > 0);
+    else
+        AddPositionNodes(node, sheet);
+}
+
+void TNavTree::AddNoteItemNode(TNavTreeNode *parent, TNoteItem *note, bool mark)
+{
+    const bool aggregation = note->IsAggregation();
+    TNavTreeNode *node = AddNode(
+        parent, note->Caption(), TItemRef(note), aggregation ? NavIcons::Sheet : NavIcons::Note);
+    Register(Project->NoteNodes(), note, node);
+    if (aggregation)
+        return;
+    if (mark)
+        node->SetHasChildrenMark(note->AttachmentCount() > 0);
+    else
+        AddNoteAttachmentNodes(node, note);
+}
+
+void TNavTree::AddPositionNodes(TNavTreeNode *sheetNode, TSheetItem *sheet)
+{
+    for (int32_t i = 0; i < sheet->PositionCount(); ++i)
+        AddPositionNodeUnder(sheetNode, sheet->Position(i));
+}
+
+TNavTreeNode *TNavTree::AddPositionNodeUnder(TNavTreeNode *sheetNode, TPosItem *position)
+{
+    TNoteItem *note = position->Note();
+    TNavTreeNode *node = AddNode(
+        sheetNode, note->Caption(), TItemRef(note), PositionNodeImage(note, position->Sheet()));
+    Register(Project->PosNodes(), position, node);
+    return node;
+}
+
+void TNavTree::AddNoteAttachmentNodes(TNavTreeNode *noteNode, TNoteItem *note)
+{
+    for (int32_t i = 0; i < note->AttachmentCount(); ++i) {
+        TAttachItem *attachment = note->Attachment(i);
+        TNavTreeNode *node
+            = AddNode(noteNode, attachment->Caption(), TItemRef(attachment), NavIcons::Attachment);
+        Register(Project->AttachNodes(), attachment, node);
+    }
+}
+
+void TNavTree::BuildSheets()
+{
+    for (int32_t i = 0; i < Project->SheetCount(); ++i)
+        AddSheetItemNode(SheetsNode, Project->Sheet(i), false);
+}
+
+void TNavTree::BuildNotes()
+{
+    for (int32_t i = 0; i < Project->NoteCount(); ++i)
+        AddNoteItemNode(NotesNode, Project->Note(i), false);
+}
+
+void TNavTree::BuildAttachments()
+{
+    for (int32_t i = 0; i < Project->AttachmentCount(); ++i) {
+        TAttachItem *attachment = Project->Attachment(i);
+        TNavTreeNode *node = AddNode(
+            AttachmentsNode, attachment->Caption(), TItemRef(attachment), NavIcons::Attachment);
+        Register(Project->AttachNodes(), attachment, node);
+    }
+}
+
+void TNavTree::FillNode(TNavTreeNode *node)
+{
+    if (!node || !Project || node->childCount() > 0)
+        return;
+    const TItemRef &data = node->Data();
+    switch (data.kind) {
+    case TItemRef::Kind::SheetPool:
+        for (int32_t i = 0; i < Project->SheetCount(); ++i)
+            AddSheetItemNode(node, Project->Sheet(i), true);
+        break;
+    case TItemRef::Kind::NotePool:
+        for (int32_t i = 0; i < Project->NoteCount(); ++i)
+            AddNoteItemNode(node, Project->Note(i), true);
+        break;
+    case TItemRef::Kind::AttachPool:
+        for (int32_t i = 0; i < Project->AttachmentCount(); ++i) {
+            TAttachItem *attachment = Project->Attachment(i);
+            TNavTreeNode *child
+                = AddNode(node, attachment->Caption(), TItemRef(attachment), NavIcons::Attachment);
+            Register(Project->AttachNodes(), attachment, child);
+        }
+        break;
+    case TItemRef::Kind::Sheet:
+        AddPositionNodes(node, data.Sheet());
+        break;
+    case TItemRef::Kind::Note:
+        if (!data.Note()->IsAggregation())
+            AddNoteAttachmentNodes(node, data.Note());
+        break;
+    default:
+        break;
+    }
+}
+
+TNavTreeNode *TNavTree::FirstNodeOf(TSheetItem *sheet)
+{
+    if (!sheet || sheet->TreeNodeCount() == 0)
+        return nullptr;
+    auto *handle = dynamic_cast<TNavNodeHandle *>(sheet->TreeNode(0)->Node());
+    return handle ? handle->Node() : nullptr;
+}
+
+TNavTreeNode *TNavTree::FirstNodeOf(TNoteItem *note)
+{
+    if (!note || note->TreeNodeCount() == 0)
+        return nullptr;
+    auto *handle = dynamic_cast<TNavNodeHandle *>(note->TreeNode(0)->Node());
+    return handle ? handle->Node() : nullptr;
+}
+
+TNavTreeNode *TNavTree::AddSheetNode(TSheetItem *sheet)
+{
+    if (!SheetsNode)
+        return nullptr;
+    TNavTreeNode *node = AddNode(SheetsNode, sheet->Caption(), TItemRef(sheet), NavIcons::Sheet);
+    Register(Project->SheetNodes(), sheet, node);
+    LastAdded = node;
+    return node;
+}
+
+TNavTreeNode *TNavTree::AddNoteNode(TNoteItem *note)
+{
+    if (!NotesNode)
+        return nullptr;
+    TNavTreeNode *node = AddNode(NotesNode, note->Caption(), TItemRef(note),
+        note->IsAggregation() ? NavIcons::Sheet : NavIcons::Note);
+    Register(Project->NoteNodes(), note, node);
+    LastAdded = node;
+    return node;
+}
+
+TNavTreeNode *TNavTree::AddPositionNode(TPosItem *position)
+{
+    // Without the sheet's node (a tree built for another project) there is nowhere to add it.
+    TNavTreeNode *sheetNode = FirstNodeOf(position->Sheet());
+    if (!sheetNode)
+        return nullptr;
+    TNavTreeNode *node = AddPositionNodeUnder(sheetNode, position);
+    LastAdded = node;
+    return node;
+}
+
+TNavTreeNode *TNavTree::AddAttachmentNode(TAttachItem *attachment)
+{
+    if (!AttachmentsNode)
+        return nullptr;
+    TNavTreeNode *node = AddNode(
+        AttachmentsNode, attachment->Caption(), TItemRef(attachment), NavIcons::Attachment);
+    Register(Project->AttachNodes(), attachment, node);
+    LastAdded = node;
+    TNavTreeNode *noteNode = FirstNodeOf(attachment->Note());
+    if (!noteNode)
+        return node;
+    node = AddNode(noteNode, attachment->Caption(), TItemRef(attachment), NavIcons::Attachment);
+    Register(Project->AttachNodes(), attachment, node);
+    LastAdded = node;
+    return node;
+}
+
+void TNavTree::SortChildren(QTreeWidgetItem *parent)
+{
+    if (!parent || m_sorting)
+        return;
+    if (BeforeSort)
+        BeforeSort();
+    SortChildrenOnly(parent);
+}
+
+void TNavTree::SortChildrenOnly(QTreeWidgetItem *parent)
+{
+    if (m_sorting)
+        return;
+    m_sorting = true;
+    parent->sortChildren(0, Qt::AscendingOrder);
+    m_sorting = false;
+}
+
+void TNavTree::SortAll()
+{
+    if (!TreeView)
+        return;
+    if (BeforeSort)
+        BeforeSort();
+    std::vector<QTreeWidgetItem *> stack;
+    for (int i = 0; i < TreeView->topLevelItemCount(); ++i)
+        stack.push_back(TreeView->topLevelItem(i));
+    while (!stack.empty()) {
+        QTreeWidgetItem *item = stack.back();
+        stack.pop_back();
+        SortChildrenOnly(item);
+        for (int i = 0; i < item->childCount(); ++i)
+            stack.push_back(item->child(i));
+    }
+}
+
+void TNavTree::TextChanged(TNavTreeNode *node)
+{
+    if (AutoSort && m_comparison && node->parent())
+        SortChildren(node->parent());
+}
+
+void TNavTree::NodeGone(TNavTreeNode *node)
+{
+    if (LastAdded == node)
+        LastAdded = nullptr;
+    if (RootNode == node)
+        RootNode = nullptr;
+    if (AttachmentsNode == node)
+        AttachmentsNode = nullptr;
+    if (NotesNode == node)
+        NotesNode = nullptr;
+    if (SheetsNode == node)
+        SheetsNode = nullptr;
+    if (NodeDestroyed)
+        NodeDestroyed(node);
+}
+
+void TNavTree::ReleaseHandle(TNavNodeHandle *handle)
+{
+    m_handles.erase(handle);
+}

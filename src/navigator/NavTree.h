@@ -1,0 +1,162 @@
+#pragma once
+
+#include "model/DataStructures.h"
+#include "properties/ItemRef.h"
+
+#include <QTreeWidgetItem>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+class QTreeWidget;
+class TContainer;
+class TNavTree;
+class TNavNodeHandle;
+class TNoteItem;
+class TPosItem;
+class TSheetItem;
+class TAttachItem;
+class TTreeNodePool;
+
+/** One node of the navigator tree: a text, the object it shows, an image of IL_Nav. */
+class TNavTreeNode : public QTreeWidgetItem
+{
+public:
+    TNavTreeNode(TNavTree *tree, const TItemRef &data, int image);
+    ~TNavTreeNode() override;
+
+    const TItemRef &Data() const { return m_data; }
+    int ImageIndex() const { return m_image; }
+    void SetImageIndex(int image);
+    /** Number of ancestors; the root has level 0. */
+    int Level() const;
+    /** Whether the node shows an expand button before it has children. */
+    void SetHasChildrenMark(bool mark);
+
+    bool operator<(const QTreeWidgetItem &other) const override;
+
+private:
+    friend class TNavTree;
+    friend class TNavNodeHandle;
+    TNavTree *m_tree;
+    TItemRef m_data;
+    int m_image = -1;
+    TNavNodeHandle *m_handle = nullptr;
+};
+
+/**
+ * What the model holds for a registered node. A handle outlives its tree node: when the node goes
+ * (deleted through the model, with its parent, or when the tree is cleared) the handle turns into
+ * a no-op, so a registration can never reach a deleted node.
+ */
+class TNavNodeHandle : public TNavNode
+{
+public:
+    TNavNodeHandle(TNavTree *tree, TNavTreeNode *node);
+    ~TNavNodeHandle() override;
+
+    void SetText(const std::string &text) override;
+    void SetImageIndex(int imageIndex, int selectedIndex) override;
+    void DeleteNode() override;
+
+    TNavTreeNode *Node() const { return m_node; }
+
+private:
+    friend class TNavTreeNode;
+    friend class TNavTree;
+    TNavTree *m_tree;
+    TNavTreeNode *m_node;
+};
+
+/**
+ * Builds the navigator tree of a project (the root, the groups "Attachments", "Notes", "Sheets",
+ * their items, each sheet's notes and each note's attachments), registers every item node with its
+ * item so that renames, placements and deletions in the model reach the tree, and adds nodes for
+ * items created later.
+ */
+class TNavTree
+{
+public:
+    TNavTree();
+    ~TNavTree();
+    TNavTree(const TNavTree &) = delete;
+    TNavTree &operator=(const TNavTree &) = delete;
+
+    QTreeWidget *TreeView = nullptr;
+    TContainer *Project = nullptr;
+    TNavTreeNode *RootNode = nullptr;
+    TNavTreeNode *AttachmentsNode = nullptr;
+    TNavTreeNode *NotesNode = nullptr;
+    TNavTreeNode *SheetsNode = nullptr;
+    const bool ShowSheets = true;
+    const bool ShowNotes = true;
+    const bool ShowAttachments = true;
+    /** The node most recently added for a new item. */
+    TNavTreeNode *LastAdded = nullptr;
+
+    void Build(TContainer *project, QTreeWidget *treeView);
+    /**
+     * Drops the project's earlier registrations, clears the tree and builds it anew; nothing
+     * without a tree view or a project.
+     */
+    void Rebuild();
+    void AddSkeleton();
+    void FillAll();
+    void BuildSheets();
+    void BuildNotes();
+    void BuildAttachments();
+    /** Adds the children of a group, sheet or ordinary note node that has none yet. */
+    void FillNode(TNavTreeNode *node);
+
+    TNavTreeNode *AddSheetNode(TSheetItem *sheet);
+    TNavTreeNode *AddNoteNode(TNoteItem *note);
+    TNavTreeNode *AddPositionNode(TPosItem *position);
+    TNavTreeNode *AddAttachmentNode(TAttachItem *attachment);
+
+    /**
+     * Sibling order used by sorting and, while AutoSort is on, whenever a child is added or
+     * renamed: negative puts the first node before the second.
+     */
+    using Comparison = std::function<int(const TNavTreeNode &, const TNavTreeNode &)>;
+    void SetComparison(Comparison comparison) { m_comparison = std::move(comparison); }
+    const Comparison &GetComparison() const { return m_comparison; }
+    /** Run once before each sort, for a comparison that reads what it compares by. */
+    std::function<void()> BeforeSort;
+    bool AutoSort = false;
+    /** Sorts the node's children by the comparison (by text without one), keeping equals. */
+    void SortChildren(QTreeWidgetItem *parent);
+    /** Sorts the children of every node of the tree, top down. */
+    void SortAll();
+
+    /** Called with every node of this tree just before it is destroyed. */
+    std::function<void(TNavTreeNode *)> NodeDestroyed;
+
+    /** The node of an item, found among its registrations (first = its node in its group). */
+    static TNavTreeNode *FirstNodeOf(TSheetItem *sheet);
+    static TNavTreeNode *FirstNodeOf(TNoteItem *note);
+
+private:
+    friend class TNavTreeNode;
+    friend class TNavNodeHandle;
+
+    TNavTreeNode *AddNode(QTreeWidgetItem *parent, const std::string &text, const TItemRef &data,
+        int image, bool append = true);
+    void Register(TTreeNodePool &pool, TPoolItem *item, TNavTreeNode *node);
+    void AddSheetItemNode(TNavTreeNode *parent, TSheetItem *sheet, bool mark);
+    void AddNoteItemNode(TNavTreeNode *parent, TNoteItem *note, bool mark);
+    void AddPositionNodes(TNavTreeNode *sheetNode, TSheetItem *sheet);
+    void AddNoteAttachmentNodes(TNavTreeNode *noteNode, TNoteItem *note);
+    TNavTreeNode *AddPositionNodeUnder(TNavTreeNode *sheetNode, TPosItem *position);
+    void DropRegistrations();
+    void NodeGone(TNavTreeNode *node);
+    void ReleaseHandle(TNavNodeHandle *handle);
+    void TextChanged(TNavTreeNode *node);
+    void SortChildrenOnly(QTreeWidgetItem *parent);
+
+    Comparison m_comparison;
+    bool m_sorting = false;
+    std::unordered_map<const TNavNodeHandle *, std::unique_ptr<TNavNodeHandle>> m_handles;
+};
+
+/** The image of a note's node under a sheet: 1 aggregation, 4 placed there, else 2. */
+int PositionNodeImage(TNoteItem *note, const TSheetItem *sheet);

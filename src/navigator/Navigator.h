@@ -1,0 +1,187 @@
+#pragma once
+
+#include "navigator/NavTree.h"
+#include "properties/ItemRef.h"
+
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QToolBar;
+class QToolButton;
+class TAttachPoolPrp;
+class TCaptionPrp;
+class TContainer;
+class TContainerPrp;
+class TNavForm;
+class TNavigatorHost;
+class TNotePoolPrp;
+class TPoolItem;
+class TPropertyFrm;
+class TSheetPoolPrp;
+
+/** The navigator's tree view: keys, drags and drops go to the navigator window. */
+class TNavTreeView : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TNavTreeView(TNavForm *form);
+    /** True while a caption is being edited in place. */
+    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+    /** The drag object a drag of the selected node would carry, or nullptr. */
+    QMimeData *CreateDragObject() const;
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    TNavForm *m_form;
+};
+
+/** Hands a caption edited in place to the item instead of writing it into the node. */
+class TNavCaptionDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit TNavCaptionDelegate(TNavForm *form);
+    void setModelData(
+        QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+private:
+    TNavForm *m_form;
+};
+
+/**
+ * The navigator: the project tree with its tool bar on the left, the property page of the selected
+ * node on the right. From here the user creates, renames, deletes, sorts and drags sheets, notes
+ * and attachments and opens sheets. One exists for the life of the main window, as an MDI child
+ * that refuses to close.
+ *
+ * The navigator's registrations point into the project given last: hand it the new project with
+ * SetProject before the old one is changed again (releasing the old one is fine).
+ */
+class TNavForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TNavForm(TNavigatorHost *host, QWidget *parent = nullptr);
+    ~TNavForm() override;
+
+    TContainer *Project = nullptr;
+    std::unique_ptr<TNavTree> Tree;
+    bool PropertiesVisible = true;
+    int PropertiesWidth = 0;
+    TItemRef LastShown;
+    TNavTreeNode *CurrentNode = nullptr;
+    /** 0, or 1, 2, 3 after a chronological sort of "Attachments", "Notes", "Sheets". */
+    static int SortMode;
+
+    // ---- controls ----------------------------------------------------------------------------
+    QWidget *Panel1 = nullptr;
+    QToolBar *TB_Navigator = nullptr;
+    QToolButton *TB_NewSheet = nullptr;
+    QToolButton *TB_NewNote = nullptr;
+    QToolButton *TB_NewAttach = nullptr;
+    QToolButton *TB_OpenActiveSheet = nullptr;
+    QToolButton *btn_toggleprop = nullptr;
+    QToolButton *ToolButton2 = nullptr;
+    TNavTreeView *TV_Container = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QWidget *Panel2 = nullptr;
+    QStackedWidget *PC_Property = nullptr;
+    QMenu *TV_PopUp = nullptr;
+    QAction *MI_Delete = nullptr;
+    QAction *MI_Open = nullptr;
+    QAction *MI_OpenSeparator = nullptr;
+    QAction *MI_CollapseAll = nullptr;
+    QAction *MI_ChangeName = nullptr;
+    QAction *MI_SortAttachmentsChronologically = nullptr;
+    QAction *MI_SortAttachmentsAlphabetically = nullptr;
+    QAction *MI_SortNotesChronologically = nullptr;
+    QAction *MI_SortNotesAlphabetically = nullptr;
+    QAction *MI_SortSheetsChronologically = nullptr;
+    QAction *MI_SortSheetsAlphabetically = nullptr;
+    QAction *MI_ShowHidePanel = nullptr;
+
+    /** The embedded property windows, pages 0 to 6. */
+    TContainerPrp *ProjectPage = nullptr;
+    TSheetPoolPrp *SheetPoolPage = nullptr;
+    TNotePoolPrp *NotePoolPage = nullptr;
+    TAttachPoolPrp *AttachPoolPage = nullptr;
+    TCaptionPrp *SheetPage = nullptr;
+    TCaptionPrp *NotePage = nullptr;
+    TCaptionPrp *AttachPage = nullptr;
+    TPropertyFrm *Page(int index) const;
+
+    // ---- operations --------------------------------------------------------------------------
+    void SetProject(TContainer *project);
+    /** Adds the node of a new item, reloads the selected node's page and buttons, may sync. */
+    void Refresh(TPoolItem *item, bool syncSheets);
+    void ShowProperties(TNavTreeNode *node);
+    void UpdateButtons(TNavTreeNode *node);
+    void UpdateMenu(TNavTreeNode *node);
+    /** Writes the selected item's page back into its item. */
+    void CommitProperties();
+    bool PropertiesShown() const { return PropertiesVisible; }
+    void btn_togglepropClick();
+    void TB_NewSheetClick();
+    void TB_NewNoteClick();
+    void TB_NewAttachClick();
+    void OpenSelected();
+    void ChangeName();
+    void CollapseAll();
+    void Delete();
+    void DeleteSelected();
+    void SortAlphabetically(const QString &group);
+    void SortChronologically(const QString &group, int mode);
+    void ShowHelp();
+    /** The tree panel's width (Fit to screen sets it to 240). */
+    void SetTreePanelWidth(int width);
+    int TreePanelWidth() const;
+
+    /** The selected node, or nullptr. */
+    TNavTreeNode *SelectedNode() const;
+    /** The geometry the window has when not maximised, from the main window's sizes. */
+    static QRect RestoredGeometry(int mainClientWidth, int mainClientHeight, int toolBarRowHeight);
+
+    // ---- tree events (public for the tree view and tests) -----------------------------------
+    bool AcceptsDrop(const QMimeData *data, TNavTreeNode *target) const;
+    void DropOn(const QMimeData *data, TNavTreeNode *target);
+    void CaptionEdited(TNavTreeNode *node, const QString &text);
+    void TreeKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool &handled);
+    void TreeArrowReleased();
+    void TreeFocused();
+    void PopUpAboutToShow();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void NodeExpanded(QTreeWidgetItem *item);
+    void SelectAndEdit(TNavTreeNode *node);
+    QWidget *Frame();
+    void ResizeFrameBy(int dx);
+    void OpenFurtherSheet(TSheetItem *sheet);
+
+    TNavigatorHost *m_host;
+    bool m_captionsEditable = false;
+    bool m_autoExpand = false;
+};

@@ -1,0 +1,70 @@
+#include "properties/CaptionProp.h"
+
+#include "model/Container.h"
+#include "platform/CodePage.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+TCaptionPrp::TCaptionPrp(QWidget *parent)
+    : TPropertyFrm(parent)
+{
+    ClientLayout()->addStretch(1);
+}
+
+void TCaptionPrp::ShowItem(const TItemRef &item)
+{
+    if (!(item == m_item))
+        m_item = item;
+    ED_Caption->setReadOnly(true);
+    ED_Caption->show();
+    ShowItemCommon();
+}
+
+bool TCaptionPrp::ItemVanished() const
+{
+    if (!Project)
+        return false;
+    switch (m_item.kind) {
+    case TItemRef::Kind::Sheet:
+        return !Project->ContainsSheet(m_item.Sheet());
+    case TItemRef::Kind::Note:
+        return !Project->ContainsNote(m_item.Note());
+    case TItemRef::Kind::Attachment:
+        return !Project->ContainsAttachment(m_item.Attachment());
+    default:
+        return false;
+    }
+}
+
+bool TCaptionPrp::Transfer(bool toItem)
+{
+    if (ItemVanished()) {
+        CloseForMissingItem();
+        return true;
+    }
+    if (toItem)
+        return TPropertyFrm::Transfer(true); // the caption is read-only: nothing to write back
+    QString kind;
+    std::string caption;
+    switch (m_item.kind) {
+    case TItemRef::Kind::Sheet:
+        kind = QStringLiteral("Sheet");
+        caption = m_item.Sheet()->Caption();
+        break;
+    case TItemRef::Kind::Note:
+        kind = QStringLiteral("Note");
+        caption = m_item.Note()->Caption();
+        break;
+    case TItemRef::Kind::Attachment:
+        kind = QStringLiteral("Attachment");
+        caption = m_item.Attachment()->Caption();
+        break;
+    default:
+        break;
+    }
+    SetInfoText(kind);
+    setWindowTitle(kind);
+    ED_Caption->setText(CodePage::toQString(caption));
+    return true;
+}

@@ -1,0 +1,233 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMimeData;
+class QScrollArea;
+class QtCanvas;
+class TContainer;
+class TDragNotes;
+class TEditLinkForm;
+class TLinkItem;
+class TNewLinkForm;
+class TNoteItem;
+class TSelDrawBot;
+class TSheetHost;
+class TSheetItem;
+class TSheetView;
+class TSheet_Size;
+class TVCanvas;
+
+/**
+ * The window of one open sheet, an MDI child of the main window. It draws its sheet through a
+ * sheet view into an offscreen image and turns mouse and keyboard gestures into changes of the
+ * project: selecting, moving and resizing notes, rubber-band selection, highlighting links and
+ * dragging their handles, linking two notes by dropping one on the other, taking notes off the
+ * sheet and accepting notes dragged from other windows.
+ *
+ * Feedback while the mouse moves (rubber band, resize outline, outline of moved notes, dragged
+ * link curve) is kept as state and drawn in XOR over the offscreen image at each paint, so a
+ * mouse move costs a copy of the visible image, never a repaint of the sheet. The sheet itself is
+ * drawn again only after Redraw, a scroll or a resize.
+ */
+class TDrawSheet : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /** The paint area: exactly the zoomed sheet, inside the scroll box. */
+    class TPaintBox : public QWidget
+    {
+    public:
+        explicit TPaintBox(TDrawSheet *owner);
+        static constexpr int HelpContext = 2047;
+
+    protected:
+        void paintEvent(QPaintEvent *event) override;
+        void mousePressEvent(QMouseEvent *event) override;
+        void mouseMoveEvent(QMouseEvent *event) override;
+        void mouseReleaseEvent(QMouseEvent *event) override;
+        void mouseDoubleClickEvent(QMouseEvent *event) override;
+        void wheelEvent(QWheelEvent *event) override;
+        void contextMenuEvent(QContextMenuEvent *event) override;
+        void dragEnterEvent(QDragEnterEvent *event) override;
+        void dragMoveEvent(QDragMoveEvent *event) override;
+        void dragLeaveEvent(QDragLeaveEvent *event) override;
+        void dropEvent(QDropEvent *event) override;
+
+    private:
+        TDrawSheet *m_owner;
+        bool m_clickPending = false;
+    };
+
+    enum class TDragState
+    {
+        Enter,
+        Move,
+        Leave
+    };
+
+    explicit TDrawSheet(TSheetHost *host, QWidget *parent = nullptr);
+    ~TDrawSheet() override;
+
+    static const QString DeleteQuestion;
+    static const QString LinkHintText;
+
+    /** Binds the new window to a sheet of the project and draws it. */
+    void OpenSheet(TContainer *project, TSheetItem *sheet);
+
+    /** Zoom steps of 10 within 10..10000; the view's centre stays where it was. */
+    void ZoomIn();
+    void ZoomOut();
+    /** Any percentage, kept within 10..10000. */
+    void SetZoom(int32_t percent);
+    /** The zoom box entry for a zoom (0 "200%" to 5 "20%"), or -1 above 200: leave it alone. */
+    static int ZoomComboIndex(int32_t zoom);
+    void SyncZoomCombo();
+
+    /**
+     * Brings the window up to date: caption, paint area size, menu; the sheet is drawn again at
+     * the next paint. With notify the navigators, the other sheet windows and the note window
+     * follow.
+     */
+    void Redraw(bool notify);
+    void UpdateMenu();
+    /** Whether the window's sheet is still part of its project. */
+    bool SheetAlive() const;
+
+    // Gesture handlers; X and Y are paint-area pixels.
+    void PB_SheetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+    void PB_SheetMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int X, int Y);
+    void PB_SheetMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+    void PB_SheetClick();
+    void PB_SheetDblClick();
+    /** The drag object for the selected notes, or nullptr with no selection. */
+    std::unique_ptr<TDragNotes> PB_SheetStartDrag();
+    /** Whether the drag is accepted at (X, Y); shows and hides the ghost and the link hint. */
+    bool PB_SheetDragOver(const QMimeData *source, int X, int Y, TDragState state);
+    void PB_SheetDragDrop(const QMimeData *source, int X, int Y);
+    /** Whether notes dragged from their source may be dropped here, decided by the first note. */
+    bool AcceptNotes(const TDragNotes &drag) const;
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+
+    /** Brings the selected note's absent neighbours onto the sheet below it. */
+    void Expand();
+
+    /**
+     * Draws what the window shows (its client area) into target: the sheet at the painter's
+     * resolution, scaled proportionally, with the selection and highlight as on screen.
+     */
+    void RenderClientArea(QPainter &painter, const QRect &target);
+
+    TContainer *Project = nullptr;
+    TSheetItem *Sheet = nullptr;
+    std::unique_ptr<TSheetView> SheetView;
+    QImage Offscreen;
+    std::unique_ptr<TVCanvas> OffscreenCanvas;
+    std::unique_ptr<TVCanvas> ScreenCanvas;
+    std::unique_ptr<TSelDrawBot> SelBot;
+    std::unique_ptr<TEditLinkForm> EditLinkDialog;
+    std::unique_ptr<TNewLinkForm> NewLinkDialog;
+    QLabel *LinkHint;
+
+    QScrollArea *SB_Sheet;
+    TPaintBox *PB_Sheet;
+    TSheet_Size *TSheet_Size1;
+    QMenu *ME_FormPopup;
+    QAction *MI_AllLinks;
+    QAction *MI_Expand;
+    QAction *MI_LineStyle;
+    QAction *SheetBackgroundColor1;
+    QAction *SizeSheet1;
+
+    // Gesture state.
+    bool BandActive = false;
+    bool Resizing = false;
+    bool HandleDragging = false;
+    bool FirstHandleMove = false;
+    bool Moving = false;
+    bool SuppressDrag = false;
+    bool HintShown = false;
+    bool LinkOnDrop = false;
+    /** 0 to 3 a corner of the single selected note, 4 none. */
+    int Corner = 4;
+    /** 0 or 1 a handle of the highlighted link, 2 none. */
+    int HandleHit = 2;
+    QPoint BandStart;
+    QPoint BandEnd;
+    QPoint DownPoint;
+    QPoint LastMouse;
+    /** A link handle offset in sheet units. */
+    QPoint SavedHandle;
+
+    /** Whether the outline of the dragged notes is shown. */
+    bool GhostShown() const { return m_ghostShown; }
+    /** Whether a platform drag started here is running. */
+    bool DragInProgress() const { return m_dragInProgress; }
+
+signals:
+    /** A drag of the selected notes begins (before the platform runs it). */
+    void DragStarted(const TDragNotes *drag);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class TPaintBox;
+
+    void FormCreate();
+    void PB_SheetPaint(QPainter &painter, const QRect &area);
+    void RenderOffscreen();
+    void ResizePaintArea();
+    /** Zooms to percent keeping the sheet point under anchor (viewport pixels) in place. */
+    void ZoomAround(int32_t percent, QPoint anchor);
+    void SetupResize(TNoteItem *note);
+    void DrawBand(int X, int Y);
+    void EraseBand();
+    void DragHandleTo(int px, int py);
+    void XorLink(int px, int py);
+    /** The highlighted link if it still exists and is drawn here, else nullptr. */
+    TLinkItem *LiveHighlight() const;
+    bool LinkIsDrawn(TLinkItem *link) const;
+    bool LinkCondition(const TDragNotes &drag, TNoteItem *target, bool *onlyAggregation) const;
+    void HideLinkHint();
+    void ShowLinkHint(TNoteItem *target);
+    void PlaceDraggedNotes(const TDragNotes &drag, int X, int Y);
+    void LinkDraggedNote(const TDragNotes &drag, int X, int Y);
+    void DropNewNote(int X, int Y);
+    void BeginDrag();
+    void SetWindowWidth(int width);
+    void SetWindowHeight(int height);
+
+    void MI_AllLinksClick();
+    void MI_LineStyleClick();
+    void SheetBackgroundColor1Click();
+    void SizeSheet1Click();
+
+    /** Rebinds a virtual canvas to a platform canvas for one painting. */
+    static void Bind(TVCanvas &canvas, QtCanvas &platform);
+
+    TSheetHost *m_host;
+    QPointer<const QMimeData> m_currentDrag;
+    bool m_ghostShown = false;
+    bool m_dragInProgress = false;
+    bool m_handleFeedback = false;
+    bool m_offscreenStale = true;
+    QPoint m_offscreenPos;
+    QPoint m_offscreenScroll;
+    // The platform canvas the virtual canvases hold while nothing is being painted.
+    QImage m_idleImage;
+    QPainter m_idlePainter;
+    std::unique_ptr<QtCanvas> m_idleCanvas;
+};

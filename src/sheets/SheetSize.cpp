@@ -1,0 +1,89 @@
+#include "sheets/SheetSize.h"
+
+#include "platform/DialogService.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TSheet_Size::TSheet_Size(QWidget *parent)
+    : QFrame(parent)
+    , LB_Width(new QLabel(QStringLiteral("Width"), this))
+    , LB_Height(new QLabel(QStringLiteral("Height"), this))
+    , ED_SheetWidth(new QLineEdit(this))
+    , ED_SheetHeight(new QLineEdit(this))
+    , SheetSizeOK(new QPushButton(QStringLiteral("OK"), this))
+{
+    setAutoFillBackground(true);
+    setFrameShape(QFrame::StyledPanel);
+    resize(191, 30);
+
+    LB_Width->setGeometry(4, 7, 30, 16);
+    ED_SheetWidth->setGeometry(36, 4, 40, 21);
+    LB_Height->setGeometry(82, 7, 34, 16);
+    ED_SheetHeight->setGeometry(118, 4, 40, 21);
+    SheetSizeOK->setGeometry(161, 4, 27, 21);
+
+    for (QLineEdit *field : { ED_SheetWidth, ED_SheetHeight }) {
+        // Up to four digits, none required; unfilled places are blanks.
+        field->setInputMask(QStringLiteral("0000; "));
+        field->setText(QStringLiteral("9999"));
+        field->installEventFilter(this);
+    }
+    ED_SheetWidth->setObjectName(QStringLiteral("ED_SheetWidth"));
+    ED_SheetHeight->setObjectName(QStringLiteral("ED_SheetHeight"));
+    SheetSizeOK->setObjectName(QStringLiteral("SheetSizeOK"));
+    for (QWidget *control : std::initializer_list<QWidget *> {
+             this, LB_Width, LB_Height, ED_SheetWidth, ED_SheetHeight, SheetSizeOK })
+        control->setToolTip(QStringLiteral("Set sheet size"));
+
+    connect(SheetSizeOK, &QPushButton::clicked, this, &TSheet_Size::SheetSizeOKClick);
+}
+
+void TSheet_Size::SetColor(const QColor &color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+}
+
+bool TSheet_Size::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == ED_SheetWidth)
+            ED_SheetWidthExit();
+        else if (watched == ED_SheetHeight)
+            ED_SheetHeightExit();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+std::optional<int> TSheet_Size::FieldValue(QLineEdit *field)
+{
+    const QString text = field->text().trimmed();
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok) {
+        DialogService::error(this, QStringLiteral("'%1' is not a valid integer value").arg(text));
+        return std::nullopt;
+    }
+    return value;
+}
+
+void TSheet_Size::ED_SheetWidthExit()
+{
+    if (const auto width = FieldValue(ED_SheetWidth))
+        emit WidthEntered(*width);
+}
+
+void TSheet_Size::ED_SheetHeightExit()
+{
+    if (const auto height = FieldValue(ED_SheetHeight))
+        emit HeightEntered(*height);
+}
+
+void TSheet_Size::SheetSizeOKClick()
+{
+    hide();
+}
