@@ -62,11 +62,13 @@ case "$cmd" in
   run)
     ensure_packages
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    if [ -x build/src/shell/Brix18 ]; then
-      exec build/src/shell/Brix18 "$@"
-    else
-      echo "Built. The main window is not part of this build yet; try ./brix.sh test or build/tools/brixtool/brixtool --help."
+    # Without arguments and without a last project, the example project opens (once the tree has one).
+    settings=${XDG_CONFIG_HOME:-$HOME/.config}/Orrel/Brix.ini
+    if [ $# -eq 0 ] && ! grep -q '^LastProject=' "$settings" 2>/dev/null; then
+      example=$(find examples -name '*.brx' -print -quit 2>/dev/null || true)
+      if [ -n "$example" ]; then set -- "$ROOT/$example"; fi
     fi
+    exec build/src/shell/Brix18 "$@"
     ;;
   bench)
     ensure_packages

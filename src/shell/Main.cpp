@@ -115,7 +115,7 @@ void TProgressBarIndicator::SetPosition(int value)
 {
     if (m_bar) {
         m_bar->setValue(value);
-        m_bar->repaint();
+        m_bar->repaint(); // the load runs without the event loop
     }
 }
 
