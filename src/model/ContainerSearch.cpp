@@ -4,22 +4,70 @@
 #include "model/Container.h"
 #include "model/Errors.h"
 
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
-bool contains(std::string_view text, std::string_view word)
-{
-    // glibc's memmem is a two-way search: linear, and fast on the short texts of items.
-    return ::memmem(text.data(), text.size(), word.data(), word.size()) != nullptr;
-}
-
 /**
- * A term split into its non-empty words once per search, lower-cased when the group ignores
- * case, so that matching an item is only the substring searches.
+ * One word of a term, prepared once per search for a Horspool scan. Without case the word is
+ * lower-cased and the text's bytes are folded as they are looked at, so a text is never copied
+ * and most of its bytes are skipped, not read.
  */
+class TWordSearcher
+{
+public:
+    TWordSearcher(std::string word, bool caseSensitive)
+        : m_word(std::move(word))
+        , m_fold(!caseSensitive)
+    {
+        if (m_fold)
+            m_word = CaseMapping::LowerCase(m_word);
+        const size_t m = m_word.size();
+        std::array<uint32_t, 256> byFolded;
+        byFolded.fill(static_cast<uint32_t>(m));
+        for (size_t j = 0; j + 1 < m; ++j)
+            byFolded[static_cast<unsigned char>(m_word[j])] = static_cast<uint32_t>(m - 1 - j);
+        for (unsigned b = 0; b < 256; ++b)
+            m_shift[b] = byFolded[m_fold ? CaseMapping::Lower(static_cast<unsigned char>(b)) : b];
+    }
+
+    bool FoundIn(std::string_view text) const
+    {
+        return m_fold ? Scan<true>(text) : Scan<false>(text);
+    }
+
+private:
+    template <bool Fold> bool Scan(std::string_view text) const
+    {
+        const size_t m = m_word.size();
+        const size_t n = text.size();
+        if (m > n)
+            return false;
+        const auto *t = reinterpret_cast<const unsigned char *>(text.data());
+        const auto *w = reinterpret_cast<const unsigned char *>(m_word.data());
+        const auto &lower = CaseMapping::LowerTable();
+        const unsigned char last = w[m - 1];
+        for (size_t i = 0; i + m <= n;) {
+            const unsigned char c = t[i + m - 1];
+            if ((Fold ? lower[c] : c) == last) {
+                size_t j = 0;
+                while (j + 1 < m && (Fold ? lower[t[i + j]] : t[i + j]) == w[j])
+                    ++j;
+                if (j + 1 >= m)
+                    return true;
+            }
+            i += m_shift[c];
+        }
+        return false;
+    }
+
+    std::string m_word;
+    bool m_fold;
+    std::array<uint32_t, 256> m_shift;
+};
+
+/** A term split once per search into its non-empty words. */
 class TPreparedTerm
 {
 public:
@@ -27,25 +75,24 @@ public:
     TPreparedTerm(std::string_view term, bool caseSensitive)
         : m_empty(term.empty())
     {
-        const std::string folded = caseSensitive ? std::string(term) : CaseMapping::LowerCase(term);
         size_t start = 0;
         for (;;) {
-            const size_t space = folded.find(' ', start);
-            const size_t end = space == std::string::npos ? folded.size() : space;
+            const size_t space = term.find(' ', start);
+            const size_t end = space == std::string_view::npos ? term.size() : space;
             if (end > start)
-                m_words.push_back(folded.substr(start, end - start));
-            if (space == std::string::npos)
+                m_words.emplace_back(std::string(term.substr(start, end - start)), caseSensitive);
+            if (space == std::string_view::npos)
                 break;
             start = space + 1;
         }
     }
 
     bool Empty() const { return m_empty; }
-    /** Some word occurs in the text, which is already folded as the term is. */
+    /** Some word occurs in the text; an empty word never does. */
     bool Matches(std::string_view text) const
     {
-        for (const std::string &word : m_words) {
-            if (contains(text, word))
+        for (const TWordSearcher &word : m_words) {
+            if (word.FoundIn(text))
                 return true;
         }
         return false;
@@ -53,32 +100,7 @@ public:
 
 private:
     bool m_empty = true;
-    std::vector<std::string> m_words;
-};
-
-/** A text folded the way a group needs it, folded at most once per item. */
-class TFoldedText
-{
-public:
-    TFoldedText(std::string_view text, bool caseSensitive, std::string &buffer)
-        : m_text(text)
-        , m_folded(caseSensitive)
-        , m_buffer(buffer)
-    { }
-    std::string_view Get()
-    {
-        if (!m_folded) {
-            CaseMapping::LowerInto(m_text, m_buffer);
-            m_text = m_buffer;
-            m_folded = true;
-        }
-        return m_text;
-    }
-
-private:
-    std::string_view m_text;
-    bool m_folded;
-    std::string &m_buffer;
+    std::vector<TWordSearcher> m_words;
 };
 
 /** The four terms of a group, prepared. */
@@ -86,13 +108,11 @@ struct TPreparedGroup
 {
     std::array<TPreparedTerm, 4> Terms;
     std::array<bool, 4> Active {};
-    bool Case = false;
     bool InUse = false;
 
     template <class Group>
     explicit TPreparedGroup(const Group &group)
         : Active(group.Active)
-        , Case(group.Case)
         , InUse(group.InUse())
     {
         for (size_t k = 0; k < 4; ++k)
@@ -100,20 +120,16 @@ struct TPreparedGroup
     }
 
     /** Term k (0-based) against the text: an empty term passes. */
-    bool Passes(size_t k, std::string_view text, std::string &buffer) const
+    bool Passes(size_t k, std::string_view text) const
     {
-        if (Terms[k].Empty())
-            return true;
-        TFoldedText folded(text, Case, buffer);
-        return Terms[k].Matches(folded.Get());
+        return Terms[k].Empty() || Terms[k].Matches(text);
     }
 
     /** Every term against the text (the and of a "Global" group). */
-    bool AllPass(std::string_view text, std::string &buffer) const
+    bool AllPass(std::string_view text) const
     {
-        TFoldedText folded(text, Case, buffer);
         for (const TPreparedTerm &term : Terms) {
-            if (!term.Empty() && !term.Matches(folded.Get()))
+            if (!term.Empty() && !term.Matches(text))
                 return false;
         }
         return true;
@@ -174,9 +190,8 @@ private:
     unsigned MaskOf(const TSheetItem *sheet)
     {
         unsigned mask = 0;
-        TFoldedText caption(sheet->Caption(), m_group.Case, m_buffer);
         for (size_t k = 0; k < 4; ++k) {
-            if (!m_group.Terms[k].Empty() && m_group.Terms[k].Matches(caption.Get()))
+            if (!m_group.Terms[k].Empty() && m_group.Terms[k].Matches(sheet->Caption()))
                 mask |= 1u << k;
         }
         return mask;
@@ -184,7 +199,6 @@ private:
 
     const TPreparedGroup &m_group;
     std::unordered_map<const TSheetItem *, unsigned> m_masks;
-    std::string m_buffer;
 };
 
 bool onSheetOfColor(TNoteItem *note, TColor color)
@@ -228,10 +242,7 @@ size_t TContainerSearch::slot(int k)
 
 bool TContainerSearch::TermMatches(std::string_view term, std::string_view text, bool caseSensitive)
 {
-    const TPreparedTerm prepared(term, caseSensitive);
-    std::string buffer;
-    TFoldedText folded(text, caseSensitive, buffer);
-    return prepared.Matches(folded.Get());
+    return TPreparedTerm(term, caseSensitive).Matches(text);
 }
 
 void TContainerSearch::Search(const std::string &kind)
@@ -264,16 +275,14 @@ void TContainerSearch::SearchNotes()
     const TPreparedGroup text(m_noteText);
     const TPreparedGroup sheet(m_noteSheet);
     TSheetTermCache sheets(sheet, m_container->Sheets());
-    std::string buffer;
     // The tests run in this order and stop at the first that fails.
     filterPool(m_container->Notes(), [&](TNoteItem *note) {
-        if (caption.Active[0] && !caption.Passes(0, note->Caption(), buffer))
+        if (caption.Active[0] && !caption.Passes(0, note->Caption()))
             return false;
         if (m_noteColorActive && note->Color() != m_noteColor)
             return false;
-        TFoldedText noteText(note->Text(), text.Case, buffer);
         for (size_t k = 0; k < 4; ++k) {
-            if (text.Active[k] && !text.Terms[k].Empty() && !text.Terms[k].Matches(noteText.Get()))
+            if (text.Active[k] && !text.Terms[k].Empty() && !text.Terms[k].Matches(note->Text()))
                 return false;
         }
         if (m_noteSheetColorActive && !onSheetOfColor(note, m_noteSheetColor))
@@ -287,11 +296,10 @@ void TContainerSearch::SearchNotes()
 void TContainerSearch::SearchSheets()
 {
     const TPreparedGroup caption(m_sheetCaption);
-    std::string buffer;
     filterPool(m_container->Sheets(), [&](TSheetItem *sheet) {
         if (caption.Active[0]) {
-            const bool found = caption.Passes(0, sheet->Caption(), buffer)
-                || (m_includeDescription && caption.Passes(0, sheet->Description(), buffer));
+            const bool found = caption.Passes(0, sheet->Caption())
+                || (m_includeDescription && caption.Passes(0, sheet->Description()));
             if (!found)
                 return false;
         }
@@ -303,11 +311,10 @@ void TContainerSearch::SearchAttachments()
 {
     const TPreparedGroup caption(m_attachCaption);
     const TPreparedGroup target(m_attachTarget);
-    std::string buffer;
     filterPool(m_container->Attachments(), [&](TAttachItem *attachment) {
-        if (caption.Active[0] && !caption.Passes(0, attachment->Caption(), buffer))
+        if (caption.Active[0] && !caption.Passes(0, attachment->Caption()))
             return false;
-        return !target.Active[0] || target.Passes(0, attachment->Target(), buffer);
+        return !target.Active[0] || target.Passes(0, attachment->Target());
     });
 }
 
@@ -318,11 +325,10 @@ void TContainerSearch::SearchGlobal()
     const TPreparedGroup noteText(m_noteText);
     const TPreparedGroup noteSheet(m_noteSheet);
     TSheetTermCache sheets(noteSheet, m_container->Sheets());
-    std::string buffer;
     filterPool(m_container->Notes(), [&](TNoteItem *note) {
-        return (noteCaption.InUse && noteCaption.AllPass(note->Caption(), buffer))
+        return (noteCaption.InUse && noteCaption.AllPass(note->Caption()))
             || (m_noteColorActive && note->Color() == m_noteColor)
-            || (noteText.InUse && noteText.AllPass(note->Text(), buffer))
+            || (noteText.InUse && noteText.AllPass(note->Text()))
             || (m_noteSheetColorActive && onSheetOfColor(note, m_noteSheetColor))
             || (noteSheet.InUse && sheets.AllPass(note));
     });
@@ -331,8 +337,8 @@ void TContainerSearch::SearchGlobal()
     const TPreparedGroup sheetCaption(m_sheetCaption);
     filterPool(m_container->Sheets(), [&](TSheetItem *sheet) {
         return (sheetCaption.InUse
-                   && (sheetCaption.AllPass(sheet->Caption(), buffer)
-                       || sheetCaption.AllPass(sheet->Description(), buffer)))
+                   && (sheetCaption.AllPass(sheet->Caption())
+                       || sheetCaption.AllPass(sheet->Description())))
             || (m_sheetColorActive && sheet->Color() == m_sheetColor);
     });
 
@@ -340,8 +346,8 @@ void TContainerSearch::SearchGlobal()
     const TPreparedGroup attachCaption(m_attachCaption);
     const TPreparedGroup attachTarget(m_attachTarget);
     filterPool(m_container->Attachments(), [&](TAttachItem *attachment) {
-        return (attachCaption.InUse && attachCaption.AllPass(attachment->Caption(), buffer))
-            || (attachTarget.InUse && attachTarget.AllPass(attachment->Target(), buffer));
+        return (attachCaption.InUse && attachCaption.AllPass(attachment->Caption()))
+            || (attachTarget.InUse && attachTarget.AllPass(attachment->Target()));
     });
 
     m_container->Notes().SetFiltered(true);

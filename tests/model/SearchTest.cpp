@@ -66,7 +66,17 @@ INSTANTIATE_TEST_SUITE_P(Search, TermMatchesTest,
         TermCase { "CaronPairs", "\x8A\x8C\x8E", "\x9A\x9C\x9E", false, true },
         TermCase { "YDiaeresis", "\x9F", "\xFF", false, true },
         TermCase { "MultiplicationSignIsNoLetter", "\xD7", "\xF7", false, false },
-        TermCase { "RtfControlWordsAreText", "par", "{\\rtf1 hello\\par}", false, true }),
+        TermCase { "RtfControlWordsAreText", "par", "{\\rtf1 hello\\par}", false, true },
+        TermCase { "AtTheStart", "abc", "abcdef", true, true },
+        TermCase { "AtTheEnd", "def", "abcdef", true, true },
+        TermCase { "TheWholeText", "abcdef", "abcdef", true, true },
+        TermCase { "LongerThanTheText", "abcdefg", "abcdef", true, false },
+        TermCase { "OverlappingPrefix", "aab", "aaab", true, true },
+        TermCase { "AfterNearMisses", "abd", "abcabcabd", true, true },
+        TermCase { "OnlyNearMisses", "abx", "abcabcabd", true, false },
+        TermCase { "OneLetter", "Z", "xyz", false, true },
+        TermCase { "SkipsByTheFoldedByte", "ba", "xBa", false, true },
+        TermCase { "FoldsInsideTheWord", "\xE9t\xE9", "l'\xC9T\xC9 dernier", false, true }),
     [](const auto &info) { return info.param.name; });
 
 // ---- the kinds --------------------------------------------------------------------------------
