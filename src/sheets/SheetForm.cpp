@@ -753,12 +753,15 @@ void TDrawSheet::BeginDrag()
         Moving = false;
         return;
     }
-    emit DragStarted(data.get());
+    emit DragStarted();
     QPointer<TDrawSheet> self(this);
     auto *drag = new QDrag(PB_Sheet);
     drag->setMimeData(data.release());
+    QPointer<QDrag> running(drag);
     m_dragInProgress = true;
     drag->exec(Qt::MoveAction);
+    if (running)
+        running->deleteLater();
     if (!self)
         return;
     // The drag is over, dropped or not: no gesture survives it.
@@ -948,7 +951,6 @@ void TDrawSheet::ShowLinkHint(TNoteItem *target)
         QPoint(OffscreenCanvas->ToDevice(pos->X()), OffscreenCanvas->ToDevice(pos->Y())));
     LinkHint->setGeometry(QRect(topLeft, QSize(100, 15)));
     LinkHint->show();
-    LinkHint->raise();
 }
 
 bool TDrawSheet::PB_SheetDragOver(const QMimeData *source, int X, int Y, TDragState state)
@@ -1158,7 +1160,6 @@ void TDrawSheet::SizeSheet1Click()
         return;
     TSheet_Size1->SetColor(QtCanvas::toQColor(Sheet->Color()));
     TSheet_Size1->show();
-    TSheet_Size1->raise();
 }
 
 void TDrawSheet::SetWindowWidth(int width)

@@ -177,7 +177,7 @@ public:
 
 signals:
     /** A drag of the selected notes begins (before the platform runs it). */
-    void DragStarted(const TDragNotes *drag);
+    void DragStarted();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,0 +1,153 @@
+#pragma once
+
+// A small project and a fake main window for the sheet window tests.
+
+#include "model/Container.h"
+#include "model/LinkItem.h"
+#include "model/NoteItem.h"
+#include "model/PosItem.h"
+#include "model/RelationItem.h"
+#include "model/SheetItem.h"
+#include "platform/DialogService.h"
+#include "sheets/SheetForm.h"
+#include "sheets/SheetHost.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+/** Records what the sheet windows ask of the main window, and redraws them as it would. */
+class FakeSheetHost : public TSheetHost
+{
+public:
+    void RefreshNavigators(TPoolItem *) override { ++refreshes; }
+    void SyncSheetWindows() override
+    {
+        ++syncs;
+        for (const QPointer<TDrawSheet> &w : windows) {
+            if (w)
+                w->Redraw(false);
+        }
+    }
+    void CommitNavigatorPage() override { ++commits; }
+    void SelectZoomEntry(int index) override { zoomEntries.push_back(index); }
+    bool IsNavigatorOrPropertyWindow(const QObject *form) const override
+    {
+        return form && form == navigator;
+    }
+    bool IsNoteWindowVisible(TDrawSheet *) const override { return noteWindowVisible; }
+    void ShowNoteWindow(TDrawSheet *, TNoteItem *note) override { notesShown.push_back(note); }
+    void ShowSheetWindow(TDrawSheet *, TSheetItem *sheet) override { sheetsShown.push_back(sheet); }
+
+    std::vector<QPointer<TDrawSheet>> windows;
+    const QObject *navigator = nullptr;
+    bool noteWindowVisible = false;
+    int refreshes = 0;
+    int syncs = 0;
+    int commits = 0;
+    std::vector<int> zoomEntries;
+    std::vector<TNoteItem *> notesShown;
+    std::vector<TSheetItem *> sheetsShown;
+};
+
+/** A project with one sheet (100 % zoom) and helpers to place notes and link them. */
+struct SheetProject
+{
+    explicit SheetProject(int32_t width = 2000, int32_t height = 1500)
+    {
+        TSheet record = DefaultSheet;
+        record.Caption = "Plan";
+        record.Width = width;
+        record.Height = height;
+        record.Zoom = 100;
+        sheet = project.NewSheet(record);
+    }
+
+    TNoteItem *note(const std::string &caption, int32_t x, int32_t y, int32_t w = 80,
+        int32_t h = 50, TSheetItem *on = nullptr)
+    {
+        TNote record = DefaultNote;
+        record.Caption = caption;
+        record.Width = w;
+        record.Height = h;
+        TNoteItem *n = project.NewNote(record);
+        project.PlaceNote(n, on ? on : sheet, x, y);
+        return n;
+    }
+
+    TRelationItem *relation(const std::string &caption)
+    {
+        TRelation record = DefaultRelation;
+        record.Caption = caption;
+        return project.NewRelation(record);
+    }
+
+    TLinkItem *link(TNoteItem *from, TNoteItem *to, TRelationItem *type, int32_t lineStyle = 1)
+    {
+        TLink record = DefaultLink;
+        record.Sheet = sheet;
+        record.FromNote = from;
+        record.ToNote = to;
+        record.Relation = type;
+        record.LineStyle = lineStyle;
+        return project.NewLink(record);
+    }
+
+    TContainer project;
+    TSheetItem *sheet = nullptr;
+};
+
+/** Real mouse events with an explicit button state, straight to the paint area. */
+inline void SendMouse(QWidget *w, QEvent::Type type, QPoint p, Qt::MouseButton button,
+    Qt::MouseButtons buttons, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QMouseEvent event(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, buttons, mods);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+inline void Hover(QWidget *w, QPoint p)
+{
+    SendMouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+}
+
+inline void Press(QWidget *w, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    SendMouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, mods);
+}
+
+inline void DragTo(QWidget *w, QPoint p)
+{
+    SendMouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+}
+
+inline void Release(QWidget *w, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    SendMouse(w, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, mods);
+}
+
+/** A plain click: hover, press, release at one point. */
+inline void Click(QWidget *w, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    Hover(w, p);
+    Press(w, p, mods);
+    Release(w, p, mods);
+}
+
+/** Keeps the offscreen platform's size-hint warning out of the log, nothing else. */
+inline void QuietOffscreenWarnings()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (message.contains(QStringLiteral("propagateSizeHints"))
+                || message.contains(QStringLiteral("does not support raise()")))
+                return;
+            if (previous)
+                previous(type, context, message);
+        });
+}
