@@ -133,12 +133,13 @@ TQivMain::TQivMain(QWidget *parent)
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommands(); });
 
     IL_Nav = Artwork::NavImages();
     CreateActions();
     CreateMenus();
     CreateToolBars();
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TQivMain::UpdateCommands);
+    m_mdi->viewport()->installEventFilter(this);
 
     adpMRU1 = new TadpMRU(this);
     adpMRU1->SetParentMenuItem(MI_Reopen);
@@ -669,6 +670,15 @@ void TQivMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+bool TQivMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // A child window came or went: the navigator's commands follow it, once it is set up.
+    if (watched == m_mdi->viewport()
+        && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
+        QTimer::singleShot(0, this, &TQivMain::UpdateCommands);
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TQivMain::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
@@ -800,7 +810,7 @@ void TQivMain::NewProject()
     AddDefaultRelationTypes();
 }
 
-void TQivMain::SaveProject(const QString &path)
+bool TQivMain::SaveProject(const QString &path)
 {
     CommandScope command(this);
     const QString file = QFileInfo(path).absoluteFilePath();
@@ -816,12 +826,15 @@ void TQivMain::SaveProject(const QString &path)
         changeDirectory(QFileInfo(file).absolutePath());
         WriteLastProject();
         SetTitle(fileNamePart(file));
+        return true;
     } catch (const std::exception &error) {
+        progress.reset(); // stays on top: it would cover the message
         DialogService::instance().message(this, DialogService::Icon::None,
             DialogService::Buttons::Ok,
             QStringLiteral("An error occurred while trying to save the current project!\n"
                            "DetailInfo: ")
                 + failureText(error));
+        return false;
     }
 }
 
@@ -846,6 +859,7 @@ void TQivMain::SaveBackup(const QString &path)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_project->Save(toPath(file));
     } catch (const std::exception &error) {
+        progress.reset();
         DialogService::instance().message(this, DialogService::Icon::None,
             DialogService::Buttons::Ok,
             QStringLiteral("An error occurred while trying to save the current project!\n"
@@ -879,8 +893,8 @@ bool TQivMain::ConfirmClose()
             fromPath(m_project->FileName) + QStringLiteral(" is modified. Save before closing?"));
     switch (answer) {
     case DialogService::Answer::Yes:
-        SaveProject(fromPath(m_project->FileName));
-        return true;
+        // A failed save keeps the project: closing now would lose the changes just asked about.
+        return SaveProject(fromPath(m_project->FileName));
     case DialogService::Answer::No:
         return true;
     default:

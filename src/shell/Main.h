@@ -102,7 +102,8 @@ public:
     void StartUp();
     void OpenLastProject();
     void OpenProject(const QString &path);
-    void SaveProject(const QString &path);
+    /** False when the save failed (the failure has been reported). */
+    bool SaveProject(const QString &path);
     void SaveBackup(const QString &path);
     void WriteLastProject();
     bool ConfirmClose();
@@ -164,6 +165,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateActions();

@@ -1,3 +1,4 @@
+#include "QuietPlatform.h"
 #include "model/Container.h"
 #include "model/NoteItem.h"
 #include "model/RelationItem.h"
@@ -70,6 +71,7 @@ class TestMain : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { quietOffscreenPlatform(); }
     void init()
     {
         m_dir.emplace();
