@@ -11,9 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -46,6 +46,26 @@ QLineEdit *timeField(const QString &text, QWidget *parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     edit->setMaximumWidth(50);
     return edit;
+}
+
+/** A blue disc with a question mark, as on the other help buttons. */
+QIcon helpIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 128, 192));
+    p.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+    p.end();
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -111,7 +131,8 @@ TfrmAutoSave::TfrmAutoSave(TAutoSaveTimers *timers, QWidget *parent)
     bnAutoSaveFinish->setFixedWidth(0);
     bnAutoSaveFinish->setAutoDefault(false);
     btnHelp = new QPushButton(this);
-    btnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    btnHelp->setIcon(helpIcon());
+    btnHelp->setToolTip(QStringLiteral("Help"));
     btnHelp->setAutoDefault(false);
 
     auto *buttons = new QHBoxLayout;

@@ -1,6 +1,8 @@
 #include "autosave/AutoSave.h"
 #include "platform/DialogService.h"
+#include "platform/Help.h"
 #include "platform/Settings.h"
+#include "platform/ShellService.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,6 +167,19 @@ private slots:
         form.btnLocateBackupWorkfilesClick();
         QCOMPARE(form.BackupFileName(), QStringLiteral("/b/Backup.brx"));
         QCOMPARE(m_dialogs.shown().at(1).file.filter, QStringLiteral("brx|*.brx"));
+    }
+
+    void helpButtonOpensItsPage()
+    {
+        RecordingShellService shell;
+        ShellService::setInstance(&shell);
+        Help::setSiteAddress(QUrl(QStringLiteral("file:///opt/brix/help")));
+        TfrmAutoSave form(nullptr);
+        QTest::mouseClick(form.btnHelp, Qt::LeftButton);
+        QCOMPARE(shell.calls().size(), size_t(1));
+        QCOMPARE(shell.calls()[0].target,
+            QStringLiteral("file:///opt/brix/help/html/autosaveandautobackup.htm"));
+        ShellService::setInstance(nullptr);
     }
 
 private:
