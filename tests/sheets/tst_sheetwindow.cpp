@@ -4,24 +4,27 @@
 
 #include "drawing/QivSpline.h"
 #include "drawing/SheetView.h"
-#include "sheets/DragObjects.h"
 #include "drawing/VCanvas.h"
+#include "sheets/DragObjects.h"
 #include "sheets/NewLink.h"
+#include "sheets/SheetPrint.h"
 #include "sheets/SheetSize.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QScrollBar>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -101,6 +104,7 @@ private slots:
     void doubleClickEditsLink();
     void doubleClickOnNoteAsksHost();
     void clientAreaRendersAtPrinterResolution();
+    void printOnlyAfterConfirmation();
 
 private:
     TDrawSheet *open(int width = 800, int height = 600)
@@ -233,12 +237,12 @@ void TestSheetWindow::resizeAtCorner_data()
                                   << Bounds { 100, 100, 100, 70 };
     QTest::newRow("smallest box") << Pt(178, 148) << 3 << Pt(120, 120)
                                   << Bounds { 100, 100, 20, 20 };
-    QTest::newRow("too narrow refused") << Pt(178, 148) << 3 << Pt(119, 170)
-                                        << Bounds { 100, 100, 80, 50 };
+    QTest::newRow("too narrow refused")
+        << Pt(178, 148) << 3 << Pt(119, 170) << Bounds { 100, 100, 80, 50 };
     QTest::newRow("past the opposite corner refused")
         << Pt(178, 148) << 3 << Pt(50, 60) << Bounds { 100, 100, 80, 50 };
-    QTest::newRow("off the sheet refused") << Pt(102, 102) << 0 << Pt(-10, 90)
-                                           << Bounds { 100, 100, 80, 50 };
+    QTest::newRow("off the sheet refused")
+        << Pt(102, 102) << 0 << Pt(-10, 90) << Bounds { 100, 100, 80, 50 };
 }
 
 void TestSheetWindow::resizeAtCorner()
@@ -331,8 +335,8 @@ void TestSheetWindow::drops_data()
     QTest::newRow("navigator, not on the sheet") << "navigator" << false << true << Pt(399, 299);
     QTest::newRow("navigator, unplaced position") << "navigator" << true << true << Pt(399, 299);
     QTest::newRow("other sheet window, not here") << "other" << false << true << Pt(399, 299);
-    QTest::newRow("other sheet window, placed here refused") << "other" << true << false
-                                                             << Pt(10, 20);
+    QTest::newRow("other sheet window, placed here refused")
+        << "other" << true << false << Pt(10, 20);
 }
 
 void TestSheetWindow::drops()
@@ -820,6 +824,29 @@ void TestSheetWindow::clientAreaRendersAtPrinterResolution()
     QCOMPARE(QColor(page.pixel(3 * 140, 3 * 140)), QColor(Qt::red));
     QCOMPARE(QColor(page.pixel(3 * 60, 3 * 60)), QColor(Qt::white));
     QCOMPARE(QColor(page.pixel(3 * 140, 3 * 200)), QColor(Qt::white));
+}
+
+void TestSheetWindow::printOnlyAfterConfirmation()
+{
+    m_p->note("a", 100, 100);
+    open(400, 300);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sheet.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+
+    m_dialogs.cancel();
+    QVERIFY(!SheetPrint::PrintActiveSheet(m_window, m_window, printer));
+    QVERIFY(!QFile::exists(file));
+    m_dialogs.answer(DialogService::Answer::Ok);
+    QVERIFY(!SheetPrint::PrintActiveSheet(m_window, nullptr, printer));
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(m_dialogs.shown().size(), size_t(2));
+
+    m_dialogs.answer(DialogService::Answer::Ok);
+    QVERIFY(SheetPrint::PrintActiveSheet(m_window, m_window, printer));
+    QVERIFY(QFileInfo(file).size() > 1000);
 }
 
 QTEST_MAIN(TestSheetWindow)
