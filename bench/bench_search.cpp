@@ -64,6 +64,9 @@ struct BigProject
             std::string text;
             for (int n = 0; n < kNotes; ++n) {
                 text = "{\\rtf1\\ansi ";
+                // One note in a thousand holds all four terms, so the search finds some.
+                if (n % 1000 == 0)
+                    text += term(1) + ' ' + term(2) + ' ' + term(3) + ' ' + term(4) + ' ';
                 while (text.size() < kTextBytes - 6) {
                     std::string word = words[random() % words.size()];
                     if (random() % 4 == 0)
