@@ -52,7 +52,10 @@ TVertex TBSpline::Evaluate(float t) const
     TVertex result;
     const float s = static_cast<float>(VertexCount - 1) * t;
     const auto k = static_cast<int32_t>(s);
-    for (int32_t i = k - 2; i <= k + 3; ++i) {
+    // Of the six candidates k - 2 .. k + 3 only k .. k + 3 can lie closer than 2 to s (for t in
+    // [0, 1]); the others are still tested for t outside it.
+    const int32_t first = s >= 0 ? k : k - 2;
+    for (int32_t i = first; i <= k + 3; ++i) {
         const double u = std::fabs(static_cast<double>(s) - (i - 1));
         if (u >= 2.0)
             continue;

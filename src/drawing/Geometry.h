@@ -49,5 +49,9 @@ inline int32_t RoundHalfEven(double v)
         return std::numeric_limits<int32_t>::min();
     if (v >= hi)
         return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::nearbyint(v));
+    // Adding and taking away 1.5 * 2^52 leaves v rounded by the FPU's own rule, nearest with
+    // ties to even, without a library call: this runs for every point of every curve.
+    constexpr double magic = 6755399441055744.0;
+    const double shifted = v + magic;
+    return static_cast<int32_t>(shifted - magic);
 }

@@ -39,12 +39,24 @@ void TLinkDrawBot::SetFullMode()
 
 void TLinkDrawBot::SetLink(TLinkItem *link, TSheetItem *sheet)
 {
-    Spline.reset();
+    // One spline is rebuilt for every link: a paint draws thousands of them.
     Link = link;
     Sheet = sheet;
-    Spline = std::make_unique<TQivSpline>();
+    if (!Spline)
+        Spline = std::make_unique<TQivSpline>();
+    Spline->Clear();
     if (link)
         Spline->Build(link, sheet);
+}
+
+void TLinkDrawBot::SetLink(
+    TLinkItem *link, TSheetItem *sheet, const TPosItem *posFrom, const TPosItem *posTo)
+{
+    Link = link;
+    Sheet = sheet;
+    if (!Spline)
+        Spline = std::make_unique<TQivSpline>();
+    Spline->Build(link, sheet, posFrom, posTo);
 }
 
 void TLinkDrawBot::Draw()
@@ -173,14 +185,17 @@ TAggLinkDrawBot::TAggLinkDrawBot(TVCanvas *canvas)
 
 void TAggLinkDrawBot::SetAggregate(TNoteItem *aggregationNote, TLinkItem *link, TSheetItem *sheet)
 {
-    Spline.reset();
     AggregateNote = aggregationNote;
     Link = link;
     Sheet = sheet;
-    auto spline = std::make_unique<TAggSpline>();
+    if (!m_aggSpline) {
+        auto spline = std::make_unique<TAggSpline>();
+        m_aggSpline = spline.get();
+        Spline = std::move(spline);
+    }
+    m_aggSpline->Clear();
     if (link && aggregationNote)
-        spline->Build(aggregationNote, link, sheet);
-    Spline = std::move(spline);
+        m_aggSpline->Build(aggregationNote, link, sheet);
 }
 
 void TAggLinkDrawBot::Draw()

@@ -5,7 +5,9 @@
 
 #include <memory>
 
+class TAggSpline;
 class TLinkItem;
+class TPosItem;
 class TSheetItem;
 
 /** Paints a link curve with its start mark, its label and, when highlighted, its two handles. */
@@ -18,6 +20,9 @@ public:
     void SetFullMode() override;
     /** Replaces the spline with a fresh one built for the link on the sheet. */
     void SetLink(TLinkItem *link, TSheetItem *sheet);
+    /** As SetLink, with the two notes' positions on the sheet already looked up. */
+    void SetLink(
+        TLinkItem *link, TSheetItem *sheet, const TPosItem *posFrom, const TPosItem *posTo);
     /** Raises an internal error without a link. */
     void Draw() override;
 
@@ -49,4 +54,7 @@ public:
     void Draw() override;
 
     TNoteItem *AggregateNote = nullptr;
+
+private:
+    TAggSpline *m_aggSpline = nullptr; // the Spline, as the aggregation spline it is
 };

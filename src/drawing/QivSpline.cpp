@@ -27,10 +27,24 @@ void TQivSpline::Build(TLinkItem *link, TSheetItem *sheet)
     AddLinkVertices(link->FromNote(), link->ToNote());
 }
 
+void TQivSpline::Build(
+    TLinkItem *link, TSheetItem *sheet, const TPosItem *posFrom, const TPosItem *posTo)
+{
+    Clear();
+    Link = link;
+    Sheet = sheet;
+    AddLinkVertices(link->FromNote(), link->ToNote(), posFrom, posTo);
+}
+
 void TQivSpline::AddLinkVertices(const TNoteItem *from, const TNoteItem *to)
 {
-    const TPosItem *posFrom = SheetQueries::PositionOf(from, Sheet);
-    const TPosItem *posTo = SheetQueries::PositionOf(to, Sheet);
+    AddLinkVertices(
+        from, to, SheetQueries::PositionOf(from, Sheet), SheetQueries::PositionOf(to, Sheet));
+}
+
+void TQivSpline::AddLinkVertices(
+    const TNoteItem *from, const TNoteItem *to, const TPosItem *posFrom, const TPosItem *posTo)
+{
     // Callers only build curves between notes on the sheet; without both ends there is no curve.
     if (!posFrom || !posTo)
         return;
@@ -44,12 +58,15 @@ void TQivSpline::AddLinkVertices(const TNoteItem *from, const TNoteItem *to)
     }
     const TVertex v1 = BoxCentre(from, posFrom);
     const TVertex v4 = BoxCentre(to, posTo);
-    AddVertex(v1);
-    AddVertex({ static_cast<float>(static_cast<double>(v1.x) + fromDX),
-        static_cast<float>(static_cast<double>(v1.y) + fromDY), 0.0f });
-    AddVertex({ static_cast<float>(static_cast<double>(v4.x) + toDX),
-        static_cast<float>(static_cast<double>(v4.y) + toDY), 0.0f });
-    AddVertex(v4);
+    // The four vertices in one go: the phantoms of the intermediate counts would be overwritten.
+    Vertices[1] = v1;
+    Vertices[2] = { static_cast<float>(static_cast<double>(v1.x) + fromDX),
+        static_cast<float>(static_cast<double>(v1.y) + fromDY), 0.0f };
+    Vertices[3] = { static_cast<float>(static_cast<double>(v4.x) + toDX),
+        static_cast<float>(static_cast<double>(v4.y) + toDY), 0.0f };
+    Vertices[4] = v4;
+    VertexCount = 4;
+    UpdateEnds();
 }
 
 bool TQivSpline::NearCurve(int32_t x, int32_t y, int32_t tol) const

@@ -5,6 +5,7 @@
 
 class TLinkItem;
 class TNoteItem;
+class TPosItem;
 class TSheetItem;
 
 /**
@@ -16,6 +17,8 @@ class TQivSpline : public TBSpline
 public:
     /** Both notes need a position on the sheet; callers check that first. */
     void Build(TLinkItem *link, TSheetItem *sheet);
+    /** As Build, with the two notes' positions on the sheet already looked up. */
+    void Build(TLinkItem *link, TSheetItem *sheet, const TPosItem *posFrom, const TPosItem *posTo);
 
     /** False when Build found no position for one of the ends. */
     bool IsBuilt() const { return VertexCount >= 4; }
@@ -36,4 +39,6 @@ public:
 protected:
     /** Adds the four vertices between the two notes' boxes with the link's handle rule. */
     void AddLinkVertices(const TNoteItem *from, const TNoteItem *to);
+    void AddLinkVertices(
+        const TNoteItem *from, const TNoteItem *to, const TPosItem *posFrom, const TPosItem *posTo);
 };

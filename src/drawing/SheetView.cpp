@@ -1,5 +1,6 @@
 #include "drawing/SheetView.h"
 
+#include "drawing/SheetIndex.h"
 #include "drawing/SheetQueries.h"
 #include "drawing/VCanvas.h"
 #include "model/Pools.h"
@@ -7,34 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_set>
-
-namespace {
-
-/** Puts items into the order of their pool, unless they already are; drops repeats. */
-template <class T> void SortByPool(std::vector<T *> &items, const TPoolItemList &pool)
-{
-    std::vector<std::pair<int32_t, T *>> keyed;
-    keyed.reserve(items.size());
-    bool ordered = true;
-    for (T *item : items) {
-        const int32_t index = pool.IndexOf(item);
-        if (!keyed.empty() && index <= keyed.back().first)
-            ordered = false;
-        keyed.emplace_back(index, item);
-    }
-    if (ordered)
-        return;
-    std::sort(
-        keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    keyed.erase(std::unique(keyed.begin(), keyed.end(),
-                    [](const auto &a, const auto &b) { return a.first == b.first; }),
-        keyed.end());
-    items.clear();
-    for (const auto &entry : keyed)
-        items.push_back(entry.second);
-}
-
-} // namespace
 
 TSheetView::TSheetView(TContainer *project, TSheetItem *sheet, TVCanvas *canvas)
     : TView(project)
@@ -63,32 +36,51 @@ TLinkPool *TSheetView::LinkPool() const
 
 std::vector<TPosItem *> TSheetView::SheetPositions() const
 {
+    // A position registers with its sheet when it joins the pool, and both lists only ever
+    // append and remove: the sheet's list is in pool order.
     std::vector<TPosItem *> positions;
     positions.reserve(static_cast<size_t>(Sheet->PositionCount()));
     Sheet->Positions().ForEach(
         [&](TPoolItem *item) { positions.push_back(static_cast<TPosItem *>(item)); });
-    SortByPool(positions, *PositionPool());
     return positions;
 }
 
-std::vector<TLinkItem *> TSheetView::VisibleLinks() const
+std::vector<TSheetView::TVisibleLink> TSheetView::GatherVisibleLinks() const
 {
     // A visible link starts at a note placed here, so the placed notes' outgoing links hold
-    // every one of them.
-    std::vector<TLinkItem *> links;
-    std::unordered_set<const TNoteItem *> seen;
-    Sheet->Positions().ForEach([&](TPoolItem *item) {
-        TNoteItem *note = static_cast<TPosItem *>(item)->Note();
-        if (!seen.insert(note).second || !note->IsPlacedOn(Sheet))
-            return;
-        note->LinksOut().ForEach([&](TPoolItem *linkItem) {
-            auto *link = static_cast<TLinkItem *>(linkItem);
-            if (link->ToNote()->IsPlacedOn(Sheet))
-                links.push_back(link);
+    // every one of them; the index answers for the far end without visiting it. The work runs
+    // in short passes over flat arrays, so that the many scattered items are fetched from memory
+    // side by side rather than one after another.
+    const TSheetIndex index(Sheet);
+    std::vector<TLinkItem *> outgoing;
+    outgoing.reserve(index.Entries().size() * 2);
+    std::vector<const TSheetIndex::Entry *> owners;
+    owners.reserve(outgoing.capacity());
+    const auto &entries = index.Entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i + 8 < entries.size())
+            __builtin_prefetch(entries[i + 8].Note);
+        const TSheetIndex::Entry &from = entries[i];
+        if (!from.Placed)
+            continue;
+        from.Note->LinksOut().ForEach([&](TPoolItem *item) {
+            outgoing.push_back(static_cast<TLinkItem *>(item));
+            owners.push_back(&from);
         });
-    });
-    SortByPool(links, *LinkPool());
-    return links;
+    }
+    std::vector<TVisibleLink> visible;
+    visible.reserve(outgoing.size());
+    for (size_t i = 0; i < outgoing.size(); ++i) {
+        if (i + 8 < outgoing.size())
+            __builtin_prefetch(outgoing[i + 8]);
+        TLinkItem *link = outgoing[i];
+        const TSheetIndex::Entry *to = index.Find(link->ToNote());
+        if (to && to->Placed) {
+            __builtin_prefetch(to->Note);
+            visible.push_back({ link, owners[i]->Position, to->Position });
+        }
+    }
+    return visible;
 }
 
 bool TSheetView::SkipsLink(TLinkItem *link) const
@@ -111,34 +103,64 @@ void TSheetView::DrawLink(TLinkItem *link)
 void TSheetView::Paint()
 {
     PruneSelection();
+    // The visible area stays put for the whole paint.
+    struct CullScope
+    {
+        TVCanvas *canvas;
+        ~CullScope() { canvas->ClearCullArea(); }
+    } cull { Canvas };
+    Canvas->SetCullArea(Canvas->Canvas->ClipBounds());
 
-    for (TLinkItem *link : VisibleLinks()) {
-        if (link != HighlightedLink)
-            DrawLink(link);
+    {
+        // Every link whose two notes are placed here, in link-pool order, each with the two
+        // positions its curve runs between.
+        struct Visible
+        {
+            int32_t index;
+            TLinkItem *link;
+            const TPosItem *from;
+            const TPosItem *to;
+        };
+        const TLinkPool &pool = *LinkPool();
+        std::vector<Visible> links;
+        for (const TVisibleLink &v : GatherVisibleLinks())
+            links.push_back({ pool.IndexOf(v.Link), v.Link, v.From, v.To });
+        std::sort(links.begin(), links.end(),
+            [](const Visible &a, const Visible &b) { return a.index < b.index; });
+        for (const Visible &v : links) {
+            if (v.link == HighlightedLink)
+                continue;
+            // The rule for one link, its visibility already settled.
+            LinkBot->SetFullMode();
+            if (!ShowAllRelations && !SheetQueries::IsLinkOnSheet(v.link, Sheet))
+                continue;
+            LinkBot->Selected = false;
+            LinkBot->SetLink(v.link, Sheet, v.from, v.to);
+            LinkBot->Draw();
+        }
     }
 
-    const std::vector<TPosItem *> positions = SheetPositions();
     if (ShowAllRelations) {
         AggBot->SetFullMode();
-        for (TPosItem *pos : positions) {
-            TNoteItem *note = pos->Note();
+        Sheet->Positions().ForEach([&](TPoolItem *item) {
+            TNoteItem *note = static_cast<TPosItem *>(item)->Note();
             if (!note->IsAggregation() || !note->IsPlacedOn(Sheet))
-                continue;
+                return;
             for (TLinkItem *link : SheetQueries::AggregatedLinks(note, Sheet)) {
                 AggBot->SetAggregate(note, link, Sheet);
                 AggBot->Draw();
             }
-        }
+        });
     }
 
-    const std::unordered_set<const TPosItem *> selected(Selection.begin(), Selection.end());
+    const std::unordered_set<const TPoolItem *> selected(Selection.begin(), Selection.end());
     NoteBot->Sheet = Sheet;
-    for (TPosItem *pos : positions) {
+    Sheet->Positions().ForEach([&](TPoolItem *item) {
         NoteBot->SetFullMode();
-        NoteBot->Selected = selected.count(pos) != 0;
-        NoteBot->Note = pos->Note();
+        NoteBot->Selected = !selected.empty() && selected.count(item) != 0;
+        NoteBot->Note = static_cast<TPosItem *>(item)->Note();
         NoteBot->Draw();
-    }
+    });
 
     if (HighlightedLink)
         DrawLink(HighlightedLink);
@@ -238,13 +260,22 @@ TLinkItem *TSheetView::LinkAt(int32_t x, int32_t y) const
     const int32_t vx = Canvas->ToSheet(x);
     const int32_t vy = Canvas->ToSheet(y);
     const int32_t tolerance = Canvas->ToSheet(3);
+    // The first in pool order among the links near the point: the one with the lowest index.
+    const TLinkPool &pool = *LinkPool();
     TQivSpline spline;
-    for (TLinkItem *link : VisibleLinks()) {
-        spline.Build(link, Sheet);
-        if (spline.NearCurve(vx, vy, tolerance))
-            return link;
+    TLinkItem *found = nullptr;
+    int32_t foundIndex = 0;
+    for (const TVisibleLink &v : GatherVisibleLinks()) {
+        spline.Build(v.Link, Sheet, v.From, v.To);
+        if (!spline.NearCurve(vx, vy, tolerance))
+            continue;
+        const int32_t index = pool.IndexOf(v.Link);
+        if (!found || index < foundIndex) {
+            found = v.Link;
+            foundIndex = index;
+        }
     }
-    return nullptr;
+    return found;
 }
 
 int32_t TSheetView::CornerAt(int32_t x, int32_t y) const

@@ -13,6 +13,7 @@ class TLinkPool;
 class TNoteItem;
 class TPosItem;
 class TPosPool;
+class TSheetIndex;
 class TSheetItem;
 class TVCanvas;
 
@@ -69,8 +70,15 @@ private:
     TLinkPool *LinkPool() const;
     /** The sheet's positions in position-pool order. */
     std::vector<TPosItem *> SheetPositions() const;
-    /** Every link whose two notes are placed on the sheet, in link-pool order. */
-    std::vector<TLinkItem *> VisibleLinks() const;
     bool SkipsLink(TLinkItem *link) const;
+    /** The rule for one link; a link known to be visible skips that test. */
     void DrawLink(TLinkItem *link);
+    struct TVisibleLink
+    {
+        TLinkItem *Link;
+        const TPosItem *From; // the from-note's position on the sheet
+        const TPosItem *To;
+    };
+    /** Every link whose two notes are placed on the sheet, in no particular order. */
+    std::vector<TVisibleLink> GatherVisibleLinks() const;
 };

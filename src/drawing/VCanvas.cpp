@@ -1,5 +1,6 @@
 #include "drawing/VCanvas.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -106,9 +107,20 @@ int32_t TVCanvas::TextHeight(const std::string &s)
     return ToSheet(Canvas->TextExtent(s).Height);
 }
 
+void TVCanvas::SetCullArea(const TRect &deviceArea)
+{
+    m_cullArea = deviceArea;
+    m_hasCullArea = true;
+}
+
 bool TVCanvas::MayShow(const TRect &sheetBounds) const
 {
-    const TRect device { ToDeviceX(sheetBounds.Left) - 1, ToDeviceY(sheetBounds.Top) - 1,
-        ToDeviceX(sheetBounds.Right) + 1, ToDeviceY(sheetBounds.Bottom) + 1 };
-    return device.Intersects(Canvas->ClipBounds());
+    // Conservative: two pixels of slack either side instead of exact rounding.
+    const TRect area = m_hasCullArea ? m_cullArea : Canvas->ClipBounds();
+    const double l = (static_cast<double>(sheetBounds.Left) + OriginX) * Scale;
+    const double r = (static_cast<double>(sheetBounds.Right) + OriginX) * Scale;
+    const double t = (static_cast<double>(sheetBounds.Top) + OriginY) * Scale;
+    const double b = (static_cast<double>(sheetBounds.Bottom) + OriginY) * Scale;
+    return std::min(l, r) <= area.Right + 2.0 && std::max(l, r) >= area.Left - 2.0
+        && std::min(t, b) <= area.Bottom + 2.0 && std::max(t, b) >= area.Top - 2.0;
 }

@@ -45,6 +45,12 @@ public:
 
     /** Whether a figure within these sheet-unit bounds can show on the canvas at all. */
     bool MayShow(const TRect &sheetBounds) const;
+    /**
+     * Fixes the device area MayShow tests against for a run of drawing calls (a whole paint),
+     * instead of asking the platform canvas each time; ClearCullArea asks it again.
+     */
+    void SetCullArea(const TRect &deviceArea);
+    void ClearCullArea() { m_hasCullArea = false; }
 
     int32_t OriginX = 0;
     int32_t OriginY = 0;
@@ -54,4 +60,8 @@ public:
     /** Not owned. */
     TPlatformCanvas *Canvas;
     std::unique_ptr<TVPen> VPen;
+
+private:
+    bool m_hasCullArea = false;
+    TRect m_cullArea;
 };

@@ -1,0 +1,48 @@
+#include "drawing/SheetIndex.h"
+
+#include "model/PosItem.h"
+#include "model/SheetItem.h"
+
+#include <bit>
+#include <cstdint>
+
+TSheetIndex::TSheetIndex(TSheetItem *sheet)
+{
+    const auto count = static_cast<size_t>(sheet->PositionCount());
+    m_entries.reserve(count);
+    m_table.assign(std::bit_ceil(2 * count + 2), 0);
+    m_mask = m_table.size() - 1;
+    sheet->Positions().ForEach([&](TPoolItem *item) {
+        auto *pos = static_cast<TPosItem *>(item);
+        TNoteItem *note = pos->Note();
+        size_t slot = Slot(note);
+        while (m_table[slot] != 0 && m_entries[static_cast<size_t>(m_table[slot] - 1)].Note != note)
+            slot = (slot + 1) & m_mask;
+        if (m_table[slot] == 0) {
+            m_entries.push_back({ note, pos, false });
+            m_table[slot] = static_cast<int32_t>(m_entries.size());
+        }
+        Entry &entry = m_entries[static_cast<size_t>(m_table[slot] - 1)];
+        // The sheet's positions are in pool order, as are the note's: the last one wins.
+        entry.Position = pos;
+        entry.Placed = entry.Placed || pos->IsPlaced();
+    });
+}
+
+size_t TSheetIndex::Slot(const TNoteItem *note) const
+{
+    const auto key = reinterpret_cast<uintptr_t>(note);
+    return static_cast<size_t>((key >> 4) * 0x9E3779B97F4A7C15ULL) & m_mask;
+}
+
+const TSheetIndex::Entry *TSheetIndex::Find(const TNoteItem *note) const
+{
+    for (size_t slot = Slot(note);; slot = (slot + 1) & m_mask) {
+        const int32_t index = m_table[slot];
+        if (index == 0)
+            return nullptr;
+        const Entry &entry = m_entries[static_cast<size_t>(index - 1)];
+        if (entry.Note == note)
+            return &entry;
+    }
+}
