@@ -1,0 +1,271 @@
+// What a sheet window pays between a mouse event and the finished repaint, on a sheet of 10,000
+// notes and 10,000 links in a project of 1,000,000 notes, drawn with the QPainter canvas into
+// images the size of a 1280 x 800 window at the default zoom of 80 %.
+//
+// The window keeps the sheet in an offscreen image and draws gesture feedback in XOR over a copy
+// of it, so a feedback frame is: the handler's hit tests, one copy of the visible image and the
+// XOR figure. The full repaint (after a drop, a release, a scroll step) draws the visible part of
+// the sheet afresh. Each frame here repeats exactly those steps.
+#include "drawing/LinkDrawBot.h"
+#include "drawing/SelDrawBot.h"
+#include "drawing/SheetView.h"
+#include "drawing/VCanvas.h"
+#include "model/Container.h"
+#include "model/LinkItem.h"
+#include "model/NoteItem.h"
+#include "model/PosItem.h"
+#include "model/SheetItem.h"
+#include "platform/QtCanvas.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int ViewWidth = 1280;
+constexpr int ViewHeight = 800;
+constexpr int Zoom = 80;
+
+/**
+ * 1,000,000 notes round-robin over 100 sheets, 10,000 of them on the bench sheet in a 100 x 100
+ * grid; 10,000 links on the bench sheet between grid neighbours, half of them curved.
+ */
+struct SheetProject
+{
+    static constexpr int Sheets = 100;
+    static constexpr int Notes = 1000000;
+    TContainer project;
+    TSheetItem *sheet = nullptr;
+    std::vector<TNoteItem *> onSheet;
+    TLinkItem *curved = nullptr;
+
+    SheetProject()
+    {
+        TRelation rel = DefaultRelation;
+        rel.Caption = "leads to";
+        TRelationItem *relation = project.NewRelation(rel);
+        std::vector<TSheetItem *> sheets;
+        for (int s = 0; s < Sheets; ++s)
+            sheets.push_back(project.NewSheet(DefaultSheet));
+        sheet = sheets[Sheets / 2];
+        for (int i = 0; i < Notes; ++i) {
+            const int s = i % Sheets;
+            const int k = i / Sheets;
+            TNote rec = DefaultNote;
+            rec.Caption = "Note " + std::to_string(k);
+            TNoteItem *note = project.Notes().AddNote(rec);
+            TPosition pos = DefaultPosition;
+            pos.Note = note;
+            pos.Sheet = sheets[static_cast<size_t>(s)];
+            pos.X = (k % 100) * 100;
+            pos.Y = (k / 100) * 100;
+            project.Positions().AddPosition(pos);
+            if (s == Sheets / 2)
+                onSheet.push_back(note);
+        }
+        for (int k = 0; k < 10000; ++k) {
+            TLink rec = DefaultLink;
+            rec.Sheet = sheet;
+            rec.FromNote = onSheet[static_cast<size_t>(k)];
+            rec.ToNote = onSheet[static_cast<size_t>(k % 100 != 99 ? k + 1 : (k + 100) % 10000)];
+            rec.Relation = relation;
+            rec.LineStyle = k % 2;
+            rec.Handle1X = 20;
+            rec.Handle1Y = 30;
+            rec.Handle2X = -20;
+            rec.Handle2Y = -30;
+            TLinkItem *link = project.Links().AddLink(rec);
+            if (k == 5050)
+                curved = link;
+        }
+    }
+};
+
+SheetProject &Project()
+{
+    static SheetProject p;
+    return p;
+}
+
+/** The window's state at the middle of the sheet: the offscreen image and its canvases. */
+struct Window
+{
+    SheetProject &p = Project();
+    QImage offscreen { ViewWidth + 4, ViewHeight + 4, QImage::Format_RGB32 };
+    QImage screen { ViewWidth, ViewHeight, QImage::Format_ARGB32_Premultiplied };
+    QImage idle { 1, 1, QImage::Format_RGB32 };
+    QPainter idlePainter { &idle };
+    QtCanvas idleCanvas { idlePainter };
+    TVCanvas offscreenCanvas { idleCanvas };
+    TVCanvas screenCanvas { idleCanvas };
+    TSheetView view { &p.project, p.sheet, &offscreenCanvas };
+    TSelDrawBot selBot { &screenCanvas };
+    // The scroll position: the window shows the middle of the sheet.
+    int hs = 3600;
+    int vs = 3600;
+
+    Window()
+    {
+        offscreenCanvas.SetZoom(Zoom);
+        screenCanvas.SetZoom(Zoom);
+        selBot.Sheet = p.sheet;
+        RenderOffscreen();
+    }
+    ~Window() { idlePainter.end(); }
+
+    static void Bind(TVCanvas &canvas, QtCanvas &platform)
+    {
+        canvas.Canvas = &platform;
+        canvas.VPen->Pen = &platform.Pen();
+    }
+
+    void RenderOffscreen()
+    {
+        const int32_t left = static_cast<int32_t>(std::floor(hs / offscreenCanvas.Scale));
+        const int32_t top = static_cast<int32_t>(std::floor(vs / offscreenCanvas.Scale));
+        offscreenCanvas.OriginX = -left;
+        offscreenCanvas.OriginY = -top;
+        QPainter painter(&offscreen);
+        QtCanvas canvas(painter);
+        Bind(offscreenCanvas, canvas);
+        canvas.Brush().SetColor(p.sheet->Color());
+        canvas.Rectangle(-hs, -vs, 8000 - hs, 8000 - vs);
+        view.Paint();
+        Bind(offscreenCanvas, idleCanvas);
+    }
+
+    /** The paint event: the visible image, then the feedback figure drawn by f. */
+    template <class F> void Frame(F &&f)
+    {
+        QPainter painter(&screen);
+        painter.translate(-hs, -vs); // paint-area pixels, as the window's painter has them
+        painter.drawImage(QPoint(hs - 1, vs - 1), offscreen);
+        QtCanvas canvas(painter);
+        Bind(screenCanvas, canvas);
+        f(canvas);
+        Bind(screenCanvas, idleCanvas);
+    }
+};
+
+void BM_SheetFullRepaint(benchmark::State &state)
+{
+    Window w;
+    for (auto _ : state) {
+        w.RenderOffscreen();
+        w.Frame([](QtCanvas &) {});
+    }
+}
+BENCHMARK(BM_SheetFullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_SheetScrollStep(benchmark::State &state)
+{
+    Window w;
+    int step = 0;
+    for (auto _ : state) {
+        w.hs = 3600 + (step++ % 20) * 20;
+        w.RenderOffscreen();
+        w.Frame([](QtCanvas &) {});
+    }
+}
+BENCHMARK(BM_SheetScrollStep)->Unit(benchmark::kMillisecond);
+
+void BM_RubberBandMove(benchmark::State &state)
+{
+    Window w;
+    int step = 0;
+    for (auto _ : state) {
+        const int x = w.hs + 100 + (step % 600), y = w.vs + 100 + (step % 400);
+        ++step;
+        // A move during a band asks nothing of the view; the paint draws the dotted XOR frame.
+        w.Frame([&](QtCanvas &c) {
+            c.Pen().SetWidth(1);
+            c.Pen().SetColor(clWhite);
+            c.Pen().SetStyle(TPenStyle::Dot);
+            c.Pen().SetMode(TPenMode::Xor);
+            c.Brush().SetStyle(TBrushStyle::Clear);
+            c.Rectangle(w.hs + 50, w.vs + 50, x, y);
+        });
+    }
+}
+BENCHMARK(BM_RubberBandMove)->Unit(benchmark::kMillisecond);
+
+void BM_DragGhostMove(benchmark::State &state)
+{
+    Window w;
+    std::vector<TNoteItem *> dragged(w.p.onSheet.begin() + 4545, w.p.onSheet.begin() + 4555);
+    w.selBot.StartGhost(dragged, 4545 % 100 * 100 + 10, 4545 / 100 * 100 + 10);
+    int step = 0;
+    int64_t targets = 0;
+    for (auto _ : state) {
+        const int x = w.hs + 200 + (step % 700), y = w.vs + 200 + (step % 300);
+        ++step;
+        // The drag-over handler looks for a link target under the pointer.
+        targets += w.view.NoteAt(x, y) != nullptr;
+        w.selBot.LastX = w.offscreenCanvas.ToSheet(x);
+        w.selBot.LastY = w.offscreenCanvas.ToSheet(y);
+        w.Frame([&](QtCanvas &) { w.selBot.FlipGhost(); });
+    }
+    benchmark::DoNotOptimize(targets);
+}
+BENCHMARK(BM_DragGhostMove)->Unit(benchmark::kMillisecond);
+
+void BM_HandleDragMove(benchmark::State &state)
+{
+    Window w;
+    TLinkItem *link = w.p.curved;
+    w.view.HighlightLink(link);
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        link->SetHandle1X(20 + step % 300);
+        link->SetHandle1Y(30 + step % 200);
+        w.Frame([&](QtCanvas &) {
+            TLinkDrawBot bot(&w.screenCanvas);
+            bot.SetLink(link, w.p.sheet);
+            bot.XorMode = true;
+            bot.ShowLabel = false;
+            bot.Draw();
+        });
+    }
+}
+BENCHMARK(BM_HandleDragMove)->Unit(benchmark::kMillisecond);
+
+void BM_HoverOverSelectedNote(benchmark::State &state)
+{
+    Window w;
+    TNoteItem *note = w.p.onSheet[4545];
+    w.view.SelectNote(note);
+    w.view.HighlightLink(w.p.curved);
+    int step = 0;
+    int64_t corners = 0;
+    for (auto _ : state) {
+        const int x = w.offscreenCanvas.ToDevice(4500 + step % 90);
+        const int y = w.offscreenCanvas.ToDevice(4500 + step % 60);
+        ++step;
+        // The move handler's hover tests: the note under the pointer, its corner, the handle.
+        if (w.view.NoteAt(x, y) == note)
+            corners += w.view.CornerAt(x, y);
+        else
+            corners += w.view.HandleAt(x, y);
+    }
+    benchmark::DoNotOptimize(corners);
+}
+BENCHMARK(BM_HoverOverSelectedNote)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
