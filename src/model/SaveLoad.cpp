@@ -7,6 +7,7 @@
 #include "model/Pools.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -79,16 +80,25 @@ std::string EncodeText(std::string_view text)
     return out;
 }
 
+void DecodeTextInto(std::string &out, std::string_view text)
+{
+    out.clear();
+    for (;;) {
+        const size_t at = text.find('\xFE');
+        if (at == std::string_view::npos) {
+            out.append(text);
+            return;
+        }
+        out.append(text.substr(0, at));
+        out += "\r\n";
+        text.remove_prefix(at + 1);
+    }
+}
+
 std::string DecodeText(std::string_view text)
 {
     std::string out;
-    out.reserve(text.size() + 16);
-    for (const char c : text) {
-        if (c == '\xFE')
-            out += "\r\n";
-        else
-            out.push_back(c);
-    }
+    DecodeTextInto(out, text);
     return out;
 }
 
@@ -117,7 +127,7 @@ std::string SingleLineField(std::string_view text)
 
 namespace {
 
-using SaveLoad::DecodeText;
+using SaveLoad::DecodeTextInto;
 
 std::string fileNameOf(const std::string &path)
 {
@@ -147,29 +157,42 @@ public:
     TLineReader(const TLineReader &) = delete;
     TLineReader &operator=(const TLineReader &) = delete;
 
-    /** The next line without its line end, or nullopt at the end of the file. */
+    /**
+     * The next line without its line end, or nullopt at the end of the file. The view is valid
+     * until the next call: a line that lies whole in the buffer is handed out from there.
+     */
     std::optional<std::string_view> Next()
     {
         m_line.clear();
+        bool pieces = false;
         for (;;) {
             if (m_pos == m_end && !Fill())
                 break;
-            const char *start = m_buffer.data() + m_pos;
-            const char *stop = m_buffer.data() + m_end;
-            const char *hit = start;
-            while (hit != stop && *hit != '\n' && *hit != '\x1A')
-                ++hit;
-            Append(start, hit);
-            m_pos = static_cast<size_t>(hit - m_buffer.data());
-            if (hit == stop)
-                continue;
-            if (*hit == '\x1A') {
+            const char *data = m_buffer.data();
+            const char *start = data + m_pos;
+            const size_t size = m_end - m_pos;
+            const auto *lf = static_cast<const char *>(std::memchr(start, '\n', size));
+            const size_t before = lf ? static_cast<size_t>(lf - start) : size;
+            if (const auto *eof = static_cast<const char *>(std::memchr(start, '\x1A', before))) {
+                Append(start, eof);
                 m_eof = true;
                 m_pos = m_end;
                 break;
             }
-            ++m_pos; // the LF
+            if (!lf) {
+                Append(start, start + size);
+                pieces = true;
+                m_pos = m_end;
+                continue;
+            }
+            m_pos = static_cast<size_t>(lf + 1 - data);
             ++m_lineNumber;
+            std::string_view line(start, before);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            if (!pieces && line.find('\r') == std::string_view::npos)
+                return line;
+            Append(line.data(), line.data() + line.size());
             return std::string_view(m_line);
         }
         // What follows the last line break is a line only when it holds something (a lone CR
@@ -254,19 +277,28 @@ public:
     std::string_view Rest() const { return m_rest; }
     void SetRest(std::string_view rest) { m_rest = rest; }
 
+    /** A decimal integer with an optional sign; anything else raises EConvertError. */
     int32_t Int(std::string_view field) const
     {
-        const char *begin = field.data();
-        const char *end = field.data() + field.size();
-        if (begin != end && *begin == '+')
-            ++begin;
-        int32_t value = 0;
-        const auto [ptr, ec] = std::from_chars(begin, end, value);
-        if (field.empty() || begin == end || ec != std::errc() || ptr != end)
-            throw EConvertError("'" + std::string(field) + "' is not a valid integer value ("
-                + fileNameOf(m_reader.Path()) + ", line " + std::to_string(m_reader.LineNumber())
-                + ")");
-        return value;
+        const char *p = field.data();
+        const char *end = p + field.size();
+        const bool negative = p != end && *p == '-';
+        if (p != end && (*p == '-' || *p == '+'))
+            ++p;
+        bool valid = p != end;
+        uint64_t value = 0;
+        for (; p != end && valid; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - unsigned('0');
+            valid = digit <= 9;
+            value = value * 10 + digit;
+            valid = valid && value <= uint64_t(INT32_MAX) + 1;
+        }
+        if (valid && (negative || value <= uint64_t(INT32_MAX)))
+            return negative ? static_cast<int32_t>(-static_cast<int64_t>(value))
+                            : static_cast<int32_t>(value);
+        throw EConvertError("'" + std::string(field) + "' is not a valid integer value ("
+            + fileNameOf(m_reader.Path()) + ", line " + std::to_string(m_reader.LineNumber())
+            + ")");
     }
     int32_t NextInt() { return Int(NextField()); }
     uint8_t NextByte() { return static_cast<uint8_t>(NextInt() & 0xFF); }
@@ -321,18 +353,31 @@ public:
         else
             m_buffer.append(SaveLoad::SingleLineField(text));
     }
-    /** A multi-line text, encoded. */
+    /** A multi-line text, encoded; runs of ordinary bytes are copied whole. */
     void Text(std::string_view text)
     {
-        for (const char c : text) {
-            if (c == '\r')
+        const char *p = text.data();
+        const char *end = p + text.size();
+        while (p != end) {
+            const char *run = p;
+            while (p != end && !kSpecial[static_cast<unsigned char>(*p)])
+                ++p;
+            m_buffer.append(run, p);
+            if (p == end)
+                break;
+            switch (*p++) {
+            case '\r':
                 m_buffer.push_back('\xFE');
-            else if (c == '\xFF')
+                break;
+            case '\xFF':
                 m_buffer.push_back('y');
-            else if (c == '\x1A')
+                break;
+            case '\x1A':
                 m_buffer.push_back(' ');
-            else if (c != '\n')
-                m_buffer.push_back(c);
+                break;
+            default: // LF is dropped
+                break;
+            }
         }
     }
     void EndLine()
@@ -353,6 +398,12 @@ public:
 
 private:
     static constexpr size_t kBlock = 1 << 20;
+    /** The bytes an encoded text does not copy as they are. */
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> special {};
+        special['\r'] = special['\n'] = special[0x1A] = special[0xFF] = true;
+        return special;
+    }();
 
     void Flush()
     {
@@ -399,7 +450,7 @@ void TSheetPool::ReadFile(const std::string &path, const TImportBase *base)
             rec.Zoom = f.NextInt();
             rec.Spare1 = f.NextInt();
             rec.Spare2 = f.NextInt();
-            rec.Description = DecodeText(f.NextField());
+            DecodeTextInto(rec.Description, f.NextField());
         } else {
             rec.FileIndex = f.NextInt();
             rec.Caption = f.NextField();
@@ -488,7 +539,7 @@ void TNotePool::ReadFile(const std::string &path, const TImportBase *base)
         rec.Spare2 = f.NextByte();
         rec.Spare3 = f.NextInt();
         if (!older) {
-            rec.Text = DecodeText(f.NextField());
+            DecodeTextInto(rec.Text, f.NextField());
             rec.SheetIndex = f.RestInt();
         } else {
             // The text follows as raw lines; a line ending in byte 254 continues it, and the last
@@ -656,7 +707,7 @@ void TAttachPool::ReadFile(const std::string &path, const TImportBase *base)
         rec.NoteIndex = f.NextInt();
         rec.Caption = f.NextField();
         rec.Target = f.NextField();
-        rec.Description = DecodeText(f.NextField());
+        DecodeTextInto(rec.Description, f.NextField());
         rec.AttachKind = static_cast<uint8_t>(f.RestInt() & 0xFF);
         if (base) {
             rec.FileIndex = shifted(rec.FileIndex, base->AttachmentBase);

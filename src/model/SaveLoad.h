@@ -42,6 +42,8 @@ std::string ResolveExisting(const std::string &path);
 std::string EncodeText(std::string_view text);
 /** Byte 254 becomes CR LF. */
 std::string DecodeText(std::string_view text);
+/** DecodeText into out, reusing its storage. */
+void DecodeTextInto(std::string &out, std::string_view text);
 /**
  * A single-line field as it can be written: a line break (CR, LF or CR LF) becomes one space,
  * byte 255, the field separator, becomes "y" and byte 26, which ends a data file when read, a

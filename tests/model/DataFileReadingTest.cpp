@@ -109,6 +109,11 @@ const LineCase kLineCases[] = {
     { "EmptyFile", "", Outcome::Reads, {} },
     { "PlusSignAndExtremes", fields({ "0", "+1", "0", "-2147483648", "2147483647" }) + "\r\n",
         Outcome::Reads, { { INT32_MIN, INT32_MAX } } },
+    { "SignedZeroAndLeadingZeros", fields({ "0", "0", "0", "-0", "00000000000007" }),
+        Outcome::Reads, { { 0, 7 } } },
+    { "TwoSigns", fields({ "0", "0", "0", "+-5", "2" }), Outcome::Conversion, {} },
+    { "SignAlone", fields({ "0", "0", "0", "-", "2" }), Outcome::Conversion, {} },
+    { "BelowTheRange", fields({ "0", "0", "0", "-2147483649", "2" }), Outcome::Conversion, {} },
     { "EmptyLineAtTheEnd", pos0 + "\r\n\r\n", Outcome::Conversion, { { 1, 2 } } },
     { "BlankLineInBetween", pos0 + "\r\n\r\n" + pos1 + "\r\n", Outcome::Conversion, { { 1, 2 } } },
     { "TooFewSeparators", pos0 + "\r\n" + fields({ "1", "1", "1", "3" }) + "\r\n",
@@ -587,3 +592,37 @@ TEST_P(DataFileOlderCases, ReadAsTheFirstLineSays)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DataFileOlderCases, testing::ValuesIn(kOlder),
     [](const testing::TestParamInfo<OlderCase> &info) { return std::string(info.param.name); });
+
+TEST(DataFileRead, LinesAcrossTheReadBlocksReadAsAnyOther)
+{
+    // Larger than one read block; a CR LF is split at the block boundary, an inner CR and a
+    // byte 26 lie in the second block.
+    constexpr size_t kBlock = 1 << 20;
+    PositionsProject p;
+    std::string bytes;
+    int32_t lines = 0;
+    while (bytes.size() < kBlock - 40) {
+        bytes += fields({ std::to_string(lines), "0", "1", std::to_string(lines % 1000), "7" })
+            + "\r\n";
+        ++lines;
+    }
+    const std::string prefix = fields({ std::to_string(lines), "1", "0", "11", "" });
+    bytes += prefix + std::string(kBlock - 2 - bytes.size() - prefix.size(), '0') + "5\r\n";
+    ASSERT_EQ(bytes[kBlock - 1], '\r');
+    ++lines;
+    bytes += fields({ "0", "0", "0", "4\r2", "9" }) + "\r\n";
+    ++lines;
+    bytes += fields({ "0", "0", "0", "1", "2" }) + "\x1A" + fields({ "0", "0", "0", "3", "4" });
+    ++lines;
+
+    const Outcome got
+        = loadBytes(bytes, [&](const std::string &path) { p.positions.LoadFromFile(path); });
+    EXPECT_STREQ(outcomeName(got), "reads");
+    ASSERT_EQ(p.positions.Count(), lines);
+    EXPECT_EQ(p.positions.Item(lines - 4)->X(), (lines - 4) % 1000);
+    EXPECT_EQ(p.positions.Item(lines - 3)->X(), 11);
+    EXPECT_EQ(p.positions.Item(lines - 3)->Y(), 5);
+    EXPECT_EQ(p.positions.Item(lines - 3)->Note(), p.notes.Item(1));
+    EXPECT_EQ(p.positions.Item(lines - 2)->X(), 42);
+    EXPECT_EQ(p.positions.Item(lines - 1)->Y(), 2);
+}
