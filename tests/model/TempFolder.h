@@ -6,11 +6,15 @@
 #include <sstream>
 #include <string>
 
-/** A fresh folder under the system's temporary folder, removed with everything in it. */
+/**
+ * A fresh folder under the system's temporary folder, removed with everything in it. Saving a
+ * project enters its folder, so the working directory is put back first.
+ */
 class TempFolder
 {
 public:
     TempFolder()
+        : m_cwd(std::filesystem::current_path())
     {
         std::random_device rd;
         m_path = std::filesystem::temp_directory_path()
@@ -20,6 +24,7 @@ public:
     ~TempFolder()
     {
         std::error_code ec;
+        std::filesystem::current_path(m_cwd, ec);
         std::filesystem::remove_all(m_path, ec);
     }
     TempFolder(const TempFolder &) = delete;
@@ -30,6 +35,7 @@ public:
     const std::filesystem::path &path() const { return m_path; }
 
 private:
+    std::filesystem::path m_cwd;
     std::filesystem::path m_path;
 };
 
