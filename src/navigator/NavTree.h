@@ -3,12 +3,13 @@
 #include "model/DataStructures.h"
 #include "properties/ItemRef.h"
 
+#include <QPointer>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 
-class QTreeWidget;
 class TContainer;
 class TNavTree;
 class TNavNodeHandle;
@@ -82,7 +83,8 @@ public:
     TNavTree(const TNavTree &) = delete;
     TNavTree &operator=(const TNavTree &) = delete;
 
-    QTreeWidget *TreeView = nullptr;
+    /** Guarded: the view belongs to a window and may go first. */
+    QPointer<QTreeWidget> TreeView;
     TContainer *Project = nullptr;
     TNavTreeNode *RootNode = nullptr;
     TNavTreeNode *AttachmentsNode = nullptr;

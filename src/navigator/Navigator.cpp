@@ -690,7 +690,7 @@ void TNavForm::ResizeFrameBy(int dx)
 
 int TNavForm::TreePanelWidth() const
 {
-    return Panel1->width();
+    return PropertiesVisible ? Panel1->width() : m_treeWidth;
 }
 
 void TNavForm::SetTreePanelWidth(int width)
@@ -703,16 +703,17 @@ void TNavForm::SetTreePanelWidth(int width)
     sizes[1] = std::max(0, total - width);
     Splitter1->setSizes(sizes);
     if (!PropertiesVisible)
-        Panel1->resize(width, Panel1->height());
+        m_treeWidth = width;
 }
 
 void TNavForm::btn_togglepropClick()
 {
-    const int treeWidth = Panel1->width();
     if (PropertiesVisible) {
+        m_treeWidth = Panel1->width();
         PropertiesWidth = Panel2->width() + Splitter1->handleWidth();
         Panel2->hide();
         ResizeFrameBy(-PropertiesWidth);
+        layout()->activate();
         PropertiesVisible = false;
         btn_toggleprop->setIcon(NavIcons::Icon(NavIcons::ShowProperties));
     } else {
@@ -720,8 +721,9 @@ void TNavForm::btn_togglepropClick()
             PropertiesWidth = Splitter1->handleWidth() + kMinPropertiesWidth;
         Panel2->show();
         ResizeFrameBy(PropertiesWidth);
+        layout()->activate(); // the splitter must have its new width before it is divided
         // The tree panel keeps its width; the property panel takes what the window gained.
-        Splitter1->setSizes({ treeWidth, PropertiesWidth - Splitter1->handleWidth() });
+        Splitter1->setSizes({ m_treeWidth, PropertiesWidth - Splitter1->handleWidth() });
         PropertiesVisible = true;
         btn_toggleprop->setIcon(NavIcons::Icon(NavIcons::HideProperties));
     }

@@ -184,4 +184,5 @@ private:
     TNavigatorHost *m_host;
     bool m_captionsEditable = false;
     bool m_autoExpand = false;
+    int m_treeWidth = 250; // the tree panel's width while the property panel is hidden
 };

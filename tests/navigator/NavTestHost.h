@@ -1,0 +1,139 @@
+#pragma once
+
+#include "model/Container.h"
+#include "model/ModelHost.h"
+#include "navigator/Navigator.h"
+#include "navigator/NavigatorHost.h"
+#include "properties/PropertyHost.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <QtGlobal>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+/** Stands in for the main window: forwards new items to the navigator, records the rest. */
+struct FakeNavHost : TNavigatorHost, TItemAddedObserver, TPropertyHost
+{
+    TNavForm *navigator = nullptr;
+    int syncs = 0;
+    int fits = 0;
+    int closeAll = 0;
+    int suspends = 0;
+    int resumes = 0;
+    bool failOpen = false;
+    std::vector<TSheetItem *> opened;
+    std::vector<TSheetItem *> openSheets;
+    std::vector<std::unique_ptr<QWidget>> children;
+    QList<QWidget *> fronted;
+
+    void RefreshNavigators(TPoolItem *item) override
+    {
+        if (navigator)
+            navigator->Refresh(item, false);
+    }
+    void SyncSheetWindows() override { ++syncs; }
+    bool IsSheetOpen(const TSheetItem *sheet) override
+    {
+        for (TSheetItem *open : openSheets)
+            if (open == sheet)
+                return true;
+        return false;
+    }
+    QWidget *OpenSheetWindow(QWidget *, TContainer *, TSheetItem *sheet) override
+    {
+        if (failOpen)
+            throw std::runtime_error("out of windows");
+        opened.push_back(sheet);
+        openSheets.push_back(sheet);
+        return AddChild(QString::fromStdString(sheet->Caption()));
+    }
+    void FitToScreen() override { ++fits; }
+    void SetDrawingSuspended(bool suspended) override { ++(suspended ? suspends : resumes); }
+    QList<QWidget *> MdiChildren() override
+    {
+        QList<QWidget *> list;
+        for (auto &child : children)
+            list.append(child.get());
+        return list;
+    }
+    void BringToFront(QWidget *child) override { fronted.append(child); }
+    void CloseSheetWindows() override
+    {
+        ++closeAll;
+        openSheets.clear();
+    }
+    QWidget *MainWindow() override { return nullptr; }
+    int MainClientHeight() override { return 700; }
+    int MainToolBarHeight() override { return 30; }
+
+    QWidget *AddChild(const QString &title)
+    {
+        children.push_back(std::make_unique<QWidget>());
+        children.back()->setWindowTitle(title);
+        return children.back().get();
+    }
+};
+
+/** Drops the offscreen platform's "does not support propagateSizeHints()" noise, keeps the rest. */
+inline void QuietOffscreenWarnings()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (message.contains(QLatin1String("propagateSizeHints")))
+                return;
+            if (previous)
+                previous(type, context, message);
+        });
+}
+
+/** A list of texts written as plain literals. */
+inline QStringList Lines(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+/** Every node under parent as "text/image" lines, depth-first, indented by level. */
+inline QStringList DumpTree(QTreeWidgetItem *parent, int depth = 0)
+{
+    QStringList lines;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        auto *node = static_cast<TNavTreeNode *>(parent->child(i));
+        lines << QString(depth * 2, QLatin1Char(' ')) + node->text(0) + QLatin1Char('/')
+                + QString::number(node->ImageIndex());
+        lines << DumpTree(node, depth + 1);
+    }
+    return lines;
+}
+
+inline QString FixturePath()
+{
+    return QStringLiteral(BRIX_FIXTURES "/navigator/Ideas.brx");
+}
+
+/** The fixture project opened from its files. */
+inline std::unique_ptr<TContainer> OpenFixture(TItemAddedObserver *observer = nullptr)
+{
+    auto project = std::make_unique<TContainer>();
+    project->Open(FixturePath().toStdString());
+    project->FileName = FixturePath().toStdString();
+    project->SetModified(false);
+    project->Observer = observer;
+    return project;
+}
+
+/** The child of parent with the text, or nullptr. */
+inline TNavTreeNode *ChildNamed(QTreeWidgetItem *parent, const char *name)
+{
+    const QString text = QString::fromUtf8(name);
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == text)
+            return static_cast<TNavTreeNode *>(parent->child(i));
+    return nullptr;
+}

@@ -1,0 +1,758 @@
+#include "NavTestHost.h"
+
+#include "model/Container.h"
+#include "navigator/Navigator.h"
+#include "platform/DialogService.h"
+#include "platform/NavIcons.h"
+#include "platform/Settings.h"
+#include "platform/ShellService.h"
+#include "properties/CaptionProp.h"
+#include "properties/ContainerProp.h"
+#include "properties/NotePoolProp.h"
+#include "properties/PropertyForm.h"
+#include "sheets/DragObjects.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QObject>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using Answer = DialogService::Answer;
+
+class TestNavigator : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir *m_dir = nullptr;
+    ScriptedDialogService m_dialogs;
+    RecordingShellService m_shell;
+    std::unique_ptr<FakeNavHost> m_host;
+    std::unique_ptr<TNavForm> m_nav;
+    std::unique_ptr<TContainer> m_project;
+
+    TNavTree &tree() { return *m_nav->Tree; }
+    QStringList dump() { return DumpTree(m_nav->TV_Container->invisibleRootItem()); }
+    void select(QTreeWidgetItem *node)
+    {
+        QVERIFY(node);
+        m_nav->TV_Container->setCurrentItem(node);
+        m_nav->Refresh(nullptr, false);
+    }
+    TNavTreeNode *sheetNode(const char *name) { return ChildNamed(tree().SheetsNode, name); }
+    TNavTreeNode *noteNode(const char *name) { return ChildNamed(tree().NotesNode, name); }
+    void openFixture()
+    {
+        m_project = OpenFixture(m_host.get());
+        m_nav->SetProject(m_project.get());
+    }
+    void openEmpty()
+    {
+        m_project = std::make_unique<TContainer>();
+        m_project->Observer = m_host.get();
+        m_nav->SetProject(m_project.get());
+    }
+
+private slots:
+    void initTestCase() { QuietOffscreenWarnings(); }
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        Settings::setFileName(m_dir->filePath(QStringLiteral("Brix.ini")));
+        m_dialogs.clear();
+        DialogService::setInstance(&m_dialogs);
+        m_shell.clear();
+        ShellService::setInstance(&m_shell);
+        m_host = std::make_unique<FakeNavHost>();
+        TPropertyFrm::SetHost(m_host.get());
+        m_nav = std::make_unique<TNavForm>(m_host.get());
+        m_host->navigator = m_nav.get();
+        m_nav->resize(800, 500);
+        m_nav->show();
+        TNavForm::SortMode = 0;
+    }
+    void cleanup()
+    {
+        QCOMPARE(m_dialogs.unanswered(), 0);
+        QVERIFY(m_dialogs.allAnswersUsed());
+        m_nav.reset();
+        m_project.reset();
+        m_host.reset();
+        TPropertyFrm::SetHost(nullptr);
+        DialogService::setInstance(nullptr);
+        ShellService::setInstance(nullptr);
+        Settings::resetFileName();
+        delete m_dir;
+    }
+
+    void emptyProjectShowsStatistics()
+    {
+        openEmpty();
+        QCOMPARE(dump(), Lines({ "Noname.brx/0", "  Attachments/3", "  Notes/2", "  Sheets/1" }));
+        QCOMPARE(m_nav->PC_Property->currentIndex(), 0);
+        QCOMPARE(m_nav->ProjectPage->LB_NumNotes->text(), QStringLiteral("0"));
+        QVERIFY(!m_nav->TB_NewAttach->isEnabled());
+        QVERIFY(!m_nav->TB_OpenActiveSheet->isEnabled());
+        QVERIFY(!m_nav->MI_Delete->isVisible());
+        QVERIFY(!m_nav->MI_Open->isVisible());
+    }
+
+    void pagesButtonsAndMenuFollowTheSelection_data()
+    {
+        QTest::addColumn<QString>("path"); // group/child/grandchild
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("shownCaption");
+        QTest::addColumn<bool>("newAttach");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("deleteVisible");
+        QTest::newRow("project") << "" << 0 << "" << false << false << false;
+        QTest::newRow("sheets") << "Sheets" << 1 << "" << false << false << false;
+        QTest::newRow("notes") << "Notes" << 2 << "" << false << false << false;
+        QTest::newRow("attachments") << "Attachments" << 3 << "" << false << false << false;
+        QTest::newRow("sheet") << "Sheets/Plan" << 4 << "Plan" << false << true << true;
+        QTest::newRow("aggregation note") << "Notes/Ideas" << 4 << "Ideas" << true << false << true;
+        QTest::newRow("note") << "Notes/Alpha" << 5 << "Alpha" << true << false << true;
+        QTest::newRow("note on a sheet")
+            << "Sheets/Plan/Delta" << 5 << "Delta" << true << false << true;
+        QTest::newRow("attachment of a note")
+            << "Notes/Alpha/Minutes" << 6 << "Minutes" << true << false << true;
+        QTest::newRow("attachment in its group")
+            << "Attachments/Minutes" << 6 << "Minutes" << false << false << true;
+    }
+    void pagesButtonsAndMenuFollowTheSelection()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, page);
+        QFETCH(QString, shownCaption);
+        QFETCH(bool, newAttach);
+        QFETCH(bool, open);
+        QFETCH(bool, deleteVisible);
+        openFixture();
+        QTreeWidgetItem *node = tree().RootNode;
+        for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            node = ChildNamed(node, part.toUtf8().constData());
+        select(node);
+        QCOMPARE(m_nav->PC_Property->currentIndex(), page);
+        QCOMPARE(m_nav->LastShown, static_cast<TNavTreeNode *>(node)->Data());
+        if (page >= 4)
+            QCOMPARE(m_nav->Page(page)->ED_Caption->text(), shownCaption);
+        QCOMPARE(m_nav->TB_NewSheet->isEnabled(), true);
+        QCOMPARE(m_nav->TB_NewNote->isEnabled(), true);
+        QCOMPARE(m_nav->TB_NewAttach->isEnabled(), newAttach);
+        QCOMPARE(m_nav->TB_OpenActiveSheet->isEnabled(), open);
+        QCOMPARE(m_nav->MI_Open->isVisible(), open);
+        QCOMPARE(m_nav->MI_Delete->isVisible(), deleteVisible);
+        QCOMPARE(m_nav->MI_OpenSeparator->isVisible(), deleteVisible);
+    }
+
+    void aPoolShownLastKeepsItsPage()
+    {
+        openFixture();
+        select(tree().NotesNode);
+        QCOMPARE(m_nav->NotePoolPage->LV_Contents->topLevelItemCount(), 4);
+        m_project->NewNote(DefaultNote); // the list is not reloaded for the same pool
+        m_nav->Refresh(nullptr, false);
+        QCOMPARE(m_nav->NotePoolPage->LV_Contents->topLevelItemCount(), 4);
+        select(tree().RootNode);
+        select(tree().NotesNode);
+        QCOMPARE(m_nav->NotePoolPage->LV_Contents->topLevelItemCount(), 5);
+    }
+
+    void commitWritesTheSelectedPage()
+    {
+        openFixture();
+        select(tree().RootNode);
+        m_nav->CommitProperties();
+        QCOMPARE(m_host->syncs, 0); // the project page has nothing to write
+        select(noteNode("Alpha"));
+        m_nav->CommitProperties();
+        QCOMPARE(m_host->syncs, 1);
+        select(noteNode("Ideas")); // an aggregation note commits the sheet page
+        m_nav->CommitProperties();
+        QCOMPARE(m_host->syncs, 2);
+    }
+
+    void newNoteGoesWhereTheSelectionSays_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("sheet"); // where the new note also shows, or empty
+        QTest::newRow("sheets group") << "Sheets"
+                                      << "";
+        QTest::newRow("project") << ""
+                                 << "";
+        QTest::newRow("sheet") << "Sheets/Ideas"
+                               << "Ideas";
+        QTest::newRow("note on a sheet") << "Sheets/Plan/Alpha"
+                                         << "Plan";
+        QTest::newRow("note") << "Notes/Alpha"
+                              << "";
+    }
+    void newNoteGoesWhereTheSelectionSays()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, sheet);
+        openFixture();
+        QTreeWidgetItem *node = tree().RootNode;
+        for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+            node = ChildNamed(node, part.toUtf8().constData());
+        select(node);
+        m_nav->TB_NewNoteClick();
+        QCOMPARE(m_project->NoteCount(), 5);
+        TNoteItem *note = m_project->Note(4);
+        QCOMPARE(noteNode("New Note")->Data(), TItemRef(note));
+        QCOMPARE(dump().filter(QStringLiteral("New Note")).size(), sheet.isEmpty() ? 1 : 2);
+        if (!sheet.isEmpty()) {
+            TNavTreeNode *onSheet = ChildNamed(sheetNode(sheet.toUtf8().constData()), "New Note");
+            QVERIFY(onSheet);
+            QCOMPARE(onSheet->ImageIndex(), NavIcons::Note);
+            QCOMPARE(m_nav->SelectedNode(), onSheet);
+            QCOMPARE(m_project
+                         ->PositionOf(note,
+                             onSheet->parent() == sheetNode("Plan") ? m_project->Sheet(0)
+                                                                    : m_project->Sheet(1))
+                         ->X(),
+                -1);
+        } else {
+            QCOMPARE(m_nav->SelectedNode(), noteNode("New Note"));
+        }
+        QVERIFY(m_nav->TV_Container->IsEditing()); // opened for naming
+    }
+
+    void newAttachmentNeedsANote()
+    {
+        openFixture();
+        select(sheetNode("Plan"));
+        m_nav->TB_NewAttachClick();
+        QCOMPARE(m_project->AttachmentCount(), 2);
+        select(ChildNamed(noteNode("Charlie"), "Website"));
+        m_nav->TB_NewAttachClick();
+        QCOMPARE(m_project->AttachmentCount(), 3);
+        QCOMPARE(m_project->Attachment(2)->Note(), m_project->Note(2));
+        TNavTreeNode *added = ChildNamed(noteNode("Charlie"), "New Attachment");
+        QCOMPARE(m_nav->SelectedNode(), added);
+        QVERIFY(ChildNamed(tree().AttachmentsNode, "New Attachment"));
+    }
+
+    void newSheetOpensAWindow()
+    {
+        openEmpty();
+        m_nav->TB_NewSheetClick();
+        QCOMPARE(m_project->SheetCount(), 1);
+        QCOMPARE(m_host->opened.size(), size_t(1));
+        QCOMPARE(m_host->fits, 1);
+        QCOMPARE(m_host->fronted.size(), 1);
+        QCOMPARE(m_nav->SelectedNode(), sheetNode("New Sheet"));
+        QCOMPARE(m_nav->PC_Property->currentIndex(), 4);
+
+        // A window of a sheet named "New Sheet" is open: another window on that sheet instead.
+        m_nav->TB_NewSheetClick();
+        QCOMPARE(m_project->SheetCount(), 1);
+        QCOMPARE(m_host->opened.size(), size_t(2));
+        QCOMPARE(m_host->opened[1], m_project->Sheet(0));
+        QCOMPARE(m_host->suspends, 1);
+        QCOMPARE(m_host->resumes, 1);
+    }
+
+    void openBringsOpenWindowsForward()
+    {
+        openFixture();
+        select(sheetNode("Plan"));
+        m_nav->OpenSelected();
+        QCOMPARE(m_host->opened.size(), size_t(1));
+        QCOMPARE(m_host->suspends, 1);
+        QCOMPARE(m_host->resumes, 1);
+        m_host->AddChild(QStringLiteral("Overlap"));
+        m_host->AddChild(QStringLiteral("PLAN (2)"));
+        m_nav->OpenSelected();
+        QCOMPARE(m_host->opened.size(), size_t(1));
+        QCOMPARE(m_host->fronted.size(), 2); // "Plan" and "PLAN (2)", in child order
+        QCOMPARE(m_host->fronted[1]->windowTitle(), QStringLiteral("PLAN (2)"));
+
+        select(noteNode("Alpha")); // not a sheet: nothing
+        m_nav->OpenSelected();
+        QCOMPARE(m_host->opened.size(), size_t(1));
+    }
+
+    void openFailureReportsMemory()
+    {
+        openFixture();
+        m_host->failOpen = true;
+        select(sheetNode("Ideas"));
+        m_dialogs.answer(Answer::Ok);
+        m_nav->OpenSelected();
+        QCOMPARE(m_dialogs.messages(),
+            QStringList({ QStringLiteral("Your system is too low on memory to open another "
+                                         "sheet.\rClose one or more sheets.") }));
+        QCOMPARE(m_dialogs.shown().back().icon, DialogService::Icon::Error);
+        QCOMPARE(m_host->resumes, 1);
+    }
+
+    void deleteSheetAsks()
+    {
+        openFixture();
+        select(sheetNode("Ideas"));
+        m_dialogs.answer(Answer::No);
+        m_nav->Delete();
+        QCOMPARE(m_project->SheetCount(), 2);
+        QCOMPARE(m_dialogs.messages().constFirst(),
+            QStringLiteral(
+                "You are deleting Sheet [Ideas] including all its Notes and Relations between the "
+                "Notes from this Sheet. Notes will still be available, but Relations are "
+                "permanently removed from the project.\r\rYou cannot undo this action. Are you "
+                "sure?"));
+        QCOMPARE(m_dialogs.shown().back().buttons, DialogService::Buttons::YesNo);
+        QCOMPARE(m_dialogs.shown().back().icon, DialogService::Icon::Information);
+
+        m_dialogs.answer(Answer::Yes);
+        const int syncs = m_host->syncs;
+        m_nav->Delete();
+        QCOMPARE(m_project->SheetCount(), 1);
+        // The aggregation note that stood for the sheet went everywhere.
+        QCOMPARE(m_project->NoteCount(), 3);
+        QVERIFY(!noteNode("Ideas"));
+        QVERIFY(!ChildNamed(sheetNode("Plan"), "Ideas"));
+        QCOMPARE(m_host->syncs, syncs + 1);
+        QCOMPARE(m_host->closeAll, 0); // a sheet is left
+
+        select(sheetNode("Plan"));
+        m_dialogs.answer(Answer::Yes);
+        m_nav->Delete();
+        QCOMPARE(m_project->SheetCount(), 0);
+        QCOMPARE(m_host->closeAll, 1); // the only sheet went: every sheet window closes
+        QCOMPARE(m_project->NoteCount(), 3); // notes stay
+    }
+
+    void deleteNoteFromSheetAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<int>("alphaNodes"); // nodes showing Alpha afterwards
+        QTest::newRow("yes: everywhere") << int(Answer::Yes) << 3 << 0;
+        QTest::newRow("no: only this sheet") << int(Answer::No) << 4 << 2;
+        QTest::newRow("cancel") << int(Answer::Cancel) << 4 << 3;
+    }
+    void deleteNoteFromSheetAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, notes);
+        QFETCH(int, alphaNodes);
+        openFixture();
+        select(ChildNamed(sheetNode("Plan"), "Alpha"));
+        m_dialogs.answer(Answer(answer));
+        m_nav->Delete();
+        QCOMPARE(m_dialogs.messages().constFirst(),
+            QStringLiteral("You are deleting the Note [Alpha] only from the Sheet.\rDo you want "
+                           "to remove it from all other places too?"));
+        QCOMPARE(m_dialogs.shown().back().buttons, DialogService::Buttons::YesNoCancel);
+        QCOMPARE(m_project->NoteCount(), notes);
+        QCOMPARE(dump().filter(QRegularExpression(QStringLiteral("^ *Alpha/"))).size(), alphaNodes);
+        if (Answer(answer) == Answer::No) {
+            QVERIFY(!m_project->PositionOf(m_project->Note(1), m_project->Sheet(0)));
+            QVERIFY(m_project->PositionOf(m_project->Note(1), m_project->Sheet(1)));
+        }
+    }
+
+    void deletePermanentlyAsks_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("attachments");
+        QTest::addColumn<int>("notes");
+        QTest::newRow("note") << "Notes/Alpha"
+                              << "Are you sure you want to permanently delete Note [Alpha]?" << 1
+                              << 3;
+        QTest::newRow("attachment in its group")
+            << "Attachments/Website"
+            << "Are you sure you want to permanently delete Attachment [Website]?" << 1 << 4;
+        QTest::newRow("attachment of a note")
+            << "Notes/Alpha/Minutes"
+            << "Are you sure you want to permanently delete Attachment [Minutes]?" << 1 << 4;
+    }
+    void deletePermanentlyAsks()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, question);
+        QFETCH(int, attachments);
+        QFETCH(int, notes);
+        for (Answer answer : { Answer::No, Answer::Cancel, Answer::Yes }) {
+            if (answer == Answer::No)
+                openFixture();
+            QTreeWidgetItem *node = tree().RootNode;
+            for (const QString &part : path.split(QLatin1Char('/')))
+                node = ChildNamed(node, part.toUtf8().constData());
+            select(node);
+            m_dialogs.clear();
+            m_dialogs.answer(answer);
+            m_nav->Delete();
+            QCOMPARE(m_dialogs.messages(), QStringList({ question }));
+            QCOMPARE(m_dialogs.shown().back().buttons, DialogService::Buttons::YesNoCancel);
+            const bool deleted = answer == Answer::Yes;
+            QCOMPARE(m_project->AttachmentCount(), deleted ? attachments : 2);
+            QCOMPARE(m_project->NoteCount(), deleted ? notes : 4);
+        }
+        // The attachment's other node went too.
+        if (path.contains(QStringLiteral("Minutes")))
+            QVERIFY(!ChildNamed(tree().AttachmentsNode, "Minutes"));
+    }
+
+    void deleteOnRootOrGroupDoesNothing()
+    {
+        openFixture();
+        for (TNavTreeNode *node :
+            { tree().RootNode, tree().NotesNode, tree().SheetsNode, tree().AttachmentsNode }) {
+            select(node);
+            QTest::keyClick(m_nav->TV_Container, Qt::Key_Delete);
+            m_nav->DeleteSelected();
+        }
+        QCOMPARE(m_dialogs.shown().size(), size_t(0));
+        QCOMPARE(m_project->NoteCount(), 4);
+        QCOMPARE(dump().size(), 19);
+    }
+
+    void dropsOnTheTree_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("notes on a sheet") << "notes"
+                                          << "Sheets/Plan" << true;
+        QTest::newRow("notes on a note") << "notes"
+                                         << "Notes/Alpha" << false;
+        QTest::newRow("notes on a group") << "notes"
+                                          << "Sheets" << false;
+        QTest::newRow("attachments on a note") << "attach"
+                                               << "Notes/Delta" << true;
+        QTest::newRow("attachments on a note on a sheet") << "attach"
+                                                          << "Sheets/Plan/Delta" << true;
+        QTest::newRow("attachments on a sheet") << "attach"
+                                                << "Sheets/Plan" << false;
+        QTest::newRow("sheets on a sheet") << "sheets"
+                                           << "Sheets/Ideas" << true;
+        QTest::newRow("sheets on a note") << "sheets"
+                                          << "Notes/Delta" << false;
+        QTest::newRow("new note on a sheet") << "newnote"
+                                             << "Sheets/Plan" << false;
+        QTest::newRow("foreign data") << "foreign"
+                                      << "Sheets/Plan" << false;
+    }
+    void dropsOnTheTree()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, target);
+        QFETCH(bool, accepted);
+        openFixture();
+        QTreeWidgetItem *node = tree().RootNode;
+        for (const QString &part : target.split(QLatin1Char('/')))
+            node = ChildNamed(node, part.toUtf8().constData());
+        std::unique_ptr<QMimeData> data;
+        if (kind == QLatin1String("notes"))
+            data = std::make_unique<TDragNotes>(nullptr);
+        else if (kind == QLatin1String("attach"))
+            data = std::make_unique<TDragAttach>(nullptr);
+        else if (kind == QLatin1String("sheets"))
+            data = std::make_unique<TDragSheets>(nullptr);
+        else if (kind == QLatin1String("newnote"))
+            data = std::make_unique<TDragNewNote>();
+        else
+            data = std::make_unique<QMimeData>();
+        QCOMPARE(m_nav->AcceptsDrop(data.get(), static_cast<TNavTreeNode *>(node)), accepted);
+
+        // The same answer through Qt's drag events.
+        QTreeWidget *view = m_nav->TV_Container;
+        for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        view->scrollToItem(node);
+        view->doItemsLayout();
+        const QPoint pos = view->visualItemRect(node).center();
+        // Straight to the handlers: without a real drag the application has no drag manager.
+        struct Access : TNavTreeView
+        {
+            using TNavTreeView::dragEnterEvent;
+            using TNavTreeView::dragMoveEvent;
+        };
+        TNavTreeView *tv = m_nav->TV_Container;
+        QDragEnterEvent enter(pos, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        enter.ignore();
+        (tv->*(&Access::dragEnterEvent))(&enter);
+        QCOMPARE(enter.isAccepted(), kind != QLatin1String("foreign"));
+        QDragMoveEvent move(pos, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        move.ignore();
+        (tv->*(&Access::dragMoveEvent))(&move);
+        QCOMPARE(view->itemAt(pos), node);
+        QCOMPARE(move.isAccepted(), accepted);
+    }
+
+    void dropNotesOnASheet()
+    {
+        openFixture();
+        TNoteItem *delta = m_project->Note(0);
+        TNoteItem *charlie = m_project->Note(2);
+        TDragNotes drag(nullptr);
+        drag.Assign({ delta, charlie });
+        m_dialogs.answer(Answer::Ok);
+        const int syncs = m_host->syncs;
+        m_nav->DropOn(&drag, sheetNode("Plan"));
+        // Delta is on Plan already; Charlie still goes on.
+        QCOMPARE(m_dialogs.messages(),
+            QStringList({ QStringLiteral("Delta is already positioned on Plan ...") }));
+        QCOMPARE(m_dialogs.shown().back().icon, DialogService::Icon::Error);
+        TPosItem *position = m_project->PositionOf(charlie, m_project->Sheet(0));
+        QVERIFY(position);
+        QCOMPARE(position->X(), -1);
+        QCOMPARE(ChildNamed(sheetNode("Plan"), "Charlie")->ImageIndex(), NavIcons::Note);
+        QCOMPARE(m_host->syncs, syncs + 1);
+    }
+
+    void dropAttachmentsOnANote()
+    {
+        openFixture();
+        TAttachItem *website = m_project->Attachment(1);
+        TDragAttach drag(nullptr);
+        drag.Add(website);
+        m_nav->DropOn(&drag, noteNode("Delta"));
+        QCOMPARE(m_project->AttachmentCount(), 3);
+        TAttachItem *copy = m_project->Attachment(2);
+        QCOMPARE(copy->Note(), m_project->Note(0));
+        QCOMPARE(copy->Target(), website->Target());
+        QCOMPARE(website->Note(), m_project->Note(2)); // the dragged one stays
+        QVERIFY(ChildNamed(noteNode("Delta"), "Website"));
+    }
+
+    void dropSheetsMakesAggregationNotes()
+    {
+        openFixture();
+        TSheetItem *plan = m_project->Sheet(0);
+        TDragSheets drag(nullptr);
+        drag.Add(plan);
+        m_nav->DropOn(&drag, sheetNode("Plan")); // a sheet onto itself
+        QCOMPARE(m_project->NoteCount(), 5);
+        TNoteItem *note = m_project->Note(4);
+        QVERIFY(note->IsAggregation());
+        QCOMPARE(note->Sheet(), plan);
+        QCOMPARE(note->Caption(), std::string("Plan"));
+        QCOMPARE(note->Color(), plan->Color());
+        QVERIFY(m_project->PositionOf(note, plan));
+        QCOMPARE(ChildNamed(sheetNode("Plan"), "Plan")->ImageIndex(), NavIcons::Sheet);
+        QCOMPARE(noteNode("Plan")->ImageIndex(), NavIcons::Sheet);
+
+        m_dialogs.answer(Answer::Ok);
+        m_nav->DropOn(&drag, sheetNode("Plan"));
+        QCOMPARE(m_dialogs.messages(),
+            QStringList({ QStringLiteral("Plan is already positioned on Plan as an aggregation "
+                                         "note...") }));
+        QCOMPARE(m_project->NoteCount(), 5);
+    }
+
+    void dragStartsCarryTheSelectedItem()
+    {
+        openFixture();
+        select(ChildNamed(sheetNode("Plan"), "Alpha"));
+        std::unique_ptr<QMimeData> data(m_nav->TV_Container->CreateDragObject());
+        auto *notes = TDragObject::From<TDragNotes>(data.get());
+        QVERIFY(notes);
+        QCOMPARE(notes->Count(), 1);
+        QCOMPARE(notes->Item(0), m_project->Note(1));
+        QCOMPARE(notes->SourceForm, m_nav.get());
+        select(sheetNode("Ideas"));
+        data.reset(m_nav->TV_Container->CreateDragObject());
+        QVERIFY(TDragObject::From<TDragSheets>(data.get()));
+        select(tree().AttachmentsNode->child(0));
+        data.reset(m_nav->TV_Container->CreateDragObject());
+        QVERIFY(TDragObject::From<TDragAttach>(data.get()));
+        select(tree().NotesNode);
+        data.reset(m_nav->TV_Container->CreateDragObject());
+        QVERIFY(!data);
+    }
+
+    void renameInPlace()
+    {
+        openFixture();
+        select(ChildNamed(sheetNode("Plan"), "Alpha"));
+        m_nav->ChangeName();
+        QVERIFY(m_nav->TV_Container->IsEditing());
+        auto *editor = m_nav->TV_Container->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("Omega"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor commits once it has seen the key
+        QCOMPARE(m_project->Note(1)->Caption(), std::string("Omega"));
+        QCOMPARE(dump().filter(QStringLiteral("Omega")).size(), 3);
+
+        // The project and the groups cannot be renamed.
+        select(tree().NotesNode);
+        m_nav->ChangeName();
+        QVERIFY(!m_nav->TV_Container->IsEditing());
+    }
+
+    void sortAlphabeticallyThenChronologically()
+    {
+        openFixture();
+        Settings().writeString(QStringLiteral("LastProject"), FixturePath());
+        m_nav->SortAlphabetically(QStringLiteral("Notes"));
+        QCOMPARE(DumpTree(tree().NotesNode).filter(QRegularExpression(QStringLiteral("^\\S"))),
+            Lines({ "Alpha/2", "Charlie/2", "Delta/2", "Ideas/1" }));
+        QCOMPARE(m_nav->SelectedNode(), tree().NotesNode);
+        QVERIFY(tree().NotesNode->isExpanded());
+
+        m_nav->SortChronologically(QStringLiteral("Notes"), 2);
+        QCOMPARE(TNavForm::SortMode, 2);
+        QCOMPARE(DumpTree(tree().NotesNode).filter(QRegularExpression(QStringLiteral("^\\S"))),
+            Lines({ "Delta/2", "Alpha/2", "Charlie/2", "Ideas/1" }));
+        QCOMPARE(dump().constFirst(), QStringLiteral("Ideas.brx/0"));
+        QCOMPARE(tree().RootNode->child(0), tree().AttachmentsNode);
+        QVERIFY(!tree().AutoSort);
+    }
+
+    void chronologicalSheetsPlaceNewSheetsUntilChangeName()
+    {
+        openFixture();
+        Settings().writeString(QStringLiteral("LastProject"), FixturePath());
+        m_nav->SortAlphabetically(QStringLiteral("Sheets"));
+        QCOMPARE(DumpTree(tree().SheetsNode).filter(QRegularExpression(QStringLiteral("^\\S"))),
+            Lines({ "Ideas/1", "Plan/1" }));
+        m_nav->SortChronologically(QStringLiteral("Sheets"), 3);
+        QCOMPARE(DumpTree(tree().SheetsNode).filter(QRegularExpression(QStringLiteral("^\\S"))),
+            Lines({ "Plan/1", "Ideas/1" }));
+        QVERIFY(tree().AutoSort);
+        // Unsaved, the new sheet counts as index 0 and sorts with the first saved one.
+        m_project->NewSheet(DefaultSheet);
+        QCOMPARE(DumpTree(tree().SheetsNode).filter(QRegularExpression(QStringLiteral("^\\S"))),
+            Lines({ "Plan/1", "New Sheet/1", "Ideas/1" }));
+
+        select(sheetNode("Ideas"));
+        m_nav->ChangeName();
+        QVERIFY(!tree().AutoSort);
+        QTest::keyClick(m_nav->TV_Container->findChild<QLineEdit *>(), Qt::Key_Escape);
+        m_project->NewSheet(DefaultSheet);
+        QCOMPARE(tree().SheetsNode->child(3)->text(0), QStringLiteral("New Sheet"));
+    }
+
+    void chronologicalSortWithoutDataFileSaysSo()
+    {
+        openFixture();
+        Settings().writeString(
+            QStringLiteral("LastProject"), m_dir->filePath(QStringLiteral("Gone.brx")));
+        m_dialogs.answer(Answer::Ok);
+        m_nav->SortChronologically(QStringLiteral("Attachments"), 1);
+        QCOMPARE(m_dialogs.messages().size(), 1); // once per sort, not once per comparison
+        QVERIFY(m_dialogs.messages().constFirst().contains(QStringLiteral("Gone_Att.dat")));
+        QCOMPARE(DumpTree(tree().AttachmentsNode), Lines({ "Minutes/3", "Website/3" }));
+    }
+
+    void expandingEmptyNodesLosesTheMark()
+    {
+        openEmpty();
+        tree().SheetsNode->setExpanded(true);
+        QVERIFY(!tree().SheetsNode->isExpanded());
+        QVERIFY(tree().SheetsNode->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator);
+        m_project->NewSheet(DefaultSheet);
+        tree().SheetsNode->setExpanded(true);
+        QVERIFY(tree().SheetsNode->isExpanded());
+    }
+
+    void showAndHideProperties()
+    {
+        openFixture();
+        QTest::qWait(0);
+        const int width = m_nav->width();
+        const int treeWidth = m_nav->TreePanelWidth();
+        const int panel = m_nav->Panel2->width();
+        m_nav->btn_togglepropClick();
+        QCOMPARE(m_nav->PropertiesVisible, false);
+        QCOMPARE(m_nav->PropertiesShown(), false);
+        QCOMPARE(m_nav->PropertiesWidth, panel + 6);
+        QCOMPARE(m_nav->width(), width - panel - 6);
+        QVERIFY(m_nav->Panel2->isHidden());
+        m_nav->btn_togglepropClick();
+        QCOMPARE(m_nav->PropertiesVisible, true);
+        QCOMPARE(m_nav->width(), width);
+        QTest::qWait(0);
+        QCOMPARE(m_nav->TreePanelWidth(), treeWidth);
+
+        // A narrow panel comes back at least 349 pixels wide.
+        m_nav->resize(300, 400);
+        QTest::qWait(0);
+        const int narrow = m_nav->width();
+        m_nav->btn_togglepropClick();
+        const int hidden = m_nav->width();
+        m_nav->btn_togglepropClick();
+        QVERIFY(m_nav->width() - hidden >= 355);
+        QCOMPARE(m_nav->PropertiesWidth, 355);
+        QVERIFY(m_nav->width() >= narrow);
+
+        // Double-click in the tree shows a hidden panel; Ctrl+S in the tree toggles.
+        QTest::keyClick(m_nav->TV_Container, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(m_nav->PropertiesVisible, false);
+        emit m_nav->TV_Container->itemDoubleClicked(tree().RootNode, 0);
+        QCOMPARE(m_nav->PropertiesVisible, true);
+    }
+
+    void keysInTheTree()
+    {
+        openFixture();
+        select(sheetNode("Plan"));
+        m_nav->TV_Container->setFocus();
+        QTest::keyClick(m_nav->TV_Container, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(m_host->opened.size(), size_t(1));
+        m_host->openSheets.clear();
+        QTest::keyClick(m_nav->TV_Container, Qt::Key_Return);
+        QCOMPARE(m_host->opened.size(), size_t(2));
+        m_dialogs.answer(Answer::No);
+        QTest::keyClick(m_nav->TV_Container, Qt::Key_Delete);
+        QCOMPARE(m_dialogs.messages().size(), 1);
+        QTest::keyClick(m_nav->TV_Container, Qt::Key_F2);
+        QVERIFY(m_nav->TV_Container->IsEditing());
+    }
+
+    void contextMenuHidesChangeNameOnGroups()
+    {
+        openFixture();
+        select(tree().NotesNode);
+        m_nav->PopUpAboutToShow();
+        QVERIFY(!m_nav->MI_ChangeName->isVisible());
+        select(noteNode("Alpha"));
+        QVERIFY(m_nav->MI_ChangeName->isVisible());
+        QCOMPARE(m_nav->MI_ShowHidePanel->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    }
+
+    void cannotBeClosedAndHelpOpensItsPage()
+    {
+        openEmpty();
+        QVERIFY(!m_nav->close());
+        QVERIFY(m_nav->isVisible());
+        m_nav->ShowHelp();
+        QCOMPARE(m_shell.calls().size(), size_t(1));
+        QVERIFY(m_shell.calls()[0].target.endsWith(QStringLiteral("html/showhideproperties.htm")));
+    }
+
+    void collapseAllAndRestoredGeometry()
+    {
+        openFixture();
+        tree().RootNode->setExpanded(true);
+        tree().NotesNode->setExpanded(true);
+        m_nav->CollapseAll();
+        QVERIFY(!tree().RootNode->isExpanded());
+        QVERIFY(!tree().NotesNode->isExpanded());
+        QCOMPARE(TNavForm::RestoredGeometry(1000, 700, 30), QRect(10, 10, 819, 666));
+    }
+
+    void givingANewProjectRebuilds()
+    {
+        openFixture();
+        select(noteNode("Alpha"));
+        auto next = std::make_unique<TContainer>();
+        next->Observer = m_host.get();
+        m_nav->SetProject(next.get());
+        m_project = std::move(next); // the old project goes after the navigator let go of it
+        QCOMPARE(dump().size(), 4);
+        QCOMPARE(m_nav->PC_Property->currentIndex(), 0);
+        QCOMPARE(m_nav->CurrentNode, tree().RootNode);
+    }
+};
+
+QTEST_MAIN(TestNavigator)
+#include "tst_navigator.moc"

@@ -1,0 +1,305 @@
+#include "NavTestHost.h"
+
+#include "model/Container.h"
+#include "navigator/NavTree.h"
+#include "platform/NavIcons.h"
+
+#include <QObject>
+#include <QTest>
+#include <QTreeWidget>
+
+/** The tree model on its own, over a plain tree widget. */
+class TestNavTree : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        std::unique_ptr<TContainer> project = OpenFixture();
+        QTreeWidget view;
+        TNavTree tree;
+        Fixture() { tree.Build(project.get(), &view); }
+        QStringList dump() { return DumpTree(view.invisibleRootItem()); }
+    };
+
+    const QStringList fixtureTree = Lines({
+        "Ideas.brx/0",
+        "  Attachments/3",
+        "    Minutes/3",
+        "    Website/3",
+        "  Notes/2",
+        "    Delta/2",
+        "    Alpha/2",
+        "      Minutes/3",
+        "    Charlie/2",
+        "      Website/3",
+        "    Ideas/1",
+        "  Sheets/1",
+        "    Plan/1",
+        "      Delta/4",
+        "      Alpha/4",
+        "      Ideas/1",
+        "    Ideas/1",
+        "      Alpha/2",
+        "      Charlie/4",
+    });
+
+private slots:
+    void emptyProject()
+    {
+        TContainer project;
+        project.FileName = "/some/folder/Empty.brx";
+        QTreeWidget view;
+        TNavTree tree;
+        tree.Build(&project, &view);
+        QCOMPARE(DumpTree(view.invisibleRootItem()),
+            Lines({ "Empty.brx/0", "  Attachments/3", "  Notes/2", "  Sheets/1" }));
+        QCOMPARE(view.currentItem(), tree.RootNode);
+        QCOMPARE(tree.AttachmentsNode->Data(), TItemRef(&project.Attachments()));
+        QCOMPARE(tree.NotesNode->Data(), TItemRef(&project.Notes()));
+        QCOMPARE(tree.SheetsNode->Data(), TItemRef(&project.Sheets()));
+        QCOMPARE(tree.RootNode->Data(), TItemRef(&project));
+        for (TNavTreeNode *group : { tree.AttachmentsNode, tree.NotesNode, tree.SheetsNode })
+            QCOMPARE(group->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(tree.LastAdded, nullptr);
+        QCOMPARE(project.SheetNodes().Count() + project.NoteNodes().Count()
+                + project.PosNodes().Count() + project.AttachNodes().Count(),
+            0);
+    }
+
+    void fixtureLayoutAndRegistrations()
+    {
+        Fixture f;
+        QCOMPARE(f.dump(), fixtureTree);
+        TContainer &p = *f.project;
+        QCOMPARE(p.SheetNodes().Count(), 2);
+        QCOMPARE(p.NoteNodes().Count(), 4);
+        QCOMPARE(p.PosNodes().Count(), 5);
+        QCOMPARE(p.AttachNodes().Count(), 4);
+        // The sheet registrations follow sheet pool order.
+        for (int i = 0; i < p.SheetCount(); ++i)
+            QCOMPARE(p.SheetNodes().Item(i)->Item(), p.Sheet(i));
+        // The first registration of a sheet or note is its node in its group.
+        QCOMPARE(TNavTree::FirstNodeOf(p.Sheet(1))->parent(), f.tree.SheetsNode);
+        QCOMPARE(TNavTree::FirstNodeOf(p.Note(1))->parent(), f.tree.NotesNode);
+        // Each attachment is registered twice; a position node shows the note but is registered
+        // with the position.
+        QCOMPARE(p.Attachment(0)->TreeNodeCount(), 2);
+        TPosItem *position = p.PositionOf(p.Note(1), p.Sheet(0));
+        QCOMPARE(position->TreeNodeCount(), 1);
+        QCOMPARE(p.Note(1)->TreeNodeCount(), 1);
+        auto *node = static_cast<TNavNodeHandle *>(position->TreeNode(0)->Node())->Node();
+        QCOMPARE(node->Data(), TItemRef(p.Note(1)));
+        QCOMPARE(node->parent(), TNavTree::FirstNodeOf(p.Sheet(0)));
+        QCOMPARE(node->Level(), 3);
+    }
+
+    void renameReachesEveryNode()
+    {
+        Fixture f;
+        TNoteItem *alpha = f.project->Note(1);
+        alpha->SetCaption("Omega");
+        QCOMPARE(f.dump().filter(QStringLiteral("Omega")).size(), 3);
+        QCOMPARE(f.dump().filter(QStringLiteral("Alpha")).size(), 0);
+        f.project->Sheet(1)->SetCaption("Later");
+        QCOMPARE(f.dump().filter(QStringLiteral("Later/1")).size(), 1);
+        QCOMPARE(f.dump().filter(QStringLiteral("Ideas/1")).size(), 2); // the aggregation note
+        f.project->Attachment(0)->SetCaption("Agenda");
+        QCOMPARE(f.dump().filter(QStringLiteral("Agenda/3")).size(), 2);
+        // Windows-1252 captions reach the tree as their characters.
+        f.project->Note(0)->SetCaption("Caf\xE9");
+        QCOMPARE(TNavTree::FirstNodeOf(f.project->Note(0))->text(0), QStringLiteral("Caf\u00e9"));
+    }
+
+    void placingChangesTheImage()
+    {
+        Fixture f;
+        TSheetItem *ideas = f.project->Sheet(1);
+        TNoteItem *alpha = f.project->Note(1);
+        TNavTreeNode *sheetNode = TNavTree::FirstNodeOf(ideas);
+        QCOMPARE(ChildNamed(sheetNode, "Alpha")->ImageIndex(), NavIcons::Note);
+        f.project->PlaceNote(alpha, ideas, 5, 5);
+        QCOMPARE(ChildNamed(sheetNode, "Alpha")->ImageIndex(), NavIcons::PlacedNote);
+        // An aggregation note keeps the sheet image when it moves.
+        TSheetItem *plan = f.project->Sheet(0);
+        f.project->PlaceNote(f.project->Note(3), plan, 1, 1);
+        QCOMPARE(ChildNamed(TNavTree::FirstNodeOf(plan), "Ideas")->ImageIndex(), NavIcons::Sheet);
+    }
+
+    void deletionsRemoveEveryNode_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QStringList>("gone");
+        // Exact lines, indentation and all.
+        QTest::newRow("attachment")
+            << "attachment" << Lines({ "    Minutes/3", "      Minutes/3" });
+        QTest::newRow("note") << "note"
+                              << Lines({ "    Alpha/2", "      Alpha/4", "      Alpha/2",
+                                     "      Minutes/3" });
+        QTest::newRow("sheet with its positions")
+            << "sheet" << Lines({ "    Plan/1", "      Delta/4", "      Alpha/4" });
+        QTest::newRow("position") << "position" << Lines({ "      Alpha/2" });
+    }
+    void deletionsRemoveEveryNode()
+    {
+        QFETCH(QString, what);
+        QFETCH(QStringList, gone);
+        Fixture f;
+        TContainer &p = *f.project;
+        const int before = f.dump().size();
+        int removed = 0;
+        if (what == QLatin1String("attachment")) {
+            p.Attachment(0)->Delete();
+            removed = 2;
+        } else if (what == QLatin1String("note")) {
+            p.Note(1)->Delete(); // Alpha: under Notes, two sheets, and its attachment twice
+            removed = 5;
+        } else if (what == QLatin1String("sheet")) {
+            p.Sheet(0)->Delete();
+            removed = 4;
+        } else {
+            p.PositionOf(p.Note(1), p.Sheet(1))->Delete();
+            removed = 1;
+        }
+        const QStringList after = f.dump();
+        QCOMPARE(after.size(), before - removed);
+        for (const QString &line : gone)
+            QVERIFY2(!after.contains(line), qPrintable(line));
+        // Renaming what is left touches only live nodes.
+        for (int i = 0; i < p.NoteCount(); ++i)
+            p.Note(i)->SetCaption("n" + std::to_string(i));
+        QCOMPARE(f.dump().filter(QStringLiteral("n0")).size() > 0, true);
+    }
+
+    void rebuildAndImportTouchNoDeletedNode()
+    {
+        Fixture f;
+        TContainer &p = *f.project;
+        TNoteItem *alpha = p.Note(1);
+        f.tree.Rebuild();
+        QCOMPARE(p.NoteNodes().Count(), 4); // the earlier registrations were dropped
+        QCOMPARE(p.AttachNodes().Count(), 4);
+        QCOMPARE(alpha->TreeNodeCount(), 1);
+
+        p.Import(FixturePath().toStdString(), p.ImportBase());
+        f.tree.Rebuild();
+        QCOMPARE(p.NoteCount(), 8);
+        QCOMPARE(p.NoteNodes().Count(), 8);
+        QCOMPARE(p.PosNodes().Count(), 10);
+        alpha->SetCaption("Renamed");
+        QCOMPARE(f.dump().filter(QStringLiteral("Renamed")).size(), 3);
+        p.PlaceNote(alpha, p.Sheet(1), 3, 3);
+        alpha->Delete();
+        QCOMPARE(f.dump().filter(QStringLiteral("Renamed")).size(), 0);
+        QCOMPARE(f.dump().filter(QStringLiteral("Alpha")).size(), 3); // the imported copy
+    }
+
+    void clearingTheViewLeavesRegistrationsHarmless()
+    {
+        // The window may drop its nodes on its own (for instance when it is destroyed).
+        Fixture f;
+        f.view.clear();
+        f.project->Note(1)->SetCaption("x");
+        f.project->PlaceNote(f.project->Note(1), f.project->Sheet(1), 1, 1);
+        f.project->Sheet(0)->Delete();
+        f.project->Note(1)->Delete();
+        QCOMPARE(f.view.topLevelItemCount(), 0);
+    }
+
+    void fillNodeOnDemand()
+    {
+        auto project = OpenFixture();
+        QTreeWidget view;
+        TNavTree tree;
+        tree.Project = project.get();
+        tree.TreeView = &view;
+        tree.AddSkeleton();
+        QCOMPARE(tree.SheetsNode->childCount(), 0);
+
+        tree.FillNode(tree.SheetsNode);
+        QCOMPARE(DumpTree(tree.SheetsNode), Lines({ "Plan/1", "Ideas/1" }));
+        TNavTreeNode *plan = ChildNamed(tree.SheetsNode, "Plan");
+        QCOMPARE(plan->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        tree.FillNode(plan);
+        QCOMPARE(DumpTree(plan), Lines({ "Delta/4", "Alpha/4", "Ideas/1" }));
+        tree.FillNode(plan); // has children already: nothing more
+        QCOMPARE(plan->childCount(), 3);
+
+        tree.FillNode(tree.NotesNode);
+        QCOMPARE(DumpTree(tree.NotesNode), Lines({ "Delta/2", "Alpha/2", "Charlie/2", "Ideas/1" }));
+        QCOMPARE(ChildNamed(tree.NotesNode, "Alpha")->childIndicatorPolicy(),
+            QTreeWidgetItem::ShowIndicator);
+        QVERIFY(ChildNamed(tree.NotesNode, "Delta")->childIndicatorPolicy()
+            != QTreeWidgetItem::ShowIndicator);
+        QVERIFY(ChildNamed(tree.NotesNode, "Ideas")->childIndicatorPolicy()
+            != QTreeWidgetItem::ShowIndicator);
+        TNavTreeNode *aggregation = ChildNamed(tree.NotesNode, "Ideas");
+        tree.FillNode(aggregation);
+        QCOMPARE(aggregation->childCount(), 0);
+        tree.FillNode(ChildNamed(tree.NotesNode, "Alpha"));
+        QCOMPARE(DumpTree(ChildNamed(tree.NotesNode, "Alpha")), Lines({ "Minutes/3" }));
+
+        tree.FillNode(tree.AttachmentsNode);
+        QCOMPARE(DumpTree(tree.AttachmentsNode), Lines({ "Minutes/3", "Website/3" }));
+        // Nodes made on demand are registered like built ones.
+        QCOMPARE(project->SheetNodes().Count(), 2);
+        QCOMPARE(project->PosNodes().Count(), 3);
+        QCOMPARE(project->AttachNodes().Count(), 3);
+        project->Note(1)->SetCaption("Renamed");
+        QCOMPARE(DumpTree(view.invisibleRootItem()).filter(QStringLiteral("Renamed")).size(), 2);
+    }
+
+    void addedItemsAppendAndSetLastAdded()
+    {
+        Fixture f;
+        TContainer &p = *f.project;
+        TSheetItem *sheet = p.NewSheet(DefaultSheet);
+        TNavTreeNode *node = f.tree.AddSheetNode(sheet);
+        QCOMPARE(f.tree.LastAdded, node);
+        QCOMPARE(f.tree.SheetsNode->child(f.tree.SheetsNode->childCount() - 1), node);
+        QCOMPARE(node->text(0), QStringLiteral("New Sheet"));
+
+        TNote record = DefaultNote;
+        record.Kind = 0;
+        record.Sheet = sheet;
+        TNoteItem *aggregation = p.NewNote(record);
+        QCOMPARE(f.tree.AddNoteNode(aggregation)->ImageIndex(), NavIcons::Sheet);
+        TNoteItem *note = p.NewNote(DefaultNote);
+        QCOMPARE(f.tree.AddNoteNode(note)->ImageIndex(), NavIcons::Note);
+
+        TPosition position = DefaultPosition;
+        position.Note = note;
+        position.Sheet = sheet;
+        TPosItem *pos = p.NewPosition(position);
+        TNavTreeNode *posNode = f.tree.AddPositionNode(pos);
+        QCOMPARE(posNode->parent(), node);
+        QCOMPARE(posNode->ImageIndex(), NavIcons::Note);
+        QCOMPARE(f.tree.LastAdded, posNode);
+        pos->SetX(5);
+        pos->SetY(5);
+        QCOMPARE(posNode->ImageIndex(), NavIcons::PlacedNote);
+
+        TAttachment attachment = DefaultAttachment;
+        attachment.Note = note;
+        TAttachItem *att = p.NewAttachment(attachment);
+        TNavTreeNode *attNode = f.tree.AddAttachmentNode(att);
+        QCOMPARE(attNode->parent(), TNavTree::FirstNodeOf(note));
+        QCOMPARE(f.tree.LastAdded, attNode);
+        QCOMPARE(f.tree.AttachmentsNode->child(f.tree.AttachmentsNode->childCount() - 1)->text(0),
+            QStringLiteral("New Attachment"));
+        att->Delete();
+        QCOMPARE(f.tree.LastAdded, nullptr); // never left pointing at a deleted node
+    }
+
+    void rebuildWithoutProjectOrViewDoesNothing()
+    {
+        TNavTree tree;
+        tree.Rebuild();
+        QTreeWidget view;
+        tree.Build(nullptr, &view);
+        QCOMPARE(view.topLevelItemCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestNavTree)
+#include "tst_navtree.moc"
