@@ -30,16 +30,21 @@ QMimeData *TPoolListView::CreateDragObject() const
 {
     if (topLevelItemCount() == 0)
         return nullptr;
-    TPoolItem *first = TPoolPrp::EntryItem(topLevelItem(0));
+    // The kind follows the list, so a stale entry is never looked at to decide it.
     TMultiDragObject *drag = nullptr;
-    if (dynamic_cast<TSheetItem *>(first))
+    switch (m_owner->GetItem().kind) {
+    case TItemRef::Kind::SheetPool:
         drag = new TDragSheets(m_owner);
-    else if (dynamic_cast<TNoteItem *>(first))
+        break;
+    case TItemRef::Kind::NotePool:
         drag = new TDragNotes(m_owner);
-    else if (dynamic_cast<TAttachItem *>(first))
+        break;
+    case TItemRef::Kind::AttachPool:
         drag = new TDragAttach(m_owner);
-    if (!drag)
+        break;
+    default:
         return nullptr;
+    }
     drag->Assign(m_owner->SelectedItems());
     return drag;
 }
@@ -71,11 +76,14 @@ TPoolItem *TPoolPrp::EntryItem(const QTreeWidgetItem *entry)
 
 std::vector<TPoolItem *> TPoolPrp::SelectedItems() const
 {
+    // The list shows the pool as it was at the last load; items deleted since are left out.
+    TPoolItemList *pool = ShownPool();
     std::vector<TPoolItem *> items;
     for (int i = 0; i < LV_Contents->topLevelItemCount(); ++i) {
         QTreeWidgetItem *entry = LV_Contents->topLevelItem(i);
-        if (entry->isSelected())
-            items.push_back(EntryItem(entry));
+        TPoolItem *item = EntryItem(entry);
+        if (entry->isSelected() && pool && pool->Contains(item))
+            items.push_back(item);
     }
     return items;
 }
@@ -86,17 +94,6 @@ void TPoolPrp::OpenSelected()
     if (items.empty())
         return;
     TPoolItem *item = items.front();
-    // The list shows what the project held at its last load; skip an entry deleted since.
-    if (Project) {
-        auto *sheet = dynamic_cast<TSheetItem *>(item);
-        auto *note = dynamic_cast<TNoteItem *>(item);
-        auto *attachment = dynamic_cast<TAttachItem *>(item);
-        bool present = (sheet && Project->ContainsSheet(sheet))
-            || (note && Project->ContainsNote(note))
-            || (attachment && Project->ContainsAttachment(attachment));
-        if (!present)
-            return;
-    }
     PropertyWindows::OpenFloating(this, Project, TItemRef::FromItem(item));
 }
 

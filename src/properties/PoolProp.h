@@ -48,7 +48,7 @@ public:
 
     /** The item an entry shows. */
     static TPoolItem *EntryItem(const QTreeWidgetItem *entry);
-    /** The items of the selected entries, in list order. */
+    /** The items of the selected entries still in the pool, in list order. */
     std::vector<TPoolItem *> SelectedItems() const;
     /** What the lists' double-click does with the first selected entry. */
     void OpenSelected();

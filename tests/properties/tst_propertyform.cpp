@@ -1,0 +1,361 @@
+#include "model/Container.h"
+#include "platform/NavIcons.h"
+#include "properties/AttachPoolProp.h"
+#include "properties/CaptionProp.h"
+#include "properties/ContainerProp.h"
+#include "properties/NotePoolProp.h"
+#include "properties/PropertyWindows.h"
+#include "properties/SheetPoolProp.h"
+#include "sheets/DragObjects.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QObject>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct FakeHost : TPropertyHost
+{
+    int syncs = 0;
+    void SyncSheetWindows() override { ++syncs; }
+    QWidget *MainWindow() override { return nullptr; }
+    int MainClientHeight() override { return 800; }
+    int MainToolBarHeight() override { return 40; }
+};
+
+void quietOffscreenWarnings()
+{
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+            if (message.contains(QLatin1String("propagateSizeHints")))
+                return;
+            if (previous)
+                previous(type, context, message);
+        });
+}
+
+/** Two sheets, three notes (one standing for the second sheet), a link and two attachments. */
+struct Project
+{
+    TContainer c;
+    TSheetItem *plan;
+    TSheetItem *ideas;
+    TNoteItem *alpha;
+    TNoteItem *beta;
+    TNoteItem *aggregation;
+    TAttachItem *file;
+    TAttachItem *web;
+
+    Project()
+    {
+        c.FileName = "/projects/Ideas.brx";
+        TSheet sheet = DefaultSheet;
+        sheet.Caption = "Plan";
+        plan = c.NewSheet(sheet);
+        sheet.Caption = "Ideas";
+        ideas = c.NewSheet(sheet);
+        TNote note = DefaultNote;
+        note.Caption = "Alpha";
+        alpha = c.NewNote(note);
+        note.Caption = "Beta";
+        beta = c.NewNote(note);
+        note.Caption = "Ideas";
+        note.Kind = 0;
+        note.Sheet = ideas;
+        aggregation = c.NewNote(note);
+        TRelation relation = DefaultRelation;
+        TLink link = DefaultLink;
+        link.Sheet = plan;
+        link.FromNote = alpha;
+        link.ToNote = beta;
+        link.Relation = c.NewRelation(relation);
+        c.NewLink(link);
+        TAttachment attachment = DefaultAttachment;
+        attachment.Note = alpha;
+        attachment.Caption = "File";
+        file = c.NewAttachment(attachment);
+        attachment.Caption = "Web";
+        attachment.Target = "https://example.org/";
+        attachment.AttachKind = 1;
+        web = c.NewAttachment(attachment);
+    }
+};
+
+QStringList entries(const TPoolPrp &window)
+{
+    QStringList texts;
+    for (int i = 0; i < window.LV_Contents->topLevelItemCount(); ++i)
+        texts << window.LV_Contents->topLevelItem(i)->text(0);
+    return texts;
+}
+
+} // namespace
+
+class TestPropertyForm : public QObject
+{
+    Q_OBJECT
+
+    FakeHost m_host;
+
+private slots:
+    void initTestCase() { quietOffscreenWarnings(); }
+    void init()
+    {
+        m_host.syncs = 0;
+        TPropertyFrm::SetHost(&m_host);
+    }
+    void cleanup() { TPropertyFrm::SetHost(nullptr); }
+
+    void statisticsOfANewAndAFilledProject()
+    {
+        TContainer empty;
+        TContainerPrp window;
+        window.ShowItem(&empty);
+        for (QLabel *label : { window.LB_NumSheets, window.LB_NumNotes, window.LB_NumRelations,
+                 window.LB_NumAttach })
+            QCOMPARE(label->text(), QStringLiteral("0"));
+        QCOMPARE(window.InfoText(), QStringLiteral("Project - Noname.brx"));
+        QCOMPARE(window.GetItem(), TItemRef(&empty));
+
+        Project p;
+        window.ShowItem(&p.c);
+        QCOMPARE(window.LB_NumSheets->text(), QStringLiteral("2"));
+        QCOMPARE(window.LB_NumNotes->text(), QStringLiteral("3"));
+        QCOMPARE(window.LB_NumRelations->text(), QStringLiteral("1")); // links, not types
+        QCOMPARE(window.LB_NumAttach->text(), QStringLiteral("2"));
+        QCOMPARE(window.InfoText(), QStringLiteral("Project - /projects/Ideas.brx"));
+        // Showing the same project again reloads it; a commit changes nothing.
+        p.c.NewSheet(DefaultSheet);
+        window.ShowItem(&p.c);
+        QCOMPARE(window.LB_NumSheets->text(), QStringLiteral("3"));
+        window.Transfer(true);
+        QCOMPARE(m_host.syncs, 0);
+    }
+
+    void listsShowTheirPools()
+    {
+        Project p;
+        TSheetPoolPrp sheets;
+        sheets.Project = &p.c;
+        sheets.ShowItem(&p.c.Sheets());
+        QCOMPARE(sheets.InfoText(), QStringLiteral("Project Sheets"));
+        QCOMPARE(entries(sheets), QStringList({ QStringLiteral("Plan"), QStringLiteral("Ideas") }));
+        QCOMPARE(sheets.LV_Contents->headerItem()->text(0), QStringLiteral("Name"));
+        QCOMPARE(sheets.LV_Contents->columnWidth(0), 250);
+        QCOMPARE(sheets.GetItem(), TItemRef(&p.c.Sheets()));
+
+        TNotePoolPrp notes;
+        notes.Project = &p.c;
+        notes.ShowItem(&p.c.Notes());
+        QCOMPARE(notes.InfoText(), QStringLiteral("Project Notes"));
+        QCOMPARE(entries(notes).size(), 3);
+        // The aggregation note carries the sheet icon.
+        const QImage sheetIcon = NavIcons::Image(NavIcons::Sheet).toImage();
+        const QImage noteIcon = NavIcons::Image(NavIcons::Note).toImage();
+        QCOMPARE(notes.LV_Contents->topLevelItem(2)->icon(0).pixmap(16, 16).toImage(), sheetIcon);
+        QCOMPARE(notes.LV_Contents->topLevelItem(0)->icon(0).pixmap(16, 16).toImage(), noteIcon);
+
+        // Reloading empties the list first.
+        notes.ShowItem(&p.c.Notes());
+        QCOMPARE(entries(notes).size(), 3);
+        notes.Transfer(true);
+        QCOMPARE(m_host.syncs, 0);
+    }
+
+    void attachmentIconsFollowTheFiles()
+    {
+        Project p;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("report.txt"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("text");
+        }
+        p.file->SetTarget(path.toStdString());
+        TAttachPoolPrp window;
+        window.Project = &p.c;
+        window.ShowItem(&p.c.Attachments());
+        QCOMPARE(window.InfoText(), QStringLiteral("Project Attachments"));
+        QCOMPARE(entries(window), QStringList({ QStringLiteral("File"), QStringLiteral("Web") }));
+        QCOMPARE(window.IL_Property.size(), NavIcons::Count + 1); // the file's own icon
+        const QImage attachmentIcon = NavIcons::Image(NavIcons::Attachment).toImage();
+        QCOMPARE(
+            window.LV_Contents->topLevelItem(1)->icon(0).pixmap(16, 16).toImage(), attachmentIcon);
+
+        // Reloading does not pile up icons; a deleted file falls back to the attachment icon.
+        window.Transfer(false);
+        QCOMPARE(window.IL_Property.size(), NavIcons::Count + 1);
+        QVERIFY(QFile::remove(path));
+        window.Transfer(false);
+        QCOMPARE(window.IL_Property.size(), NavIcons::Count);
+        QCOMPARE(
+            window.LV_Contents->topLevelItem(0)->icon(0).pixmap(16, 16).toImage(), attachmentIcon);
+    }
+
+    void listDragsCarryTheSelection()
+    {
+        Project p;
+        TNotePoolPrp notes;
+        notes.Project = &p.c;
+        notes.ShowItem(&p.c.Notes());
+        for (int i = 0; i < 3; ++i)
+            notes.LV_Contents->topLevelItem(i)->setSelected(true);
+        std::unique_ptr<QMimeData> data(notes.LV_Contents->CreateDragObject());
+        auto *drag = TDragObject::From<TDragNotes>(data.get());
+        QVERIFY(drag);
+        QCOMPARE(drag->Count(), 3);
+        QCOMPARE(drag->Item(2), p.aggregation);
+        QCOMPARE(drag->SourceForm, &notes);
+
+        TSheetPoolPrp sheets;
+        sheets.ShowItem(&p.c.Sheets());
+        sheets.LV_Contents->topLevelItem(1)->setSelected(true);
+        data.reset(sheets.LV_Contents->CreateDragObject());
+        QVERIFY(TDragObject::From<TDragSheets>(data.get()));
+        QCOMPARE(TDragObject::From<TDragSheets>(data.get())->Item(0), p.ideas);
+
+        TAttachPoolPrp attachments;
+        attachments.ShowItem(&p.c.Attachments());
+        data.reset(attachments.LV_Contents->CreateDragObject());
+        QVERIFY(TDragObject::From<TDragAttach>(data.get()));
+        QCOMPARE(TDragObject::From<TDragAttach>(data.get())->Count(), 0); // nothing selected
+
+        TContainer empty;
+        TSheetPoolPrp none;
+        none.ShowItem(&empty.Sheets());
+        QVERIFY(!none.LV_Contents->CreateDragObject()); // an empty list starts no drag
+        QVERIFY(!none.LV_Contents->acceptDrops());
+    }
+
+    void doubleClickOpensFloatingWindows()
+    {
+        Project p;
+        QWidget owner;
+        TNotePoolPrp notes(&owner);
+        notes.Project = &p.c;
+        notes.ShowItem(&p.c.Notes());
+        notes.LV_Contents->topLevelItem(2)->setSelected(true); // the aggregation note
+        notes.OpenSelected();
+        auto windows = notes.findChildren<TCaptionPrp *>();
+        QCOMPARE(windows.size(), 1);
+        TCaptionPrp *window = windows.front();
+        QVERIFY(window->isWindow());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->GetItem(), TItemRef(p.ideas)); // the sheet it stands for
+        QCOMPARE(window->ED_Caption->text(), QStringLiteral("Ideas"));
+        QCOMPARE(window->geometry(), QRect(0, 71, 250, 760));
+
+        // A registered window kind is used instead of the caption window.
+        int made = 0;
+        PropertyWindows::SetFactory(TItemRef::Kind::Note,
+            [&made](QWidget *parent, TContainer *project, TItemRef item) -> TPropertyFrm * {
+                ++made;
+                auto *w = new TCaptionPrp;
+                w->MakeFloating(parent);
+                w->Project = project;
+                w->ShowItem(item);
+                return w;
+            });
+        notes.LV_Contents->clearSelection();
+        notes.LV_Contents->topLevelItem(0)->setSelected(true);
+        notes.OpenSelected();
+        QCOMPARE(made, 1);
+        PropertyWindows::SetFactory(TItemRef::Kind::Note, nullptr);
+
+        // An entry deleted since the last load opens nothing.
+        notes.LV_Contents->clearSelection();
+        notes.LV_Contents->topLevelItem(1)->setSelected(true);
+        p.beta->Delete();
+        const int before = static_cast<int>(notes.findChildren<TCaptionPrp *>().size());
+        notes.OpenSelected();
+        QCOMPARE(static_cast<int>(notes.findChildren<TCaptionPrp *>().size()), before);
+    }
+
+    void floatingWindowClosesWhenItsItemGoes()
+    {
+        Project p;
+        QWidget owner;
+        TCaptionPrp window;
+        window.MakeFloating(&owner);
+        window.Project = &p.c;
+        window.ShowItem(TItemRef(p.beta));
+        window.show();
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.Closing);
+        window.Transfer(true);
+        QCOMPARE(m_host.syncs, 1);
+
+        p.beta->Delete();
+        // Leaving the caption editor commits, which finds the note gone: the window closes
+        // without writing anything or redrawing sheets.
+        window.Transfer(true);
+        QVERIFY(window.Closing);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(m_host.syncs, 1);
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(window.ED_Caption, &out);
+        QCOMPARE(m_host.syncs, 1);
+
+        // Showing a live item clears Closing again.
+        window.ShowItem(TItemRef(p.alpha));
+        QVERIFY(!window.Closing);
+        QCOMPARE(window.ED_Caption->text(), QStringLiteral("Alpha"));
+    }
+
+    void withoutProjectAWindowNeverClosesItself()
+    {
+        auto p = std::make_unique<Project>();
+        TCaptionPrp window;
+        window.ShowItem(TItemRef(p->plan));
+        window.show();
+        p->plan->Delete();
+        // No project to ask, so nothing is checked (and nothing read: the caption stays).
+        window.Transfer(true);
+        QVERIFY(!window.Closing);
+        QVERIFY(window.isVisible());
+    }
+
+    void showingTheSameItemReloads()
+    {
+        Project p;
+        TCaptionPrp window;
+        window.Project = &p.c;
+        window.ShowItem(TItemRef(p.file));
+        QCOMPARE(window.ED_Caption->text(), QStringLiteral("File"));
+        window.ED_Caption->setText(QStringLiteral("typed"));
+        window.ShowItem(TItemRef(p.file));
+        QCOMPARE(window.ED_Caption->text(), QStringLiteral("File"));
+        QCOMPARE(window.IL_Property.size(), NavIcons::Count);
+        QVERIFY(window.ED_Caption->isReadOnly());
+    }
+
+    void captionEditorKeepsTheHeaderWidth()
+    {
+        Project p;
+        TCaptionPrp window;
+        window.Project = &p.c;
+        window.ShowItem(TItemRef(p.alpha));
+        window.show();
+        for (int width : { 475, 300, 612 }) {
+            window.resize(width, 200);
+            QApplication::processEvents();
+            QCOMPARE(window.ED_Caption->width(), window.InfoBar->width());
+            QCOMPARE(window.ED_Caption->geometry().topLeft(), QPoint(0, 2));
+            QCOMPARE(window.ED_Caption->height(), 21);
+        }
+        QCOMPARE(window.InfoBar->height(), 25);
+        // Hiding the window hides the caption editor.
+        window.hide();
+        QVERIFY(window.ED_Caption->isHidden());
+    }
+};
+
+QTEST_MAIN(TestPropertyForm)
+#include "tst_propertyform.moc"
