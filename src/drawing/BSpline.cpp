@@ -44,13 +44,10 @@ void TBSpline::UpdateEnds()
     Vertices[n + 1] = reflect(Vertices[n], Vertices[n - 1]);
 }
 
-TVertex TBSpline::Evaluate(float t) const
+TBSpline::TWeights TBSpline::Weights(int32_t vertexCount, float t)
 {
-    // With fewer than two vertices the phantoms are stale: the curve is its one vertex, or none.
-    if (VertexCount < 2)
-        return VertexCount == 1 ? Vertices[1] : TVertex {};
-    TVertex result;
-    const float s = static_cast<float>(VertexCount - 1) * t;
+    TWeights weights;
+    const float s = static_cast<float>(vertexCount - 1) * t;
     const auto k = static_cast<int32_t>(s);
     // Of the six candidates k - 2 .. k + 3 only k .. k + 3 can lie closer than 2 to s (for t in
     // [0, 1]); the others are still tested for t outside it.
@@ -59,17 +56,36 @@ TVertex TBSpline::Evaluate(float t) const
         const double u = std::fabs(static_cast<double>(s) - (i - 1));
         if (u >= 2.0)
             continue;
-        const double w = u < 1.0 ? 2.0 / 3.0 - u * u + u * u * u / 2.0
-                                 : (2.0 - u) * (2.0 - u) * (2.0 - u) / 6.0;
-        if (i < 0 || i > VertexCount + 1)
+        if (i < 0 || i > vertexCount + 1)
             continue; // only reachable for t outside [0, 1]
-        const TVertex &v = Vertices[static_cast<size_t>(i)];
+        weights.Index[weights.Count] = i;
+        weights.W[weights.Count] = u < 1.0 ? 2.0 / 3.0 - u * u + u * u * u / 2.0
+                                           : (2.0 - u) * (2.0 - u) * (2.0 - u) / 6.0;
+        ++weights.Count;
+    }
+    return weights;
+}
+
+TVertex TBSpline::Evaluate(const TWeights &weights) const
+{
+    TVertex result;
+    for (int32_t j = 0; j < weights.Count; ++j) {
+        const TVertex &v = Vertices[static_cast<size_t>(weights.Index[j])];
+        const double w = weights.W[j];
         // Each partial sum is kept as a float, as the curve is specified in 32-bit floats.
         result.x = static_cast<float>(result.x + w * v.x);
         result.y = static_cast<float>(result.y + w * v.y);
         result.z = static_cast<float>(result.z + w * v.z);
     }
     return result;
+}
+
+TVertex TBSpline::Evaluate(float t) const
+{
+    // With fewer than two vertices the phantoms are stale: the curve is its one vertex, or none.
+    if (VertexCount < 2)
+        return VertexCount == 1 ? Vertices[1] : TVertex {};
+    return Evaluate(Weights(VertexCount, t));
 }
 
 TVertex TBSpline::GetVertex(int32_t i) const

@@ -33,6 +33,21 @@ public:
     void UpdateEnds();
     /** The point at t in [0, 1]; vertex 1 at t = 0, the last vertex at t = 1. */
     TVertex Evaluate(float t) const;
+
+    /** The vertices that contribute to one point of the curve, with their weights. */
+    struct TWeights
+    {
+        int32_t Count = 0;
+        int32_t Index[6] = {};
+        double W[6] = {};
+    };
+    /**
+     * The weights Evaluate(t) uses on a spline of that many vertices. Curves sample the same
+     * parameters over and over; their weights can be kept and applied with Evaluate(weights),
+     * which gives exactly Evaluate(t).
+     */
+    static TWeights Weights(int32_t vertexCount, float t);
+    TVertex Evaluate(const TWeights &weights) const;
     /** Vertex i, 0 .. VertexCount + 1 (phantoms included). */
     TVertex GetVertex(int32_t i) const;
     /** The smallest rectangle holding every vertex, phantoms included, which holds the curve. */

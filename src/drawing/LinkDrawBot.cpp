@@ -14,7 +14,6 @@
 
 namespace {
 constexpr int32_t CurveSegments = 150;
-constexpr float StartMarkStep = 0.01f;
 constexpr int32_t StartMarkRadius = 4;
 } // namespace
 
@@ -96,10 +95,28 @@ bool TLinkDrawBot::MayShow()
     if (!ShowLabel)
         return false;
     // The label is centred on a point of the curve; allow twice its measured extent.
-    const std::string text = LabelText();
-    const double w = Canvas->ToDevice(Canvas->TextWidth(text));
-    const double h = Canvas->ToDevice(Canvas->TextHeight(text));
-    return Canvas->MayShow(box(margin + 2 * w + 8, margin + 2 * h + 8));
+    const TTextSize extent = LabelExtent(LabelText());
+    return Canvas->MayShow(box(margin + 2.0 * extent.Width + 8, margin + 2.0 * extent.Height + 8));
+}
+
+TTextSize TLinkDrawBot::LabelExtent(const std::string &text)
+{
+    // Relation names repeat across thousands of links; measure each once per font and zoom.
+    const TCanvasFont font = Canvas->Canvas->Font();
+    if (!(font == m_extentFont) || m_extentScale != Canvas->Scale) {
+        m_extents.clear();
+        m_extentFont = font;
+        m_extentScale = Canvas->Scale;
+    }
+    auto found = m_extents.find(text);
+    if (found != m_extents.end())
+        return found->second;
+    if (m_extents.size() > 1024)
+        m_extents.clear();
+    const TTextSize extent { Canvas->ToDevice(Canvas->TextWidth(text)),
+        Canvas->ToDevice(Canvas->TextHeight(text)) };
+    m_extents.emplace(text, extent);
+    return extent;
 }
 
 void TLinkDrawBot::PaintCurve(bool withHandles)
@@ -117,8 +134,9 @@ void TLinkDrawBot::PaintCurve(bool withHandles)
     if (!Spline || !Spline->IsBuilt())
         return;
     TPoint points[CurveSegments + 1];
+    const auto &weights = TQivSpline::CurveWeights();
     for (int32_t i = 0; i <= CurveSegments; ++i) {
-        const TVertex p = Spline->Evaluate(static_cast<float>(i) / CurveSegments);
+        const TVertex p = Spline->Evaluate(weights[static_cast<size_t>(i)]);
         points[i] = { RoundHalfEven(p.x), RoundHalfEven(p.y) };
     }
     Canvas->Polyline(points, CurveSegments + 1);
@@ -148,8 +166,8 @@ void TLinkDrawBot::PaintStartMark()
     const TNoteItem *from = Link->FromNote();
     const TPosItem *pos = SheetQueries::PositionOf(from, Sheet);
     TVertex p;
-    for (float t = 0.0f; t < 1.0f; t += StartMarkStep) {
-        p = Spline->Evaluate(t);
+    for (const TBSpline::TWeights &weights : TQivSpline::StartMarkWeights()) {
+        p = Spline->Evaluate(weights);
         if (pos) {
             const int32_t x = RoundHalfEven(p.x);
             const int32_t y = RoundHalfEven(p.y);

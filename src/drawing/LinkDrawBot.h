@@ -3,7 +3,11 @@
 #include "drawing/DrawBot.h"
 #include "drawing/QivSpline.h"
 
+#include "drawing/PlatformCanvas.h"
+
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 class TAggSpline;
 class TLinkItem;
@@ -41,6 +45,13 @@ protected:
     /** Whether the curve, its marks or its label can reach the visible area. */
     bool MayShow();
     std::string LabelText() const;
+    /** The measured extent of a label, remembered for the current font and zoom. */
+    TTextSize LabelExtent(const std::string &text);
+
+private:
+    std::unordered_map<std::string, TTextSize> m_extents;
+    TCanvasFont m_extentFont;
+    double m_extentScale = 0;
 };
 
 /** Paints a link of which one end is drawn at the aggregation note standing for its sheet. */

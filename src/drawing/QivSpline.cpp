@@ -79,13 +79,55 @@ bool TQivSpline::NearCurve(int32_t x, int32_t y, int32_t tol) const
     if (x <= std::floor(minX) - tol - 1.0 || x >= std::ceil(maxX) + tol + 1.0
         || y <= std::floor(minY) - tol - 1.0 || y >= std::ceil(maxY) + tol + 1.0)
         return false;
+    auto near = [&](const TVertex &p) {
+        return std::abs(static_cast<int64_t>(RoundHalfEven(p.x)) - x) < tol
+            && std::abs(static_cast<int64_t>(RoundHalfEven(p.y)) - y) < tol;
+    };
+    if (VertexCount == 4) {
+        for (const TWeights &weights : NearWeights()) {
+            if (near(Evaluate(weights)))
+                return true;
+        }
+        return false;
+    }
     for (float t = 0.0f; t < 1.0f; t += SampleStep) {
-        const TVertex p = Evaluate(t);
-        if (std::abs(static_cast<int64_t>(RoundHalfEven(p.x)) - x) < tol
-            && std::abs(static_cast<int64_t>(RoundHalfEven(p.y)) - y) < tol)
+        if (near(Evaluate(t)))
             return true;
     }
     return false;
+}
+
+const std::vector<TBSpline::TWeights> &TQivSpline::CurveWeights()
+{
+    static const std::vector<TWeights> weights = [] {
+        std::vector<TWeights> w;
+        for (int32_t i = 0; i <= 150; ++i)
+            w.push_back(Weights(4, static_cast<float>(i) / 150));
+        return w;
+    }();
+    return weights;
+}
+
+const std::vector<TBSpline::TWeights> &TQivSpline::NearWeights()
+{
+    static const std::vector<TWeights> weights = [] {
+        std::vector<TWeights> w;
+        for (float t = 0.0f; t < 1.0f; t += SampleStep)
+            w.push_back(Weights(4, t));
+        return w;
+    }();
+    return weights;
+}
+
+const std::vector<TBSpline::TWeights> &TQivSpline::StartMarkWeights()
+{
+    static const std::vector<TWeights> weights = [] {
+        std::vector<TWeights> w;
+        for (float t = 0.0f; t < 1.0f; t += 0.01f)
+            w.push_back(Weights(4, t));
+        return w;
+    }();
+    return weights;
 }
 
 TRect TQivSpline::HandleRect(int32_t which) const

@@ -3,6 +3,8 @@
 #include "drawing/BSpline.h"
 #include "drawing/Geometry.h"
 
+#include <vector>
+
 class TLinkItem;
 class TNoteItem;
 class TPosItem;
@@ -21,7 +23,7 @@ public:
     void Build(TLinkItem *link, TSheetItem *sheet, const TPosItem *posFrom, const TPosItem *posTo);
 
     /** False when Build found no position for one of the ends. */
-    bool IsBuilt() const { return VertexCount >= 4; }
+    bool IsBuilt() const { return VertexCount == 4; }
 
     /** Some sample of the curve, rounded, lies strictly within tol of (x, y) in both axes. */
     bool NearCurve(int32_t x, int32_t y, int32_t tol) const;
@@ -35,6 +37,13 @@ public:
 
     /** Samples NearCurve tests; t accumulates in a float, so the last lies just below 1. */
     static constexpr float SampleStep = 1.0f / 150.0f;
+
+    /** The weights of a link curve (four vertices) at t = i / 150, i = 0 .. 150. */
+    static const std::vector<TWeights> &CurveWeights();
+    /** The weights of a link curve at the samples NearCurve tests. */
+    static const std::vector<TWeights> &NearWeights();
+    /** The weights of a link curve at t = 0, 0.01, 0.02, ... (float steps) below 1. */
+    static const std::vector<TWeights> &StartMarkWeights();
 
 protected:
     /** Adds the four vertices between the two notes' boxes with the link's handle rule. */

@@ -6,6 +6,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
+#include <QStaticText>
+#include <QtMath>
 
 #include <algorithm>
 #include <vector>
@@ -77,7 +79,23 @@ void QtCanvas::applyBrush()
 
 void QtCanvas::drawRing(int32_t l, int32_t t, int32_t r, int32_t b)
 {
-    // Walk the ring clockwise from the top-left pixel so that dots run on around the corners.
+    applyMode(m_pen.mode);
+    const QColor colour = toQColor(m_pen.color);
+    if (m_pen.style == TPenStyle::Solid) {
+        // Four bands that do not overlap: top, bottom, and the sides between them.
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(colour);
+        m_painter.drawRect(QRect(l, t, r - l, 1));
+        if (b - 1 > t)
+            m_painter.drawRect(QRect(l, b - 1, r - l, 1));
+        if (b - t > 2) {
+            m_painter.drawRect(QRect(l, t + 1, 1, b - t - 2));
+            if (r - 1 > l)
+                m_painter.drawRect(QRect(r - 1, t + 1, 1, b - t - 2));
+        }
+        return;
+    }
+    // Dots: walk the ring clockwise from the top-left pixel so that they run on round corners.
     std::vector<QPoint> points;
     points.reserve(static_cast<size_t>(2 * ((r - l) + (b - t))));
     for (int32_t x = l; x < r; ++x)
@@ -92,19 +110,15 @@ void QtCanvas::drawRing(int32_t l, int32_t t, int32_t r, int32_t b)
         for (int32_t y = b - 2; y > t; --y)
             points.emplace_back(l, y);
     }
-    if (m_pen.style == TPenStyle::Dot) {
-        std::vector<QPoint> dots;
-        dots.reserve(points.size() / 2 + 1);
-        for (size_t i = 0; i < points.size(); i += 2 * DotLength)
-            dots.push_back(points[i]);
-        points.swap(dots);
-    }
-    QPen pen(toQColor(m_pen.color));
+    std::vector<QPoint> dots;
+    dots.reserve(points.size() / 2 + 1);
+    for (size_t i = 0; i < points.size(); i += 2 * DotLength)
+        dots.push_back(points[i]);
+    QPen pen(colour);
     pen.setWidth(1);
     pen.setCosmetic(true);
     m_painter.setPen(pen);
-    applyMode(m_pen.mode);
-    m_painter.drawPoints(points.data(), static_cast<int>(points.size()));
+    m_painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
 }
 
 void QtCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -195,41 +209,65 @@ void QtCanvas::Polyline(const TPoint *points, int32_t count)
     applyMode(TPenMode::Copy);
 }
 
-const QtCanvas::CachedFont &QtCanvas::cachedFont(const TCanvasFont &font)
+QtCanvas::CachedFont &QtCanvas::cachedFont(const TCanvasFont &font)
 {
+    // Shared by every canvas, as a window makes a new one for each paint. Never destroyed: the
+    // fonts must not outlive the application object at exit.
+    using Fonts = std::map<std::pair<std::string, int32_t>, std::unique_ptr<CachedFont>>;
+    static Fonts *fonts = new Fonts;
     auto key = std::make_pair(font.Name, font.Height);
-    auto found = m_fonts.find(key);
-    if (found != m_fonts.end())
+    auto found = fonts->find(key);
+    if (found != fonts->end())
         return *found->second;
+    if (fonts->size() > 64)
+        fonts->clear(); // every zoom step is a font height of its own
     QFont qfont(CodePage::toQString(font.Name));
     qfont.setStyleHint(QFont::SansSerif);
     qfont.setPixelSize(std::max(font.Height, 1));
-    auto cached = std::make_unique<CachedFont>(CachedFont { qfont, QFontMetrics(qfont) });
-    return *m_fonts.emplace(key, std::move(cached)).first->second;
+    auto cached = std::make_unique<CachedFont>(CachedFont { qfont, QFontMetrics(qfont), {}, {} });
+    return *fonts->emplace(key, std::move(cached)).first->second;
 }
 
 void QtCanvas::TextOut(int32_t x, int32_t y, const std::string &text)
 {
     if (text.empty())
         return;
-    const CachedFont &font = cachedFont(m_font);
-    const QString s = CodePage::toQString(text);
+    CachedFont &font = cachedFont(m_font);
+    // A laid-out text is kept per font: a repaint draws the same captions and labels again.
+    auto found = font.texts.find(text);
+    if (found == font.texts.end()) {
+        if (font.texts.size() > 4096)
+            font.texts.clear();
+        QStaticText laidOut(CodePage::toQString(text));
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font.font);
+        found = font.texts.emplace(text, std::move(laidOut)).first;
+    }
     if (brushPaints()) {
         // An opaque text background, as with a solid brush on the original platform.
-        m_painter.fillRect(QRect(x, y, font.metrics.horizontalAdvance(s), font.metrics.height()),
-            toQColor(m_brush.color));
+        const QSizeF size = found->second.size();
+        m_painter.fillRect(
+            QRect(x, y, qCeil(size.width()), font.metrics.height()), toQColor(m_brush.color));
     }
     m_painter.setFont(font.font);
     m_painter.setPen(m_font.Color == clNone ? QColor(Qt::black) : toQColor(m_font.Color));
     applyMode(TPenMode::Copy);
-    m_painter.drawText(QPoint(x, y + font.metrics.ascent()), s);
+    m_painter.drawStaticText(QPoint(x, y), found->second);
 }
 
 TTextSize QtCanvas::TextExtent(const std::string &text)
 {
-    const CachedFont &font = cachedFont(m_font);
-    const QString s = CodePage::toQString(text);
-    return { font.metrics.horizontalAdvance(s), font.metrics.height() };
+    // Caption layout measures the same words again and again; shaping them is the slow part.
+    CachedFont &font = cachedFont(m_font);
+    auto found = font.widths.find(text);
+    if (found != font.widths.end())
+        return { found->second, font.metrics.height() };
+    if (font.widths.size() > 8192)
+        font.widths.clear();
+    const int width = font.metrics.horizontalAdvance(CodePage::toQString(text));
+    font.widths.emplace(text, width);
+    return { width, font.metrics.height() };
 }
 
 void QtCanvas::StretchDraw(const TRect &r, const TPlatformImage &image)

@@ -5,9 +5,12 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPoint>
+#include <QStaticText>
 
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 class ImageCache;
@@ -75,6 +78,8 @@ private:
     {
         QFont font;
         QFontMetrics metrics;
+        std::unordered_map<std::string, int> widths;
+        std::unordered_map<std::string, QStaticText> texts;
     };
 
     bool brushPaints() const;
@@ -83,7 +88,7 @@ private:
     void applyBrush();
     /** A one-pixel ring along the inside of the rectangle, each pixel once. */
     void drawRing(int32_t l, int32_t t, int32_t r, int32_t b);
-    const CachedFont &cachedFont(const TCanvasFont &font);
+    static CachedFont &cachedFont(const TCanvasFont &font);
 
     QPainter &m_painter;
     ImageCache *m_images;
@@ -91,5 +96,4 @@ private:
     BrushState m_brush;
     TCanvasFont m_font { "MS Sans Serif", 11, clNone };
     QPoint m_penPos;
-    std::map<std::pair<std::string, int32_t>, std::unique_ptr<CachedFont>> m_fonts;
 };

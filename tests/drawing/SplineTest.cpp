@@ -218,3 +218,35 @@ TEST(AggSpline, DrawsTheAbsentEndAtTheAggregationNote)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BSpline, KeptWeightsGiveExactlyTheDirectEvaluation)
+{
+    TBSpline s;
+    s.AddVertex({ 12.5f, -7.25f, 0 });
+    s.AddVertex({ 301.0f, 44.0f, 0 });
+    s.AddVertex({ -80.0f, 913.0f, 0 });
+    s.AddVertex({ 1234.0f, 56.0f, 0 });
+    const auto check
+        = [&](const std::vector<TBSpline::TWeights> &table, const std::vector<float> &ts) {
+              ASSERT_EQ(table.size(), ts.size());
+              for (size_t i = 0; i < ts.size(); ++i)
+                  EXPECT_EQ(s.Evaluate(table[i]), s.Evaluate(ts[i])) << "t " << ts[i];
+          };
+    std::vector<float> curve, near, mark;
+    for (int i = 0; i <= 150; ++i)
+        curve.push_back(static_cast<float>(i) / 150);
+    for (float t = 0.0f; t < 1.0f; t += TQivSpline::SampleStep)
+        near.push_back(t);
+    for (float t = 0.0f; t < 1.0f; t += 0.01f)
+        mark.push_back(t);
+    check(TQivSpline::CurveWeights(), curve);
+    check(TQivSpline::NearWeights(), near);
+    check(TQivSpline::StartMarkWeights(), mark);
+    // Outside [0, 1] the direct evaluation still reads only vertices that exist.
+    EXPECT_EQ(s.Evaluate(TBSpline::Weights(4, -0.2f)), s.Evaluate(-0.2f));
+    EXPECT_EQ(s.Evaluate(TBSpline::Weights(4, 1.3f)), s.Evaluate(1.3f));
+}
+
+} // namespace
