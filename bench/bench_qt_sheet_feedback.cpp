@@ -4,8 +4,9 @@
 //
 // The window keeps the sheet in an offscreen image and draws gesture feedback in XOR over a copy
 // of it, so a feedback frame is: the handler's hit tests, one copy of the visible image and the
-// XOR figure. The full repaint (after a drop, a release, a scroll step) draws the visible part of
-// the sheet afresh. Each frame here repeats exactly those steps.
+// XOR figure. The full repaint (after a drop, a release, a scroll beyond the drawn part) draws the
+// sheet afresh, half a window beyond the visible part on every side, so that a scroll step within
+// that margin is only a copy. Each frame here repeats exactly those steps.
 #include "drawing/LinkDrawBot.h"
 #include "drawing/SelDrawBot.h"
 #include "drawing/SheetView.h"
@@ -97,7 +98,7 @@ SheetProject &Project()
 struct Window
 {
     SheetProject &p = Project();
-    QImage offscreen { ViewWidth + 4, ViewHeight + 4, QImage::Format_RGB32 };
+    QImage offscreen { 2 * ViewWidth + 4, 2 * ViewHeight + 4, QImage::Format_RGB32 };
     QImage screen { ViewWidth, ViewHeight, QImage::Format_ARGB32_Premultiplied };
     QImage idle { 1, 1, QImage::Format_RGB32 };
     QPainter idlePainter { &idle };
@@ -127,8 +128,10 @@ struct Window
 
     void RenderOffscreen()
     {
-        const int32_t left = static_cast<int32_t>(std::floor(hs / offscreenCanvas.Scale));
-        const int32_t top = static_cast<int32_t>(std::floor(vs / offscreenCanvas.Scale));
+        const int32_t left
+            = static_cast<int32_t>(std::floor((hs - ViewWidth / 2) / offscreenCanvas.Scale));
+        const int32_t top
+            = static_cast<int32_t>(std::floor((vs - ViewHeight / 2) / offscreenCanvas.Scale));
         offscreenCanvas.OriginX = -left;
         offscreenCanvas.OriginY = -top;
         QPainter painter(&offscreen);
@@ -145,7 +148,7 @@ struct Window
     {
         QPainter painter(&screen);
         painter.translate(-hs, -vs); // paint-area pixels, as the window's painter has them
-        painter.drawImage(QPoint(hs - 1, vs - 1), offscreen);
+        painter.drawImage(QPoint(hs - ViewWidth / 2 - 1, vs - ViewHeight / 2 - 1), offscreen);
         QtCanvas canvas(painter);
         Bind(screenCanvas, canvas);
         f(canvas);
@@ -166,11 +169,15 @@ BENCHMARK(BM_SheetFullRepaint)->Unit(benchmark::kMillisecond);
 void BM_SheetScrollStep(benchmark::State &state)
 {
     Window w;
+    const int origin = w.hs;
     int step = 0;
     for (auto _ : state) {
-        w.hs = 3600 + (step++ % 20) * 20;
-        w.RenderOffscreen();
-        w.Frame([](QtCanvas &) {});
+        // Steps of 20 pixels within the drawn margin: the image is only copied elsewhere.
+        const int hs = origin + (step++ % 20) * 20;
+        QPainter painter(&w.screen);
+        painter.translate(-hs, -w.vs);
+        painter.drawImage(
+            QPoint(origin - ViewWidth / 2 - 1, w.vs - ViewHeight / 2 - 1), w.offscreen);
     }
 }
 BENCHMARK(BM_SheetScrollStep)->Unit(benchmark::kMillisecond);

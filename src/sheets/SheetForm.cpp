@@ -241,12 +241,10 @@ void TDrawSheet::FormCreate()
     SB_Sheet->setWidget(PB_Sheet);
     SB_Sheet->setFocusPolicy(Qt::NoFocus);
     PB_Sheet->resize(1, 1);
-    auto stale = [this] {
-        m_offscreenStale = true;
-        PB_Sheet->update();
-    };
-    connect(SB_Sheet->horizontalScrollBar(), &QScrollBar::valueChanged, this, stale);
-    connect(SB_Sheet->verticalScrollBar(), &QScrollBar::valueChanged, this, stale);
+    // A scroll needs a new image only when it leaves the part already drawn (checked at paint).
+    auto scrolled = [this] { PB_Sheet->update(); };
+    connect(SB_Sheet->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+    connect(SB_Sheet->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
 
     TSheet_Size1 = new TSheet_Size(SB_Sheet->viewport());
     TSheet_Size1->setObjectName(QStringLiteral("TSheet_Size1"));
@@ -273,6 +271,10 @@ void TDrawSheet::FormCreate()
     connect(SizeSheet1, &QAction::triggered, this, &TDrawSheet::SizeSheet1Click);
 
     LinkHint->setObjectName(QStringLiteral("LinkHint"));
+    // A top-level hint does not inherit the window's small font; the text must fit 100 x 15.
+    LinkHint->setFont(windowFont);
+    LinkHint->setContentsMargins(0, 0, 0, 0);
+    LinkHint->setIndent(1);
     LinkHint->setText(LinkHintText);
     LinkHint->setFrameShape(QFrame::Box);
     LinkHint->setAutoFillBackground(true);
@@ -423,17 +425,20 @@ void TDrawSheet::RenderOffscreen()
     const int ch = SB_Sheet->viewport()->height();
     const double scale = OffscreenCanvas->Scale;
 
-    // The origin is a whole number of sheet units at or left of the scroll position, so the image
-    // starts at or before the first visible pixel and every visible pixel is covered.
-    const int32_t left = static_cast<int32_t>(std::floor(hs / scale));
-    const int32_t top = static_cast<int32_t>(std::floor(vs / scale));
+    // The image reaches half a window beyond the visible part on every side, so that scrolling
+    // by less than that only copies it. Its origin is a whole number of sheet units at or left of
+    // its first pixel, so every pixel it should cover is covered.
+    const int wantX = std::max(0, hs - cw / 2);
+    const int wantY = std::max(0, vs - ch / 2);
+    const int32_t left = static_cast<int32_t>(std::floor(wantX / scale));
+    const int32_t top = static_cast<int32_t>(std::floor(wantY / scale));
     OffscreenCanvas->OriginX = -left;
     OffscreenCanvas->OriginY = -top;
-    const int x0 = std::min(OffscreenCanvas->ToDevice(left), hs);
-    const int y0 = std::min(OffscreenCanvas->ToDevice(top), vs);
+    const int x0 = std::min(OffscreenCanvas->ToDevice(left), wantX);
+    const int y0 = std::min(OffscreenCanvas->ToDevice(top), wantY);
     const int margin = static_cast<int>(std::ceil(scale)) + 2;
-    const int w = std::max(1, std::min(cw + (hs - x0) + margin, PB_Sheet->width() - x0));
-    const int h = std::max(1, std::min(ch + (vs - y0) + margin, PB_Sheet->height() - y0));
+    const int w = std::max(1, std::min(hs + cw + cw / 2 - x0 + margin, PB_Sheet->width() - x0));
+    const int h = std::max(1, std::min(vs + ch + ch / 2 - y0 + margin, PB_Sheet->height() - y0));
     if (Offscreen.size() != QSize(w, h))
         Offscreen = QImage(w, h, QImage::Format_RGB32);
 
@@ -452,7 +457,6 @@ void TDrawSheet::RenderOffscreen()
     Bind(*OffscreenCanvas, *m_idleCanvas);
 
     m_offscreenPos = QPoint(x0, y0);
-    m_offscreenScroll = QPoint(hs, vs);
     m_offscreenStale = false;
 }
 
@@ -467,8 +471,7 @@ void TDrawSheet::PB_SheetPaint(QPainter &painter, const QRect &area)
         SB_Sheet->horizontalScrollBar()->value(), SB_Sheet->verticalScrollBar()->value());
     const QRect visible(scroll, SB_Sheet->viewport()->size());
     const QRect covered(m_offscreenPos, Offscreen.size());
-    if (m_offscreenStale || scroll != m_offscreenScroll
-        || !covered.contains(visible.intersected(PB_Sheet->rect())))
+    if (m_offscreenStale || !covered.contains(visible.intersected(PB_Sheet->rect())))
         RenderOffscreen();
     painter.drawImage(m_offscreenPos, Offscreen);
 

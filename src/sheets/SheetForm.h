@@ -38,7 +38,8 @@ class TVCanvas;
  * Feedback while the mouse moves (rubber band, resize outline, outline of moved notes, dragged
  * link curve) is kept as state and drawn in XOR over the offscreen image at each paint, so a
  * mouse move costs a copy of the visible image, never a repaint of the sheet. The sheet itself is
- * drawn again only after Redraw, a scroll or a resize.
+ * drawn again only after Redraw, a resize, or a scroll beyond the part already drawn (the image
+ * reaches half a window beyond the visible part).
  */
 class TDrawSheet : public QWidget
 {
@@ -225,7 +226,6 @@ private:
     bool m_handleFeedback = false;
     bool m_offscreenStale = true;
     QPoint m_offscreenPos;
-    QPoint m_offscreenScroll;
     // The platform canvas the virtual canvases hold while nothing is being painted.
     QImage m_idleImage;
     QPainter m_idlePainter;

@@ -100,6 +100,8 @@ private slots:
     void zoomCombo_data();
     void zoomCombo();
     void zoomKeepsCentre();
+    void scrolledViewShowsSheetUnderIt_data();
+    void scrolledViewShowsSheetUnderIt();
     void popupMenuRules();
     void doubleClickEditsLink();
     void doubleClickOnNoteAsksHost();
@@ -719,6 +721,47 @@ void TestSheetWindow::zoomKeepsCentre()
     m_window->SetZoom(10);
     m_window->ZoomOut();
     QCOMPARE(m_p->sheet->Zoom(), 10);
+}
+
+void TestSheetWindow::scrolledViewShowsSheetUnderIt_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QPoint>("scroll");
+    QTest::newRow("100 %, small step") << 100 << Pt(30, 20);
+    QTest::newRow("100 %, far") << 100 << Pt(1300, 1000);
+    QTest::newRow("250 %, far") << 250 << Pt(3500, 2800);
+    QTest::newRow("30 %, to the end") << 30 << Pt(110, 60);
+}
+
+void TestSheetWindow::scrolledViewShowsSheetUnderIt()
+{
+    QFETCH(int, zoom);
+    QFETCH(QPoint, scroll);
+    TNoteItem *note = m_p->note("far", 1500, 1200, 80, 50);
+    note->SetColor(0x0000FF);
+    TNoteItem *near = m_p->note("near", 40, 30, 80, 50);
+    near->SetColor(0x00FF00);
+    open(500, 400);
+    m_window->SetZoom(zoom);
+    area()->grab(); // drawn once at the first position
+    m_window->SB_Sheet->horizontalScrollBar()->setValue(scroll.x());
+    m_window->SB_Sheet->verticalScrollBar()->setValue(scroll.y());
+    QCOMPARE(m_window->SB_Sheet->horizontalScrollBar()->value(), scroll.x());
+    const TVCanvas &c = *m_window->OffscreenCanvas;
+    // The pixel where each note's box is, in paint-area coordinates, as the hit tests see it.
+    int checked = 0;
+    for (auto [n, colour] : { std::pair { note, QColor(Qt::red) }, { near, QColor(Qt::green) } }) {
+        const TPosItem *pos = m_p->project.PositionOf(n, m_p->sheet);
+        const QPoint inside(c.ToDevice(pos->X() + 60), c.ToDevice(pos->Y() + 40));
+        const QRect visible(scroll, m_window->SB_Sheet->viewport()->size());
+        if (!visible.contains(inside))
+            continue;
+        const QImage shot = area()->grab(QRect(inside, QSize(1, 1))).toImage();
+        QCOMPARE(QColor(shot.pixel(0, 0)), colour);
+        QCOMPARE(m_window->SheetView->NoteAt(inside.x(), inside.y()), n);
+        ++checked;
+    }
+    QCOMPARE(checked, 1);
 }
 
 void TestSheetWindow::popupMenuRules()
