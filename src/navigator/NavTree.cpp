@@ -314,7 +314,8 @@ void TNavTree::FillNode(TNavTreeNode *node)
         AddPositionNodes(node, data.Sheet());
         break;
     case TItemRef::Kind::Note:
-        if (!data.Note()->IsAggregation())
+        // A note under a sheet stands for its position there and never has children.
+        if (!data.Note()->IsAggregation() && node->parent() == NotesNode)
             AddNoteAttachmentNodes(node, data.Note());
         break;
     default:

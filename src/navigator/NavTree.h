@@ -107,7 +107,7 @@ public:
     void BuildSheets();
     void BuildNotes();
     void BuildAttachments();
-    /** Adds the children of a group, sheet or ordinary note node that has none yet. */
+    /** Adds the children of a group, sheet or ordinary note node (under "Notes") without any. */
     void FillNode(TNavTreeNode *node);
 
     TNavTreeNode *AddSheetNode(TSheetItem *sheet);

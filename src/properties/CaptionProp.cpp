@@ -3,12 +3,17 @@
 #include "model/Container.h"
 #include "platform/CodePage.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 TCaptionPrp::TCaptionPrp(QWidget *parent)
     : TPropertyFrm(parent)
 {
+    m_details = new QLabel(this);
+    m_details->setWordWrap(true);
+    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ClientLayout()->addWidget(m_details);
     ClientLayout()->addStretch(1);
 }
 
@@ -46,6 +51,7 @@ bool TCaptionPrp::Transfer(bool toItem)
     if (toItem)
         return TPropertyFrm::Transfer(true); // the caption is read-only: nothing to write back
     QString kind;
+    QString details;
     std::string caption;
     switch (m_item.kind) {
     case TItemRef::Kind::Sheet:
@@ -59,6 +65,7 @@ bool TCaptionPrp::Transfer(bool toItem)
     case TItemRef::Kind::Attachment:
         kind = QStringLiteral("Attachment");
         caption = m_item.Attachment()->Caption();
+        details = CodePage::toQString(m_item.Attachment()->Target());
         break;
     default:
         break;
@@ -66,5 +73,6 @@ bool TCaptionPrp::Transfer(bool toItem)
     SetInfoText(kind);
     setWindowTitle(kind);
     ED_Caption->setText(CodePage::toQString(caption));
+    m_details->setText(details.isEmpty() ? kind : kind + QStringLiteral(": ") + details);
     return true;
 }

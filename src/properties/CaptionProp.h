@@ -2,6 +2,7 @@
 
 #include "properties/PropertyForm.h"
 
+class QLabel;
 class TContainer;
 
 /**
@@ -27,4 +28,5 @@ private:
     bool ItemVanished() const;
 
     TItemRef m_item;
+    QLabel *m_details = nullptr;
 };

@@ -239,6 +239,9 @@ private slots:
         tree.FillNode(ChildNamed(tree.NotesNode, "Alpha"));
         QCOMPARE(DumpTree(ChildNamed(tree.NotesNode, "Alpha")), Lines({ "Minutes/3" }));
 
+        tree.FillNode(ChildNamed(plan, "Alpha")); // a note under a sheet gets no children
+        QCOMPARE(ChildNamed(plan, "Alpha")->childCount(), 0);
+
         tree.FillNode(tree.AttachmentsNode);
         QCOMPARE(DumpTree(tree.AttachmentsNode), Lines({ "Minutes/3", "Website/3" }));
         // Nodes made on demand are registered like built ones.
