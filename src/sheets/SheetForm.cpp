@@ -143,6 +143,7 @@ void TDrawSheet::TPaintBox::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!m_owner->SheetAlive())
         return;
+    m_owner->SheetView->PruneSelection();
     m_owner->UpdateMenu();
     m_owner->ME_FormPopup->popup(event->globalPos());
 }
@@ -719,7 +720,8 @@ void TDrawSheet::PB_SheetMouseMove(
         XorLink(X, Y);
     }
 
-    // 2. Cursor and hover state.
+    // 2. Cursor and hover state. Another window may have taken a selected note off the sheet.
+    SheetView->PruneSelection();
     const std::vector<TNoteItem *> selected = SheetView->SelectedNotes();
     if (!BandActive && selected.size() == 1 && !Resizing && !HandleDragging
         && SheetView->NoteAt(X, Y) == selected.front()) {
@@ -952,7 +954,9 @@ void TDrawSheet::ShowLinkHint(TNoteItem *target)
     const TPosItem *pos = Project->PositionOf(target, Sheet);
     const QPoint topLeft = PB_Sheet->mapToGlobal(
         QPoint(OffscreenCanvas->ToDevice(pos->X()), OffscreenCanvas->ToDevice(pos->Y())));
-    LinkHint->setGeometry(QRect(topLeft, QSize(100, 15)));
+    // 100 x 15 fits the text in the original font; a wider substitute font widens the hint.
+    const int width = std::max(100, LinkHint->fontMetrics().horizontalAdvance(LinkHintText) + 4);
+    LinkHint->setGeometry(QRect(topLeft, QSize(width, 15)));
     LinkHint->show();
 }
 

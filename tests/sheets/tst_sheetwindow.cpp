@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -93,6 +94,7 @@ private slots:
     void duplicateLinkRefused();
     void linkHintFollowsTarget();
     void noSecondDragFromStalePress();
+    void itemsDeletedElsewhereDropOut();
     void deleteKey_data();
     void deleteKey();
     void expandPlacement();
@@ -100,6 +102,7 @@ private slots:
     void zoomCombo_data();
     void zoomCombo();
     void zoomKeepsCentre();
+    void ctrlWheelZoomKeepsPointUnderMouse();
     void scrolledViewShowsSheetUnderIt_data();
     void scrolledViewShowsSheetUnderIt();
     void popupMenuRules();
@@ -464,7 +467,8 @@ void TestSheetWindow::linkByDropThroughDialog()
     QVERIFY(!m_window->GhostShown());
     QVERIFY(m_window->LinkHint->isVisible());
     QCOMPARE(m_window->LinkHint->text(), QStringLiteral("Link to this note..."));
-    QCOMPARE(m_window->LinkHint->size(), QSize(100, 15));
+    QCOMPARE(m_window->LinkHint->height(), 15);
+    QVERIFY(m_window->LinkHint->width() >= 100);
     QCOMPARE(m_window->LinkHint->geometry().topLeft(), area()->mapToGlobal(Pt(400, 300)));
 
     bool shown = false;
@@ -568,6 +572,31 @@ void TestSheetWindow::noSecondDragFromStalePress()
     Press(area(), Pt(120, 120));
     DragTo(area(), Pt(140, 140));
     QCOMPARE(started.count(), 2);
+}
+
+void TestSheetWindow::itemsDeletedElsewhereDropOut()
+{
+    TRelationItem *type = m_p->relation("leads to");
+    TNoteItem *a = m_p->note("a", 100, 100);
+    TNoteItem *b = m_p->note("b", 500, 100);
+    TNoteItem *c = m_p->note("c", 100, 400);
+    TLinkItem *link = m_p->link(b, c, type);
+    open();
+    Click(area(), Pt(120, 120));
+    Click(area(), onCurve(link));
+    // Another window takes the selected note off the sheet and deletes the highlighted link.
+    m_p->project.PositionOf(a, m_p->sheet)->Delete();
+    link->Delete();
+    Hover(area(), Pt(178, 148));
+    QCOMPARE(m_window->Corner, 4);
+    m_window->UpdateMenu();
+    QVERIFY(!m_window->MI_Expand->isEnabled());
+    QVERIFY(!m_window->MI_LineStyle->isVisible());
+    QTest::keyClick(area(), Qt::Key_Delete); // nothing selected, nothing highlighted: no question
+    QVERIFY(m_dialogs.shown().empty());
+    QCOMPARE(m_p->sheet->PositionCount(), 2);
+    area()->grab();
+    QVERIFY(m_window->SheetView->Selection.empty());
 }
 
 void TestSheetWindow::deleteKey_data()
@@ -721,6 +750,29 @@ void TestSheetWindow::zoomKeepsCentre()
     m_window->SetZoom(10);
     m_window->ZoomOut();
     QCOMPARE(m_p->sheet->Zoom(), 10);
+}
+
+void TestSheetWindow::ctrlWheelZoomKeepsPointUnderMouse()
+{
+    open(500, 400);
+    auto *h = m_window->SB_Sheet->horizontalScrollBar();
+    auto *v = m_window->SB_Sheet->verticalScrollBar();
+    h->setValue(400);
+    v->setValue(300);
+    const QPoint mouse(520, 410); // paint-area pixels, 120 and 110 into the view
+    auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
+        QWheelEvent event(QPointF(mouse), area()->mapToGlobal(QPointF(mouse)), QPoint(),
+            QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area(), &event);
+    };
+    wheel(240, Qt::ControlModifier);
+    QCOMPARE(m_p->sheet->Zoom(), 120);
+    // The sheet point that was under the mouse (520, 410) is under it again.
+    QVERIFY(qAbs((h->value() + 120) / 1.2 - 520) <= 1.0);
+    QVERIFY(qAbs((v->value() + 110) / 1.2 - 410) <= 1.0);
+    // Without Ctrl the wheel scrolls and leaves the zoom alone.
+    wheel(-120, Qt::NoModifier);
+    QCOMPARE(m_p->sheet->Zoom(), 120);
 }
 
 void TestSheetWindow::scrolledViewShowsSheetUnderIt_data()
