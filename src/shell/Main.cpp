@@ -4,13 +4,17 @@
 #include "model/NoteItem.h"
 #include "model/ProjectFile.h"
 #include "model/SheetItem.h"
+#include "navigator/Navigator.h"
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
 #include "platform/Help.h"
+#include "platform/NavIcons.h"
 #include "platform/Settings.h"
+#include "properties/PropertyForm.h"
+#include "sheets/SheetForm.h"
+#include "sheets/SheetPrint.h"
 #include "shell/About.h"
 #include "shell/Artwork.h"
-#include "shell/ChildWindows.h"
 #include "shell/QivStart.h"
 #include "shell/SaveLoadFrm.h"
 #include "shell/adpMRU.h"
@@ -25,6 +29,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -134,7 +139,8 @@ TQivMain::TQivMain(QWidget *parent)
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
 
-    IL_Nav = Artwork::NavImages();
+    for (int i = 0; i < NavIcons::Count; ++i)
+        IL_Nav << NavIcons::Image(i);
     CreateActions();
     CreateMenus();
     CreateToolBars();
@@ -164,6 +170,8 @@ TQivMain::TQivMain(QWidget *parent)
 
 TQivMain::~TQivMain()
 {
+    if (TPropertyFrm::Host() == this)
+        TPropertyFrm::SetHost(nullptr);
     // The list is stored before the children go, while the settings key is known.
     delete adpMRU1;
     adpMRU1 = nullptr;
@@ -176,6 +184,14 @@ void TQivMain::CreateProgramWindows()
     m_saveLoadFrm = new TSaveLoadFrm(this); // kept hidden; every save shows its own
     m_autoSaveForm = new TfrmAutoSave(this, this);
     m_autoSaveForm->setProperty("helpPage", QStringLiteral("html/autosaveandautobackup.htm"));
+    TPropertyFrm::SetHost(this);
+    // The navigator is shown at once, as an MDI child.
+    m_navigator = new TNavForm(this);
+    m_navigator->setProperty("helpPage", QStringLiteral("html/showhideproperties.htm"));
+    m_mdi->addSubWindow(m_navigator)->show();
+    PlaceNavigator();
+    m_navigator->SetProject(m_project.get());
+    UpdateCommands();
 }
 
 void TQivMain::CreateActions()
@@ -412,45 +428,114 @@ void TQivMain::UpdateCommands()
 
 // --- services --------------------------------------------------------------------------------
 
-QList<TNavigatorWindow *> TQivMain::Navigators() const
+QList<TNavForm *> TQivMain::Navigators() const
 {
-    QList<TNavigatorWindow *> result;
+    QList<TNavForm *> result;
     for (QMdiSubWindow *child : m_mdi->subWindowList()) {
-        if (auto *navigator = dynamic_cast<TNavigatorWindow *>(child->widget()))
+        if (auto *navigator = qobject_cast<TNavForm *>(child->widget()))
             result << navigator;
     }
     return result;
 }
 
-QList<TSheetWindow *> TQivMain::SheetWindows() const
+QList<TDrawSheet *> TQivMain::SheetWindows() const
 {
-    QList<TSheetWindow *> result;
+    QList<TDrawSheet *> result;
     for (QMdiSubWindow *child : m_mdi->subWindowList()) {
-        if (auto *sheet = dynamic_cast<TSheetWindow *>(child->widget()))
+        if (auto *sheet = qobject_cast<TDrawSheet *>(child->widget()))
             result << sheet;
     }
     return result;
 }
 
-TSheetWindow *TQivMain::ActiveSheetWindow() const
+TDrawSheet *TQivMain::ActiveSheetWindow() const
 {
     QMdiSubWindow *active = m_mdi->activeSubWindow();
-    return active ? dynamic_cast<TSheetWindow *>(active->widget()) : nullptr;
+    return active ? qobject_cast<TDrawSheet *>(active->widget()) : nullptr;
+}
+
+QWidget *TQivMain::OpenSheetWindow(QWidget *, TContainer *project, TSheetItem *sheet)
+{
+    // The MDI area owns the child; it goes when closed.
+    auto *window = new TDrawSheet(this);
+    QMdiSubWindow *child = m_mdi->addSubWindow(window);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    window->OpenSheet(project, sheet);
+    child->show();
+    return child;
+}
+
+void TQivMain::SetDrawingSuspended(bool suspended)
+{
+    m_mdi->setUpdatesEnabled(!suspended);
+}
+
+QList<QWidget *> TQivMain::MdiChildren()
+{
+    QList<QWidget *> children;
+    for (QMdiSubWindow *child : m_mdi->subWindowList())
+        children << child;
+    return children;
+}
+
+void TQivMain::BringToFront(QWidget *child)
+{
+    for (QWidget *w = child; w; w = w->parentWidget()) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(w)) {
+            sub->showNormal();
+            m_mdi->setActiveSubWindow(sub);
+            return;
+        }
+    }
+}
+
+void TQivMain::CloseSheetWindows()
+{
+    for (QMdiSubWindow *child : m_mdi->subWindowList()) {
+        if (qobject_cast<TDrawSheet *>(child->widget()))
+            child->close();
+    }
+}
+
+int TQivMain::MainClientHeight()
+{
+    // Below the menu bar, the tool bar row included, as the windows' placement rules count it.
+    return height() - (menuBar() ? menuBar()->height() : 0);
+}
+
+int TQivMain::MainToolBarHeight()
+{
+    return FileBar ? FileBar->height() : 0;
+}
+
+void TQivMain::SelectZoomEntry(int index)
+{
+    if (index >= 0 && index < CB_Zoom->count())
+        CB_Zoom->setCurrentIndex(index);
+}
+
+bool TQivMain::IsNavigatorOrPropertyWindow(const QObject *sourceForm) const
+{
+    for (const QObject *o = sourceForm; o; o = o->parent()) {
+        if (qobject_cast<const TNavForm *>(o))
+            return true;
+    }
+    return false;
 }
 
 void TQivMain::RefreshNavigators(TPoolItem *item)
 {
-    for (TNavigatorWindow *navigator : Navigators())
+    for (TNavForm *navigator : Navigators())
         navigator->Refresh(item, false);
 }
 
 void TQivMain::SyncSheetWindows()
 {
     for (QMdiSubWindow *child : m_mdi->subWindowList()) {
-        auto *sheet = dynamic_cast<TSheetWindow *>(child->widget());
+        auto *sheet = qobject_cast<TDrawSheet *>(child->widget());
         if (!sheet)
             continue;
-        if (SheetExists(sheet->Sheet()))
+        if (SheetExists(sheet->Sheet))
             sheet->Redraw(false);
         else
             child->close();
@@ -462,10 +547,10 @@ bool TQivMain::SheetExists(const TSheetItem *sheet) const
     return sheet && m_project->ContainsSheet(sheet);
 }
 
-bool TQivMain::IsSheetOpen(const TSheetItem *sheet) const
+bool TQivMain::IsSheetOpen(const TSheetItem *sheet)
 {
-    for (TSheetWindow *window : SheetWindows()) {
-        if (window->Sheet() == sheet)
+    for (TDrawSheet *window : SheetWindows()) {
+        if (window->Sheet == sheet)
             return true;
     }
     return false;
@@ -478,7 +563,7 @@ void TQivMain::RefreshAggregationNotes()
 
 void TQivMain::CommitNavigatorPage()
 {
-    for (TNavigatorWindow *navigator : Navigators())
+    for (TNavForm *navigator : Navigators())
         navigator->CommitProperties();
 }
 
@@ -490,9 +575,9 @@ QString TQivMain::ReadLastProject() const
 void TQivMain::FitToScreen()
 {
     QMdiSubWindow *navigatorChild = nullptr;
-    TNavigatorWindow *navigator = nullptr;
+    TNavForm *navigator = nullptr;
     for (QMdiSubWindow *child : m_mdi->subWindowList()) {
-        if ((navigator = dynamic_cast<TNavigatorWindow *>(child->widget()))) {
+        if ((navigator = qobject_cast<TNavForm *>(child->widget()))) {
             navigatorChild = child;
             break;
         }
@@ -507,7 +592,7 @@ void TQivMain::FitToScreen()
             navigator->btn_togglepropClick();
         // The tool bar row lies outside the MDI area here, so its height is already taken off.
         navigatorChild->resize(client.width() - 181, height);
-        navigator->SetTreePanelClientWidth(240);
+        navigator->SetTreePanelWidth(240);
         if (navigator->PropertiesShown())
             navigator->btn_togglepropClick();
         navigatorWidth = navigatorChild->width();
@@ -536,13 +621,13 @@ void TQivMain::ShowErrorMessage(const std::string &text)
 
 void TQivMain::ZoomIn()
 {
-    if (TSheetWindow *sheet = ActiveSheetWindow())
+    if (TDrawSheet *sheet = ActiveSheetWindow())
         sheet->ZoomIn();
 }
 
 void TQivMain::ZoomOut()
 {
-    if (TSheetWindow *sheet = ActiveSheetWindow())
+    if (TDrawSheet *sheet = ActiveSheetWindow())
         sheet->ZoomOut();
 }
 
@@ -554,7 +639,7 @@ void TQivMain::CB_ZoomChange()
     const int percent = text.toInt(&ok);
     if (!ok)
         return;
-    if (TSheetWindow *sheet = ActiveSheetWindow())
+    if (TDrawSheet *sheet = ActiveSheetWindow())
         sheet->SetZoom(percent);
 }
 
@@ -571,31 +656,14 @@ void TQivMain::Cascade()
 void TQivMain::Print()
 {
     QPrinter printer;
-    if (!DialogService::instance().print(this, printer))
-        return;
-    TSheetWindow *sheet = ActiveSheetWindow();
-    if (!sheet)
-        return;
-    QWidget *window = m_mdi->activeSubWindow()->widget();
-    sheet->Redraw(false);
-    const QPixmap image = window->grab();
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    const QRect page = painter.viewport();
-    QSize size = image.size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    painter.setViewport(page.x(), page.y(), size.width(), size.height());
-    painter.setWindow(image.rect());
-    painter.drawPixmap(0, 0, image);
-    painter.end();
+    SheetPrint::PrintActiveSheet(this, ActiveSheetWindow(), printer);
 }
 
 void TQivMain::NewSheet()
 {
-    const QList<TNavigatorWindow *> navigators = Navigators();
+    const QList<TNavForm *> navigators = Navigators();
     if (!navigators.isEmpty())
-        navigators.first()->NewSheet();
+        navigators.first()->TB_NewSheetClick();
 }
 
 void TQivMain::FontBoxChange()
@@ -749,7 +817,7 @@ void TQivMain::StartUp()
         StartScreenShown(start);
 
     OpenLastProject();
-    for (TNavigatorWindow *navigator : Navigators())
+    for (TNavForm *navigator : Navigators())
         navigator->SetProject(m_project.get());
     CB_Zoom->setCurrentIndex(1);
 
@@ -759,6 +827,19 @@ void TQivMain::StartUp()
     StartProgress = nullptr;
     m_startIndicator.reset();
     RestoreWindowGeometry();
+    PlaceNavigator();
+}
+
+void TQivMain::PlaceNavigator()
+{
+    if (!m_navigator)
+        return;
+    // The MDI area's size follows the window's only once the layout has run.
+    if (layout())
+        layout()->activate();
+    const QSize client = m_mdi->viewport()->size();
+    m_navigator->parentWidget()->setGeometry(
+        TNavForm::RestoredGeometry(client.width(), MainClientHeight(), MainToolBarHeight()));
 }
 
 void TQivMain::OpenLastProject()
@@ -804,7 +885,7 @@ void TQivMain::NewProject()
 {
     ReplaceProject();
     SetTitle(fromPath(m_project->FileName));
-    for (TNavigatorWindow *navigator : Navigators())
+    for (TNavForm *navigator : Navigators())
         navigator->SetProject(m_project.get());
     SyncSheetWindows();
     AddDefaultRelationTypes();
@@ -1029,7 +1110,7 @@ void TQivMain::TB_OpenClick()
             adpMRU1->AddFile(path);
         }
     }
-    for (TNavigatorWindow *navigator : Navigators())
+    for (TNavForm *navigator : Navigators())
         navigator->SetProject(m_project.get());
     SyncSheetWindows();
 }
@@ -1043,7 +1124,7 @@ void TQivMain::adpMRU1Click(const QString &path)
     try {
         ReplaceProject();
         OpenProject(QFileInfo(path).absoluteFilePath());
-        for (TNavigatorWindow *navigator : Navigators())
+        for (TNavForm *navigator : Navigators())
             navigator->SetProject(m_project.get());
         SyncSheetWindows();
     } catch (...) {
@@ -1116,7 +1197,7 @@ void TQivMain::tbImportClick()
             }
         }
     }
-    for (TNavigatorWindow *navigator : Navigators())
+    for (TNavForm *navigator : Navigators())
         navigator->SetProject(m_project.get());
     SyncSheetWindows();
 }

@@ -3,6 +3,9 @@
 #include "autosave/AutoSave.h"
 #include "model/ModelHost.h"
 #include "model/Pools.h"
+#include "navigator/NavigatorHost.h"
+#include "properties/PropertyHost.h"
+#include "sheets/SheetHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -19,10 +22,10 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TContainer;
-class TNavigatorWindow;
+class TDrawSheet;
+class TNavForm;
 class TSaveLoadFrm;
 class TSheetItem;
-class TSheetWindow;
 class TStartForm;
 class TadpMRU;
 class Tfrm_about;
@@ -48,7 +51,10 @@ private:
 class TQivMain : public QMainWindow,
                  public TItemAddedObserver,
                  public TMessageSink,
-                 public TAutoSaveTimers
+                 public TAutoSaveTimers,
+                 public TNavigatorHost,
+                 public TSheetHost,
+                 public TPropertyHost
 {
     Q_OBJECT
 
@@ -66,17 +72,31 @@ public:
     // ---- services for the other windows ------------------------------------------------------
     TContainer *Project() const { return m_project.get(); }
     void RefreshNavigators(TPoolItem *item) override;
-    void SyncSheetWindows();
+    void SyncSheetWindows() override;
     bool SheetExists(const TSheetItem *sheet) const;
-    bool IsSheetOpen(const TSheetItem *sheet) const;
+    bool IsSheetOpen(const TSheetItem *sheet) override;
     void RefreshAggregationNotes();
-    void CommitNavigatorPage();
-    void FitToScreen();
+    void CommitNavigatorPage() override;
+    void FitToScreen() override;
     QString ReadLastProject() const;
     QMdiArea *MdiArea() const { return m_mdi; }
-    QList<TNavigatorWindow *> Navigators() const;
-    QList<TSheetWindow *> SheetWindows() const;
-    TSheetWindow *ActiveSheetWindow() const;
+    QList<TNavForm *> Navigators() const;
+    QList<TDrawSheet *> SheetWindows() const;
+    TDrawSheet *ActiveSheetWindow() const;
+
+    // ---- what the navigator and the sheet windows call ---------------------------------------
+    QWidget *OpenSheetWindow(QWidget *owner, TContainer *project, TSheetItem *sheet) override;
+    void SetDrawingSuspended(bool suspended) override;
+    QList<QWidget *> MdiChildren() override;
+    void BringToFront(QWidget *child) override;
+    void CloseSheetWindows() override;
+    void SelectZoomEntry(int index) override;
+    bool IsNavigatorOrPropertyWindow(const QObject *sourceForm) const override;
+    QWidget *MainWindow() override { return this; }
+    int MainClientHeight() override;
+    int MainToolBarHeight() override;
+    /** The navigator created at program entry, or nullptr before. */
+    TNavForm *Navigator() const { return m_navigator; }
 
     QComboBox *CB_Zoom;
     QList<QPixmap> IL_Nav;
@@ -174,6 +194,7 @@ private:
     void UpdateCommands();
     void BuildWindowList();
     void NewProject();
+    void PlaceNavigator();
     void ReplaceProject();
     void SetTitle(const QString &fileName);
     void CopyPictures(const QString &folder);
@@ -186,6 +207,7 @@ private:
     TfrmAutoSave *m_autoSaveForm = nullptr;
     Tfrm_about *m_about = nullptr;
     TSaveLoadFrm *m_saveLoadFrm = nullptr;
+    TNavForm *m_navigator = nullptr;
     QString m_startProject;
     bool m_startedUp = false;
     int m_commandDepth = 0;

@@ -1,9 +1,10 @@
 #include "QuietPlatform.h"
 #include "model/Container.h"
 #include "model/SheetItem.h"
+#include "navigator/Navigator.h"
 #include "platform/DialogService.h"
 #include "platform/Settings.h"
-#include "shell/ChildWindows.h"
+#include "sheets/SheetForm.h"
 #include "shell/Main.h"
 
 #include <QAction>
@@ -11,59 +12,9 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-/** A navigator as the main window sees it, recording the calls it gets. */
-class FakeNavigator : public QWidget, public TNavigatorWindow
-{
-public:
-    TContainer *project = nullptr;
-    QList<TPoolItem *> refreshed;
-    int commits = 0;
-    int newSheets = 0;
-    bool propertiesShown = false;
-    int toggles = 0;
-    int treeWidth = -1;
-
-    void SetProject(TContainer *p) override { project = p; }
-    void Refresh(TPoolItem *item, bool) override { refreshed << item; }
-    void CommitProperties() override { ++commits; }
-    void NewSheet() override { ++newSheets; }
-    bool PropertiesShown() const override { return propertiesShown; }
-    void btn_togglepropClick() override
-    {
-        propertiesShown = !propertiesShown;
-        ++toggles;
-        // Hiding the panel narrows the window by the panel and its splitter.
-        if (QWidget *frame = parentWidget())
-            frame->resize(frame->width() + (propertiesShown ? 150 : -150), frame->height());
-    }
-    void SetTreePanelClientWidth(int width) override { treeWidth = width; }
-};
-
-class FakeSheetWindow : public QWidget, public TSheetWindow
-{
-public:
-    explicit FakeSheetWindow(TSheetItem *sheet)
-        : m_sheet(sheet)
-    { }
-    TSheetItem *Sheet() const override { return m_sheet; }
-    void Redraw(bool notify) override { redraws << notify; }
-    void ZoomIn() override { zoom += 10; }
-    void ZoomOut() override { zoom -= 10; }
-    void SetZoom(int percent) override { zoom = percent; }
-
-    QList<bool> redraws;
-    int zoom = 100;
-
-private:
-    TSheetItem *m_sheet;
-};
-
-} // namespace
 
 class TestMainServices : public QObject
 {
@@ -91,69 +42,78 @@ private slots:
     void servicesReachTheChildWindows()
     {
         TQivMain main;
-        main.CreateProgramWindows();
         QVERIFY(!main.MI_NewSheet->isEnabled());
-        auto *navigator = new FakeNavigator;
-        main.MdiArea()->addSubWindow(navigator)->show();
-        TSheetItem *kept = main.Project()->NewSheet(DefaultSheet);
-        TSheetItem *gone = main.Project()->NewSheet(DefaultSheet);
-        // The container tells the main window, which tells the navigator.
-        QCOMPARE(navigator->refreshed.size(), qsizetype(2));
-        QCOMPARE(navigator->refreshed[0], static_cast<TPoolItem *>(kept));
-
-        auto *keptWindow = new FakeSheetWindow(kept);
-        auto *goneWindow = new FakeSheetWindow(gone);
-        QMdiSubWindow *keptChild = main.MdiArea()->addSubWindow(keptWindow);
-        QMdiSubWindow *goneChild = main.MdiArea()->addSubWindow(goneWindow);
-        keptChild->show();
-        goneChild->show();
-        QVERIFY(main.IsSheetOpen(gone));
+        main.CreateProgramWindows();
+        TNavForm *navigator = main.Navigator();
+        QVERIFY(navigator);
+        QCOMPARE(main.Navigators(), QList<TNavForm *> { navigator });
+        QCOMPARE(navigator->Project, main.Project());
         QTRY_VERIFY(main.MI_NewSheet->isEnabled());
-        main.NewSheet();
-        QCOMPARE(navigator->newSheets, 1);
 
+        // New Sheet is the navigator's: it lands in the project.
+        main.NewSheet();
+        QCOMPARE(main.Project()->SheetCount(), 1);
+        TSheetItem *kept = main.Project()->Sheet(0);
+        TSheetItem *gone = main.Project()->NewSheet(DefaultSheet);
+
+        const qsizetype open = main.SheetWindows().size(); // New Sheet may open its window
+        QWidget *keptChild = main.OpenSheetWindow(navigator, main.Project(), kept);
+        QWidget *goneChild = main.OpenSheetWindow(navigator, main.Project(), gone);
+        QVERIFY(main.IsSheetOpen(gone));
+        QCOMPARE(main.SheetWindows().size(), open + 2);
+        QCOMPARE(main.MdiChildren().size(), open + 3);
+        QVERIFY(main.IsNavigatorOrPropertyWindow(navigator->TV_Container));
+        QVERIFY(!main.IsNavigatorOrPropertyWindow(keptChild));
+
+        QPointer<QWidget> goneGuard(goneChild);
         gone->Delete();
         QVERIFY(!main.SheetExists(gone));
         main.SyncSheetWindows();
-        QCOMPARE(keptWindow->redraws, QList<bool> { false });
-        QTRY_VERIFY(!main.MdiArea()->subWindowList().contains(goneChild));
+        QTRY_VERIFY(!goneGuard);
         QVERIFY(!main.IsSheetOpen(gone));
+        QVERIFY(main.IsSheetOpen(kept));
 
-        main.MdiArea()->setActiveSubWindow(keptChild);
+        main.BringToFront(keptChild);
+        QCOMPARE(main.ActiveSheetWindow(), qobject_cast<QMdiSubWindow *>(keptChild)->widget());
+        const int32_t zoom = kept->Zoom();
         main.ZoomIn();
-        QCOMPARE(keptWindow->zoom, 110);
+        QCOMPARE(kept->Zoom(), zoom + 10);
         main.CB_Zoom->setCurrentIndex(4);
         main.CB_ZoomChange();
-        QCOMPARE(keptWindow->zoom, 40);
+        QCOMPARE(kept->Zoom(), 40);
 
-        main.CommitNavigatorPage();
-        QCOMPARE(navigator->commits, 1);
+        // New and Open leave no sheet window of the old project behind.
+        main.Project()->SetModified(false);
+        m_dialogs.answer(DialogService::Answer::Yes);
+        main.TB_NewClick();
+        QTRY_VERIFY(main.SheetWindows().isEmpty());
+        QCOMPARE(navigator->Project, main.Project());
     }
 
     void fitToScreenPlacesChildrenRightOfTheNavigator()
     {
         TQivMain main;
         main.resize(1000, 700);
+        main.CreateProgramWindows();
         main.show();
-        auto *navigator = new FakeNavigator;
-        QMdiSubWindow *navigatorChild = main.MdiArea()->addSubWindow(navigator);
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        TNavForm *navigator = main.Navigator();
+        QMdiSubWindow *navigatorChild = main.MdiArea()->subWindowList().first();
         navigatorChild->setGeometry(50, 60, 300, 300);
-        navigatorChild->show();
-        QList<QMdiSubWindow *> sheets;
+        QList<QWidget *> sheets;
         for (int i = 0; i < 3; ++i) {
-            QMdiSubWindow *child = main.MdiArea()->addSubWindow(new FakeSheetWindow(nullptr));
+            TSheetItem *sheet = main.Project()->NewSheet(DefaultSheet);
+            QWidget *child = main.OpenSheetWindow(navigator, main.Project(), sheet);
             child->setGeometry(10 * i, 10 * i, 200, 150);
-            child->show();
             sheets << child;
         }
         main.FitToScreen();
         const QSize client = main.MdiArea()->viewport()->size();
         QCOMPARE(navigatorChild->pos(), QPoint(0, 0));
-        QCOMPARE(navigator->treeWidth, 240);
-        QVERIFY(!navigator->propertiesShown); // shown, sized, then hidden again
-        QCOMPARE(navigator->toggles, 2);
-        QCOMPARE(navigatorChild->width(), client.width() - 181 - 150); // hidden panel: 150
-        for (QMdiSubWindow *child : sheets) {
+        QVERIFY(!navigator->PropertiesShown()); // shown, sized, then hidden again
+        QCOMPARE(navigator->TreePanelWidth(), 240);
+        QVERIFY(navigatorChild->width() < client.width() - 181);
+        for (QWidget *child : sheets) {
             QCOMPARE(child->geometry(),
                 QRect(navigatorChild->width(), 0, client.width() - navigatorChild->width() - 4,
                     navigatorChild->height()));
