@@ -108,6 +108,7 @@ private slots:
     void popupMenuRules();
     void doubleClickEditsLink();
     void doubleClickOnNoteAsksHost();
+    void clickShowsNoteInVisibleNoteWindow();
     void clientAreaRendersAtPrinterResolution();
     void printOnlyAfterConfirmation();
 
@@ -902,6 +903,21 @@ void TestSheetWindow::doubleClickOnNoteAsksHost()
     DragTo(area(), Pt(160, 160));
     QCOMPARE(started.count(), 0);
     Release(area(), Pt(160, 160));
+}
+
+void TestSheetWindow::clickShowsNoteInVisibleNoteWindow()
+{
+    TNoteItem *a = m_p->note("a", 100, 100);
+    open();
+    Click(area(), Pt(120, 120));
+    QVERIFY(m_host->notesShown.empty()); // the note window is hidden
+    m_host->noteWindowVisible = true;
+    Hover(area(), Pt(120, 120));
+    Press(area(), Pt(120, 120));
+    Release(area(), Pt(120, 120));
+    QCOMPARE(m_host->notesShown, std::vector<TNoteItem *> { a });
+    Click(area(), Pt(600, 600)); // empty place: nothing to show
+    QCOMPARE(m_host->notesShown.size(), size_t(1));
 }
 
 void TestSheetWindow::clientAreaRendersAtPrinterResolution()
