@@ -49,13 +49,13 @@ void TLinkDrawBot::SetLink(TLinkItem *link, TSheetItem *sheet)
 }
 
 void TLinkDrawBot::SetLink(
-    TLinkItem *link, TSheetItem *sheet, const TPosItem *posFrom, const TPosItem *posTo)
+    TLinkItem *link, TSheetItem *sheet, const TNoteBox &from, const TNoteBox &to)
 {
     Link = link;
     Sheet = sheet;
     if (!Spline)
         Spline = std::make_unique<TQivSpline>();
-    Spline->Build(link, sheet, posFrom, posTo);
+    Spline->Build(link, sheet, from, to);
 }
 
 void TLinkDrawBot::Draw()

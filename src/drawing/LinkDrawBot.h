@@ -24,9 +24,8 @@ public:
     void SetFullMode() override;
     /** Replaces the spline with a fresh one built for the link on the sheet. */
     void SetLink(TLinkItem *link, TSheetItem *sheet);
-    /** As SetLink, with the two notes' positions on the sheet already looked up. */
-    void SetLink(
-        TLinkItem *link, TSheetItem *sheet, const TPosItem *posFrom, const TPosItem *posTo);
+    /** As SetLink, with the two notes' boxes on the sheet already looked up. */
+    void SetLink(TLinkItem *link, TSheetItem *sheet, const TNoteBox &from, const TNoteBox &to);
     /** Raises an internal error without a link. */
     void Draw() override;
 

@@ -40,13 +40,19 @@ void TNoteDrawBot::Draw()
 {
     if (!Note || !Sheet)
         throw EInternalError("TNoteDrawBot: Members not initialized...");
-    int32_t w = Note->Width();
-    int32_t h = Note->Height();
-    const TPosItem *pos = SheetQueries::PositionOf(Note, Sheet);
+    Draw(SheetQueries::PositionOf(Note, Sheet), Note->IsPlacedOn(Sheet));
+}
+
+void TNoteDrawBot::Draw(const TPosItem *pos, bool placed)
+{
+    if (!Note || !Sheet)
+        throw EInternalError("TNoteDrawBot: Members not initialized...");
     if (!pos)
         throw EInternalError("TNoteDrawBot: No Position...");
-    if (!Note->IsPlacedOn(Sheet))
+    if (!placed)
         return;
+    int32_t w = Note->Width();
+    int32_t h = Note->Height();
     const int32_t x = pos->X();
     const int32_t y = pos->Y();
     if (x + w >= Sheet->Width())

@@ -6,6 +6,7 @@
 #include <string>
 
 class TNoteItem;
+class TPosItem;
 class TSheetItem;
 
 /** Paints a note box on a sheet: shadow, fill, picture, logo, caption and selection marks. */
@@ -19,6 +20,11 @@ public:
     /** Raises an internal error without Note and Sheet or without a position of the note there;
      * an unplaced note draws nothing. */
     void Draw() override;
+    /**
+     * As Draw, with the note's position on the sheet and whether it is placed there already
+     * looked up by the caller.
+     */
+    void Draw(const TPosItem *pos, bool placed);
 
     TNoteItem *Note = nullptr;
     TSheetItem *Sheet = nullptr;

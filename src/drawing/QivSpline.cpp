@@ -9,15 +9,10 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-TVertex BoxCentre(const TNoteItem *note, const TPosItem *pos)
+TNoteBox TNoteBox::Of(const TNoteItem *note, const TPosItem *pos)
 {
-    return { static_cast<float>(pos->X() + RoundHalfEven(note->Width() / 2.0)),
-        static_cast<float>(pos->Y() + RoundHalfEven(note->Height() / 2.0)), 0.0f };
+    return { pos->X(), pos->Y(), note->Width(), note->Height() };
 }
-
-} // namespace
 
 void TQivSpline::Build(TLinkItem *link, TSheetItem *sheet)
 {
@@ -27,27 +22,26 @@ void TQivSpline::Build(TLinkItem *link, TSheetItem *sheet)
     AddLinkVertices(link->FromNote(), link->ToNote());
 }
 
-void TQivSpline::Build(
-    TLinkItem *link, TSheetItem *sheet, const TPosItem *posFrom, const TPosItem *posTo)
+void TQivSpline::Build(TLinkItem *link, TSheetItem *sheet, const TNoteBox &from, const TNoteBox &to)
 {
     Clear();
     Link = link;
     Sheet = sheet;
-    AddLinkVertices(link->FromNote(), link->ToNote(), posFrom, posTo);
+    AddLinkVertices(from, to);
 }
 
 void TQivSpline::AddLinkVertices(const TNoteItem *from, const TNoteItem *to)
 {
-    AddLinkVertices(
-        from, to, SheetQueries::PositionOf(from, Sheet), SheetQueries::PositionOf(to, Sheet));
-}
-
-void TQivSpline::AddLinkVertices(
-    const TNoteItem *from, const TNoteItem *to, const TPosItem *posFrom, const TPosItem *posTo)
-{
+    const TPosItem *posFrom = SheetQueries::PositionOf(from, Sheet);
+    const TPosItem *posTo = SheetQueries::PositionOf(to, Sheet);
     // Callers only build curves between notes on the sheet; without both ends there is no curve.
     if (!posFrom || !posTo)
         return;
+    AddLinkVertices(TNoteBox::Of(from, posFrom), TNoteBox::Of(to, posTo));
+}
+
+void TQivSpline::AddLinkVertices(const TNoteBox &from, const TNoteBox &to)
+{
     // Curved links pull through their handles; any other style is drawn nearly straight.
     int32_t fromDX = 1, fromDY = 1, toDX = 1, toDY = 1;
     if (Link->LineStyle() == 0) {
@@ -56,8 +50,12 @@ void TQivSpline::AddLinkVertices(
         toDX = Link->Handle1X();
         toDY = Link->Handle1Y();
     }
-    const TVertex v1 = BoxCentre(from, posFrom);
-    const TVertex v4 = BoxCentre(to, posTo);
+    auto centre = [](const TNoteBox &box) {
+        return TVertex { static_cast<float>(box.X + RoundHalfEven(box.Width / 2.0)),
+            static_cast<float>(box.Y + RoundHalfEven(box.Height / 2.0)), 0.0f };
+    };
+    const TVertex v1 = centre(from);
+    const TVertex v4 = centre(to);
     // The four vertices in one go: the phantoms of the intermediate counts would be overwritten.
     Vertices[1] = v1;
     Vertices[2] = { static_cast<float>(static_cast<double>(v1.x) + fromDX),

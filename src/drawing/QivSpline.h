@@ -10,6 +10,16 @@ class TNoteItem;
 class TPosItem;
 class TSheetItem;
 
+/** A note's box on a sheet: its position there and its size. */
+struct TNoteBox
+{
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    static TNoteBox Of(const TNoteItem *note, const TPosItem *pos);
+};
+
 /**
  * The curve of one link on one sheet: from the centre of the from-note's box through the two
  * handle points to the centre of the to-note's box. Answers the sheet window's hit tests.
@@ -19,8 +29,8 @@ class TQivSpline : public TBSpline
 public:
     /** Both notes need a position on the sheet; callers check that first. */
     void Build(TLinkItem *link, TSheetItem *sheet);
-    /** As Build, with the two notes' positions on the sheet already looked up. */
-    void Build(TLinkItem *link, TSheetItem *sheet, const TPosItem *posFrom, const TPosItem *posTo);
+    /** As Build, with the two notes' boxes on the sheet already looked up. */
+    void Build(TLinkItem *link, TSheetItem *sheet, const TNoteBox &from, const TNoteBox &to);
 
     /** False when Build found no position for one of the ends. */
     bool IsBuilt() const { return VertexCount == 4; }
@@ -48,6 +58,5 @@ public:
 protected:
     /** Adds the four vertices between the two notes' boxes with the link's handle rule. */
     void AddLinkVertices(const TNoteItem *from, const TNoteItem *to);
-    void AddLinkVertices(
-        const TNoteItem *from, const TNoteItem *to, const TPosItem *posFrom, const TPosItem *posTo);
+    void AddLinkVertices(const TNoteBox &from, const TNoteBox &to);
 };

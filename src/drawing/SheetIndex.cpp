@@ -1,5 +1,6 @@
 #include "drawing/SheetIndex.h"
 
+#include "model/NoteItem.h"
 #include "model/PosItem.h"
 #include "model/SheetItem.h"
 
@@ -12,21 +13,32 @@ TSheetIndex::TSheetIndex(TSheetItem *sheet)
     m_entries.reserve(count);
     m_table.assign(std::bit_ceil(2 * count + 2), 0);
     m_mask = m_table.size() - 1;
-    sheet->Positions().ForEach([&](TPoolItem *item) {
-        auto *pos = static_cast<TPosItem *>(item);
+    // The positions and their notes lie scattered through memory: fetch a few ahead, the
+    // positions first and their notes once those have arrived, so that the misses overlap.
+    const std::vector<TPoolItem *> positions = sheet->Positions().Items();
+    constexpr size_t AheadPosition = 16;
+    constexpr size_t AheadNote = 8;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        if (i + AheadPosition < positions.size())
+            __builtin_prefetch(positions[i + AheadPosition]);
+        if (i + AheadNote < positions.size())
+            __builtin_prefetch(static_cast<TPosItem *>(positions[i + AheadNote])->Note());
+        auto *pos = static_cast<TPosItem *>(positions[i]);
         TNoteItem *note = pos->Note();
         size_t slot = Slot(note);
         while (m_table[slot] != 0 && m_entries[static_cast<size_t>(m_table[slot] - 1)].Note != note)
             slot = (slot + 1) & m_mask;
         if (m_table[slot] == 0) {
-            m_entries.push_back({ note, pos, false });
+            m_entries.push_back({ note, pos, false, {} });
             m_table[slot] = static_cast<int32_t>(m_entries.size());
         }
         Entry &entry = m_entries[static_cast<size_t>(m_table[slot] - 1)];
         // The sheet's positions are in pool order, as are the note's: the last one wins.
         entry.Position = pos;
         entry.Placed = entry.Placed || pos->IsPlaced();
-    });
+    }
+    for (Entry &entry : m_entries)
+        entry.Box = TNoteBox::Of(entry.Note, entry.Position);
 }
 
 size_t TSheetIndex::Slot(const TNoteItem *note) const

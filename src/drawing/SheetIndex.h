@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drawing/QivSpline.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,6 +25,8 @@ public:
         TPosItem *Position = nullptr;
         /** Some position of the note on the sheet has X >= 0 and Y >= 0 (IsPlacedOn). */
         bool Placed = false;
+        /** The note's box at Position. */
+        TNoteBox Box;
     };
 
     explicit TSheetIndex(TSheetItem *sheet);

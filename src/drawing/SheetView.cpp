@@ -45,13 +45,12 @@ std::vector<TPosItem *> TSheetView::SheetPositions() const
     return positions;
 }
 
-std::vector<TSheetView::TVisibleLink> TSheetView::GatherVisibleLinks() const
+std::vector<TSheetView::TVisibleLink> TSheetView::GatherVisibleLinks(const TSheetIndex &index) const
 {
     // A visible link starts at a note placed here, so the placed notes' outgoing links hold
     // every one of them; the index answers for the far end without visiting it. The work runs
     // in short passes over flat arrays, so that the many scattered items are fetched from memory
     // side by side rather than one after another.
-    const TSheetIndex index(Sheet);
     std::vector<TLinkItem *> outgoing;
     outgoing.reserve(index.Entries().size() * 2);
     std::vector<const TSheetIndex::Entry *> owners;
@@ -76,8 +75,7 @@ std::vector<TSheetView::TVisibleLink> TSheetView::GatherVisibleLinks() const
         TLinkItem *link = outgoing[i];
         const TSheetIndex::Entry *to = index.Find(link->ToNote());
         if (to && to->Placed) {
-            __builtin_prefetch(to->Note);
-            visible.push_back({ link, owners[i]->Position, to->Position });
+            visible.push_back({ link, &owners[i]->Box, &to->Box });
         }
     }
     return visible;
@@ -110,6 +108,7 @@ void TSheetView::Paint()
         ~CullScope() { canvas->ClearCullArea(); }
     } cull { Canvas };
     Canvas->SetCullArea(Canvas->Canvas->ClipBounds());
+    const TSheetIndex index(Sheet);
 
     {
         // Every link whose two notes are placed here, in link-pool order, each with the two
@@ -118,12 +117,12 @@ void TSheetView::Paint()
         {
             int32_t index;
             TLinkItem *link;
-            const TPosItem *from;
-            const TPosItem *to;
+            const TNoteBox *from;
+            const TNoteBox *to;
         };
         const TLinkPool &pool = *LinkPool();
         std::vector<Visible> links;
-        for (const TVisibleLink &v : GatherVisibleLinks())
+        for (const TVisibleLink &v : GatherVisibleLinks(index))
             links.push_back({ pool.IndexOf(v.Link), v.Link, v.From, v.To });
         std::sort(links.begin(), links.end(),
             [](const Visible &a, const Visible &b) { return a.index < b.index; });
@@ -135,7 +134,7 @@ void TSheetView::Paint()
             if (!ShowAllRelations && !SheetQueries::IsLinkOnSheet(v.link, Sheet))
                 continue;
             LinkBot->Selected = false;
-            LinkBot->SetLink(v.link, Sheet, v.from, v.to);
+            LinkBot->SetLink(v.link, Sheet, *v.from, *v.to);
             LinkBot->Draw();
         }
     }
@@ -159,7 +158,8 @@ void TSheetView::Paint()
         NoteBot->SetFullMode();
         NoteBot->Selected = !selected.empty() && selected.count(item) != 0;
         NoteBot->Note = static_cast<TPosItem *>(item)->Note();
-        NoteBot->Draw();
+        const TSheetIndex::Entry *entry = index.Find(NoteBot->Note);
+        NoteBot->Draw(entry->Position, entry->Placed);
     });
 
     if (HighlightedLink)
@@ -265,8 +265,9 @@ TLinkItem *TSheetView::LinkAt(int32_t x, int32_t y) const
     TQivSpline spline;
     TLinkItem *found = nullptr;
     int32_t foundIndex = 0;
-    for (const TVisibleLink &v : GatherVisibleLinks()) {
-        spline.Build(v.Link, Sheet, v.From, v.To);
+    const TSheetIndex index(Sheet); // the gathered links point into it
+    for (const TVisibleLink &v : GatherVisibleLinks(index)) {
+        spline.Build(v.Link, Sheet, *v.From, *v.To);
         if (!spline.NearCurve(vx, vy, tolerance))
             continue;
         const int32_t index = pool.IndexOf(v.Link);

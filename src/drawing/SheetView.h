@@ -2,6 +2,7 @@
 
 #include "drawing/LinkDrawBot.h"
 #include "drawing/NoteDrawBot.h"
+#include "drawing/QivSpline.h"
 #include "drawing/View.h"
 
 #include <cstdint>
@@ -76,9 +77,9 @@ private:
     struct TVisibleLink
     {
         TLinkItem *Link;
-        const TPosItem *From; // the from-note's position on the sheet
-        const TPosItem *To;
+        const TNoteBox *From; // the from-note's box on the sheet
+        const TNoteBox *To;
     };
     /** Every link whose two notes are placed on the sheet, in no particular order. */
-    std::vector<TVisibleLink> GatherVisibleLinks() const;
+    std::vector<TVisibleLink> GatherVisibleLinks(const TSheetIndex &index) const;
 };
