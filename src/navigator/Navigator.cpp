@@ -712,8 +712,8 @@ void TNavForm::btn_togglepropClick()
         m_treeWidth = Panel1->width();
         PropertiesWidth = Panel2->width() + Splitter1->handleWidth();
         Panel2->hide();
+        layout()->activate(); // drop the panel's share of the minimum size before shrinking
         ResizeFrameBy(-PropertiesWidth);
-        layout()->activate();
         PropertiesVisible = false;
         btn_toggleprop->setIcon(NavIcons::Icon(NavIcons::ShowProperties));
     } else {

@@ -691,6 +691,26 @@ private slots:
         QCOMPARE(m_nav->PropertiesVisible, true);
     }
 
+    void fitToScreenSequence()
+    {
+        // What the main window's Fit to screen does with the navigator, then the user's show.
+        openFixture();
+        if (!m_nav->PropertiesShown())
+            m_nav->btn_togglepropClick();
+        m_nav->resize(1000 - 181, 600);
+        QTest::qWait(0);
+        m_nav->SetTreePanelWidth(240);
+        QTest::qWait(0);
+        QCOMPARE(m_nav->TreePanelWidth(), 240);
+        m_nav->btn_togglepropClick();
+        const int narrowed = m_nav->width();
+        QCOMPARE(narrowed, 1000 - 181 - m_nav->PropertiesWidth);
+        m_nav->btn_togglepropClick();
+        QVERIFY(m_nav->width() - narrowed >= 355);
+        QTest::qWait(0);
+        QCOMPARE(m_nav->TreePanelWidth(), 240);
+    }
+
     void keysInTheTree()
     {
         openFixture();
