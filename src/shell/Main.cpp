@@ -11,6 +11,7 @@
 #include "platform/NavIcons.h"
 #include "platform/Settings.h"
 #include "properties/PropertyForm.h"
+#include "sheets/DragObjects.h"
 #include "sheets/SheetForm.h"
 #include "sheets/SheetPrint.h"
 #include "shell/About.h"
@@ -24,6 +25,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -34,6 +36,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QProgressBar>
@@ -379,8 +382,10 @@ void TQivMain::CreateToolBars()
     auto *stackLayout = new QHBoxLayout(PN_NewNote);
     stackLayout->setContentsMargins(4, 0, 4, 0);
     stackLayout->addWidget(blockImage);
-    // The drag source creates notes on sheet windows; it waits for them to be part of the program.
-    PN_NewNote->setEnabled(false);
+    // Dragging from the panel or its picture carries a new note to a sheet window.
+    PN_NewNote->installEventFilter(this);
+    blockImage->installEventFilter(this);
+    PN_NewNote->setCursor(Qt::OpenHandCursor);
     NewNoteBar->addWidget(PN_NewNote);
 
     ViewBar = addToolBar(QStringLiteral("View"));
@@ -738,8 +743,27 @@ void TQivMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+TDragNewNote *TQivMain::CreateNewNoteDrag() const
+{
+    return new TDragNewNote;
+}
+
 bool TQivMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == PN_NewNote || watched->parent() == PN_NewNote) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            m_dragStart = mouse->globalPosition().toPoint();
+        } else if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)
+            && (mouse->globalPosition().toPoint() - m_dragStart).manhattanLength()
+                >= QApplication::startDragDistance()) {
+            auto *drag = new QDrag(PN_NewNote);
+            drag->setMimeData(CreateNewNoteDrag());
+            drag->setPixmap(Artwork::ToolIcon(Artwork::Tool::NoteStack).pixmap(16, 16));
+            drag->exec(Qt::CopyAction);
+            return true;
+        }
+    }
     // A child window came or went: the navigator's commands follow it, once it is set up.
     if (watched == m_mdi->viewport()
         && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))

@@ -22,6 +22,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TContainer;
+class TDragNewNote;
 class TDrawSheet;
 class TNavForm;
 class TSaveLoadFrm;
@@ -95,6 +96,8 @@ public:
     QWidget *MainWindow() override { return this; }
     int MainClientHeight() override;
     int MainToolBarHeight() override;
+    /** What a drag from the new-note panel carries; the drop target owns it. */
+    TDragNewNote *CreateNewNoteDrag() const;
     /** The navigator created at program entry, or nullptr before. */
     TNavForm *Navigator() const { return m_navigator; }
 
@@ -213,6 +216,7 @@ private:
     int m_commandDepth = 0;
     int32_t m_autoSaveInterval = 1800000;
     int32_t m_backupInterval = 1800000;
+    QPoint m_dragStart;
     QString m_importFolder;
     QString m_importFileName;
 

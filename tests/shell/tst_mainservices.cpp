@@ -4,12 +4,15 @@
 #include "navigator/Navigator.h"
 #include "platform/DialogService.h"
 #include "platform/Settings.h"
+#include "sheets/DragObjects.h"
 #include "sheets/SheetForm.h"
 #include "shell/Main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -118,6 +121,28 @@ private slots:
                 QRect(navigatorChild->width(), 0, client.width() - navigatorChild->width() - 4,
                     navigatorChild->height()));
         }
+    }
+
+    void newNoteDragReachesASheetWindow()
+    {
+        TQivMain main;
+        main.CreateProgramWindows();
+        QVERIFY(main.PN_NewNote->isEnabled());
+        TSheetItem *sheet = main.Project()->NewSheet(DefaultSheet);
+        auto *child = qobject_cast<QMdiSubWindow *>(
+            main.OpenSheetWindow(main.Navigator(), main.Project(), sheet));
+        auto *window = qobject_cast<TDrawSheet *>(child->widget());
+        std::unique_ptr<TDragNewNote> drag(main.CreateNewNoteDrag());
+        QVERIFY(TDragObject::From<TDragNewNote>(drag.get()));
+        // Dropped on the sheet, it becomes a note placed there.
+        QDropEvent drop(
+            QPointF(40, 40), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(
+            QPoint(40, 40), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window->PB_Sheet, &enter);
+        QApplication::sendEvent(window->PB_Sheet, &drop);
+        QCOMPARE(main.Project()->NoteCount(), 1);
+        QCOMPARE(sheet->PositionCount(), 1);
     }
 
     void failedSaveInTheCloseCheckKeepsTheProject()
