@@ -35,7 +35,9 @@ TPoolItem *TPoolItemList::AllItem(int32_t i) const
 
 bool TPoolItemList::InAll(const TPoolItem *item) const
 {
-    return item && item->m_pool == this && m_all.AtSlot(item->m_allSlot) == item;
+    // A live item of this pool has a slot exactly while it is in All (removal clears it), so the
+    // slot array need not be read: saves a cache miss per reference when a data file is written.
+    return item && item->m_pool == this && item->m_allSlot >= 0;
 }
 
 int32_t TPoolItemList::IndexOf(const TPoolItem *item) const

@@ -337,21 +337,22 @@ public:
     TLineWriter(const TLineWriter &) = delete;
     TLineWriter &operator=(const TLineWriter &) = delete;
 
-    void Raw(std::string_view bytes) { m_buffer.append(bytes); }
-    void Sep() { m_buffer.push_back('\xFF'); }
+    void Raw(std::string_view bytes) { Put(bytes.data(), bytes.size()); }
+    void Sep() { Byte('\xFF'); }
     void Int(int32_t value)
     {
-        char digits[16];
-        const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        m_buffer.append(digits, result.ptr);
+        Reserve(16);
+        m_used = static_cast<size_t>(
+            std::to_chars(m_buffer.get() + m_used, m_buffer.get() + m_used + 16, value).ptr
+            - m_buffer.get());
     }
     /** A single-line string field, made safe for the line format. */
     void Str(std::string_view text)
     {
         if (text.find_first_of("\r\n\x1A\xFF") == std::string_view::npos)
-            m_buffer.append(text);
+            Raw(text);
         else
-            m_buffer.append(SaveLoad::SingleLineField(text));
+            Raw(SaveLoad::SingleLineField(text));
     }
     /** A multi-line text, encoded; runs of ordinary bytes are copied whole. */
     void Text(std::string_view text)
@@ -362,18 +363,18 @@ public:
             const char *run = p;
             while (p != end && !kSpecial[static_cast<unsigned char>(*p)])
                 ++p;
-            m_buffer.append(run, p);
+            Put(run, static_cast<size_t>(p - run));
             if (p == end)
                 break;
             switch (*p++) {
             case '\r':
-                m_buffer.push_back('\xFE');
+                Byte('\xFE');
                 break;
             case '\xFF':
-                m_buffer.push_back('y');
+                Byte('y');
                 break;
             case '\x1A':
-                m_buffer.push_back(' ');
+                Byte(' ');
                 break;
             default: // LF is dropped
                 break;
@@ -382,9 +383,8 @@ public:
     }
     void EndLine()
     {
-        m_buffer += "\r\n";
-        if (m_buffer.size() >= kBlock)
-            Flush();
+        Byte('\r');
+        Byte('\n');
     }
     void Close()
     {
@@ -405,17 +405,45 @@ private:
         return special;
     }();
 
+    /** Room for n more bytes in the buffer, which is allocated on first use. */
+    void Reserve(size_t n)
+    {
+        if (!m_buffer)
+            m_buffer = std::make_unique<char[]>(kBlock);
+        if (m_used + n > kBlock)
+            Flush();
+    }
+    void Byte(char c)
+    {
+        Reserve(1);
+        m_buffer[m_used++] = c;
+    }
+    void Put(const char *bytes, size_t n)
+    {
+        if (n > kBlock / 2) {
+            Flush();
+            Write(bytes, n);
+            return;
+        }
+        Reserve(n);
+        std::memcpy(m_buffer.get() + m_used, bytes, n);
+        m_used += n;
+    }
     void Flush()
     {
-        if (!m_buffer.empty()
-            && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
+        Write(m_buffer.get(), m_used);
+        m_used = 0;
+    }
+    void Write(const char *bytes, size_t n)
+    {
+        if (n != 0 && std::fwrite(bytes, 1, n, m_file) != n)
             throw EInOutError("Cannot write file \"" + m_path + "\". " + std::strerror(errno));
-        m_buffer.clear();
     }
 
     std::string m_path;
     std::FILE *m_file = nullptr;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_used = 0;
 };
 
 /** The position of an item in its pool's All, -1 when it is not there (or there is none). */
