@@ -43,6 +43,9 @@ TSheet_Size::TSheet_Size(QWidget *parent)
 
 void TSheet_Size::SetColor(const QColor &color)
 {
+    // Called at every paint of the sheet; an unchanged palette must not cause another paint.
+    if (palette().color(QPalette::Window) == color)
+        return;
     QPalette p = palette();
     p.setColor(QPalette::Window, color);
     setPalette(p);

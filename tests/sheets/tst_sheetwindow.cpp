@@ -17,7 +17,9 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -106,6 +108,7 @@ private slots:
     void scrolledViewShowsSheetUnderIt_data();
     void scrolledViewShowsSheetUnderIt();
     void popupMenuRules();
+    void sizeFrameSetsWindowSize();
     void doubleClickEditsLink();
     void doubleClickOnNoteAsksHost();
     void clickShowsNoteInVisibleNoteWindow();
@@ -857,6 +860,35 @@ void TestSheetWindow::popupMenuRules()
     QCOMPARE(m_p->sheet->Color(), TColor(0x332211));
     m_window->SizeSheet1->trigger();
     QVERIFY(m_window->TSheet_Size1->isVisible());
+}
+
+void TestSheetWindow::sizeFrameSetsWindowSize()
+{
+    open(600, 400);
+    m_window->SizeSheet1->trigger();
+    TSheet_Size *frame = m_window->TSheet_Size1;
+    QCOMPARE(frame->geometry(), QRect(80, 3, 191, 30));
+    QCOMPARE(frame->ED_SheetWidth->text(), QStringLiteral("9999"));
+    auto leave = [](QWidget *field) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(field, &out);
+    };
+    frame->ED_SheetWidth->setText(QStringLiteral("450"));
+    leave(frame->ED_SheetWidth);
+    QCOMPARE(m_window->width(), 450);
+    frame->ED_SheetHeight->setText(QStringLiteral("330"));
+    leave(frame->ED_SheetHeight);
+    QCOMPARE(m_window->height(), 330);
+    // An empty field is no number: reported, and the window keeps its size.
+    frame->ED_SheetWidth->clear();
+    m_dialogs.answer(DialogService::Answer::Ok);
+    leave(frame->ED_SheetWidth);
+    QCOMPARE(m_window->width(), 450);
+    QCOMPARE(
+        m_dialogs.messages(), QStringList { QStringLiteral("'' is not a valid integer value") });
+    QCOMPARE(m_p->sheet->Width(), 2000); // the sheet's own size is not touched
+    frame->SheetSizeOK->click();
+    QVERIFY(!frame->isVisible());
 }
 
 void TestSheetWindow::doubleClickEditsLink()
