@@ -401,3 +401,25 @@ TEST_F(SheetViewTest, LinkCurveStartMarkAndXorOutline)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SheetViewTest, NoteWithTwoPositionsIsDrawnAtItsLastAndLinkedOnce)
+{
+    TNoteItem *twice = p.note("twice");
+    TNoteItem *other = p.note("other");
+    p.place(twice, sheet, -1, -1);
+    p.place(other, sheet, 600, 100);
+    p.place(twice, sheet, 100, 400); // the last one is where the note stands
+    p.link(twice, other, sheet, rel);
+    // One box per position, both at the last position; the link once.
+    EXPECT_EQ(paintOrder(),
+        (std::vector<std::string> {
+            "label leads to", "box 100,400", "box 600,100", "box 100,400" }));
+    EXPECT_EQ(platform.polylines.size(), 1u);
+    EXPECT_EQ(platform.polylines[0].front(), (TPoint { 140, 425 }));
+    EXPECT_EQ(view.NoteAt(120, 420), twice);
+    EXPECT_EQ(view.CornerAt(100, 400), 0);
+}
+
+} // namespace
