@@ -178,6 +178,11 @@ TQivMain::~TQivMain()
     // The list is stored before the children go, while the settings key is known.
     delete adpMRU1;
     adpMRU1 = nullptr;
+    // The child windows refer to the project's items: they go before the project does.
+    for (QMdiSubWindow *child : m_mdi->subWindowList())
+        delete child;
+    m_navigator = nullptr;
+    m_project.reset();
 }
 
 void TQivMain::CreateProgramWindows()
