@@ -13,6 +13,7 @@ TSheetIndex::TSheetIndex(TSheetItem *sheet)
     m_entries.reserve(count);
     m_table.assign(std::bit_ceil(2 * count + 2), 0);
     m_mask = m_table.size() - 1;
+    m_shift = 64 - std::countr_zero(m_table.size());
     // The positions and their notes lie scattered through memory: fetch a few ahead, the
     // positions first and their notes once those have arrived, so that the misses overlap.
     const std::vector<TPoolItem *> positions = sheet->Positions().Items();
@@ -43,8 +44,9 @@ TSheetIndex::TSheetIndex(TSheetItem *sheet)
 
 size_t TSheetIndex::Slot(const TNoteItem *note) const
 {
-    const auto key = reinterpret_cast<uintptr_t>(note);
-    return static_cast<size_t>((key >> 4) * 0x9E3779B97F4A7C15ULL) & m_mask;
+    // Fibonacci hashing: the high bits of the product mix every bit of the address.
+    const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(note));
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> m_shift);
 }
 
 const TSheetIndex::Entry *TSheetIndex::Find(const TNoteItem *note) const

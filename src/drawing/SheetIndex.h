@@ -42,4 +42,5 @@ private:
     std::vector<Entry> m_entries;
     std::vector<int32_t> m_table; // entry index + 1, 0 for an empty slot
     size_t m_mask = 0;
+    int m_shift = 63;
 };
