@@ -446,6 +446,33 @@ private:
     size_t m_used = 0;
 };
 
+/** Asks the processor to fetch the object's first bytes: a hint only, never a read. */
+void fetch(const void *object, int lines = 1)
+{
+    for (int k = 0; k < lines; ++k)
+        __builtin_prefetch(static_cast<const char *>(object) + 64 * k);
+}
+
+/**
+ * Calls write for every item of the pool's All, in order. Items lie scattered on the heap and a
+ * save waits mostly for them to arrive, so items some steps ahead are fetched meanwhile, and
+ * ahead(item) fetches what a nearer one refers to.
+ */
+template <class T, class Pool, class Ahead, class Write>
+void forEachFetchingAhead(const Pool &pool, Ahead &&ahead, Write &&write)
+{
+    constexpr size_t far = 16;
+    constexpr size_t near = 8;
+    const std::vector<TPoolItem *> items = pool.AllItems();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i + far < items.size())
+            fetch(items[i + far], 4);
+        if (i + near < items.size())
+            ahead(static_cast<const T *>(items[i + near]));
+        write(static_cast<T *>(items[i]));
+    }
+}
+
 /** The position of an item in its pool's All, -1 when it is not there (or there is none). */
 int32_t indexIn(const TPoolItemList *pool, const TPoolItem *item)
 {
@@ -611,27 +638,29 @@ void TNotePool::SaveToFile(const std::string &path)
 {
     TLineWriter w(path);
     int32_t i = 0;
-    ForEach([&](TNoteItem *note) {
-        const TNote &d = note->Data();
-        w.Int(i++);
-        w.Sep(), w.Str(d.Caption);
-        w.Sep(), w.Str(d.PictureFile);
-        w.Sep(), w.Str(d.LogoFile);
-        w.Sep(), w.Int(d.Kind);
-        w.Sep(), w.Int(d.Width);
-        w.Sep(), w.Int(d.Height);
-        w.Sep(), w.Int(d.Color);
-        w.Sep(), w.Int(d.Spare1);
-        w.Sep(), w.Int(d.LogoCell);
-        w.Sep(), w.Int(d.Spare2);
-        w.Sep(), w.Int(d.Spare3);
-        w.Sep(), w.Text(d.Text);
-        // Between deleting a sheet and refreshing the aggregation notes, Sheet points at a freed
-        // item: ask the pool, which never looks into it.
-        w.Sep(),
-            w.Int(SheetPool && SheetPool->Contains(d.Sheet) ? SheetPool->IndexOf(d.Sheet) : -1);
-        w.EndLine();
-    });
+    forEachFetchingAhead<TNoteItem>(
+        *this, [](const TNoteItem *note) { fetch(note->Text().data(), 4); },
+        [&](TNoteItem *note) {
+            const TNote &d = note->Data();
+            w.Int(i++);
+            w.Sep(), w.Str(d.Caption);
+            w.Sep(), w.Str(d.PictureFile);
+            w.Sep(), w.Str(d.LogoFile);
+            w.Sep(), w.Int(d.Kind);
+            w.Sep(), w.Int(d.Width);
+            w.Sep(), w.Int(d.Height);
+            w.Sep(), w.Int(d.Color);
+            w.Sep(), w.Int(d.Spare1);
+            w.Sep(), w.Int(d.LogoCell);
+            w.Sep(), w.Int(d.Spare2);
+            w.Sep(), w.Int(d.Spare3);
+            w.Sep(), w.Text(d.Text);
+            // Between deleting a sheet and refreshing the aggregation notes, Sheet points at a
+            // freed item: ask the pool, which never looks into it.
+            w.Sep(),
+                w.Int(SheetPool && SheetPool->Contains(d.Sheet) ? SheetPool->IndexOf(d.Sheet) : -1);
+            w.EndLine();
+        });
     w.Close();
 }
 
@@ -711,15 +740,17 @@ void TPosPool::SaveToFile(const std::string &path)
 {
     TLineWriter w(path);
     int32_t i = 0;
-    ForEach([&](TPosItem *position) {
-        const TPosition &d = position->Data();
-        w.Int(i++);
-        w.Sep(), w.Int(indexIn(NotePool, d.Note));
-        w.Sep(), w.Int(indexIn(SheetPool, d.Sheet));
-        w.Sep(), w.Int(d.X);
-        w.Sep(), w.Int(d.Y);
-        w.EndLine();
-    });
+    forEachFetchingAhead<TPosItem>(
+        *this, [](const TPosItem *position) { fetch(position->Note()); },
+        [&](TPosItem *position) {
+            const TPosition &d = position->Data();
+            w.Int(i++);
+            w.Sep(), w.Int(indexIn(NotePool, d.Note));
+            w.Sep(), w.Int(indexIn(SheetPool, d.Sheet));
+            w.Sep(), w.Int(d.X);
+            w.Sep(), w.Int(d.Y);
+            w.EndLine();
+        });
     w.Close();
 }
 
@@ -819,23 +850,29 @@ void TLinkPool::SaveToFile(const std::string &path)
 {
     TLineWriter w(path);
     int32_t i = 0;
-    ForEach([&](TLinkItem *link) {
-        const TLink &d = link->Data();
-        w.Int(i++);
-        w.Sep(), w.Int(indexIn(SheetPool, d.Sheet));
-        w.Sep(), w.Int(indexIn(NotePool, d.FromNote));
-        w.Sep(), w.Int(indexIn(NotePool, d.ToNote));
-        w.Sep(), w.Int(indexIn(RelationPool, d.Relation));
-        w.Sep(), w.Int(d.Handle1X);
-        w.Sep(), w.Int(d.Handle1Y);
-        w.Sep(), w.Int(d.Handle2X);
-        w.Sep(), w.Int(d.Handle2Y);
-        w.Sep(), w.Int(d.ArrowStyle);
-        w.Sep(), w.Int(d.LineWidth);
-        w.Sep(), w.Int(d.LineColor);
-        w.Sep(), w.Int(d.LineStyle);
-        w.Sep(), w.Int(d.Spare1);
-        w.EndLine();
-    });
+    forEachFetchingAhead<TLinkItem>(
+        *this,
+        [](const TLinkItem *link) {
+            fetch(link->FromNote());
+            fetch(link->ToNote());
+        },
+        [&](TLinkItem *link) {
+            const TLink &d = link->Data();
+            w.Int(i++);
+            w.Sep(), w.Int(indexIn(SheetPool, d.Sheet));
+            w.Sep(), w.Int(indexIn(NotePool, d.FromNote));
+            w.Sep(), w.Int(indexIn(NotePool, d.ToNote));
+            w.Sep(), w.Int(indexIn(RelationPool, d.Relation));
+            w.Sep(), w.Int(d.Handle1X);
+            w.Sep(), w.Int(d.Handle1Y);
+            w.Sep(), w.Int(d.Handle2X);
+            w.Sep(), w.Int(d.Handle2Y);
+            w.Sep(), w.Int(d.ArrowStyle);
+            w.Sep(), w.Int(d.LineWidth);
+            w.Sep(), w.Int(d.LineColor);
+            w.Sep(), w.Int(d.LineStyle);
+            w.Sep(), w.Int(d.Spare1);
+            w.EndLine();
+        });
     w.Close();
 }
