@@ -51,7 +51,7 @@ private slots:
         const QImage image(out);
         QVERIFY(!image.isNull());
         // 900 x 600 at 100 %, the outline's right and bottom edges exclusive.
-        QCOMPARE(image.size(), QSize(901, 601));
+        QCOMPARE(image.size(), QSize(900, 600));
         QCOMPARE(image.pixel(0, 0), qRgb(0, 0, 0));
         QCOMPARE(image.pixel(899, 300), qRgb(0, 0, 0));
         QCOMPARE(image.pixel(450, 599), qRgb(0, 0, 0));
@@ -80,7 +80,7 @@ private slots:
             QStringLiteral("--output"), out });
         QCOMPARE(run.exitCode, 0);
         const QImage image(out);
-        QCOMPARE(image.size(), QSize(451, 301));
+        QCOMPARE(image.size(), QSize(450, 300));
         // The selected note's top-left corner square, 7 units: 3 to 4 pixels at 50 %.
         QCOMPARE(image.pixel(411, 126), qRgb(0, 0, 0));
         QCOMPARE(image.pixel(412, 127), qRgb(0, 0, 0));

@@ -141,9 +141,10 @@ int render(const std::vector<std::string> &args)
     const int zoom = options.zoom ? options.zoom : sheet->Zoom();
     if (zoom <= 0)
         throw std::runtime_error("the sheet's zoom " + std::to_string(zoom) + " cannot be drawn");
+    // The paint area covers the zoomed sheet; its outline's right and bottom edges are exclusive.
     const double scale = zoom / 100.0;
-    const qint64 width = std::max<qint64>(std::llround(sheet->Width() * scale) + 1, 1);
-    const qint64 height = std::max<qint64>(std::llround(sheet->Height() * scale) + 1, 1);
+    const qint64 width = std::max<qint64>(RoundHalfEven(sheet->Width() * scale), 1);
+    const qint64 height = std::max<qint64>(RoundHalfEven(sheet->Height() * scale), 1);
     if (width > MaxSide || height > MaxSide || width * height > MaxPixels)
         throw std::runtime_error("the sheet is too large to draw at " + std::to_string(zoom)
             + " %: " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
