@@ -24,6 +24,7 @@
 #include <QDrag>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -302,6 +303,46 @@ void TDrawSheet::OpenSheet(TContainer *project, TSheetItem *sheet)
     SelBot = std::make_unique<TSelDrawBot>(ScreenCanvas.get());
     SelBot->Sheet = sheet;
     Redraw(true);
+}
+
+TDrawSheet *TDrawSheet::OpenInArea(
+    QMdiArea &area, TSheetHost *host, TContainer *project, TSheetItem *sheet)
+{
+    auto *window = new TDrawSheet(host);
+    QMdiSubWindow *frame = area.addSubWindow(window);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    window->OpenSheet(project, sheet);
+    frame->show();
+    return window;
+}
+
+TDrawSheet *TDrawSheet::WindowOf(const QMdiArea &area, const TSheetItem *sheet)
+{
+    for (QMdiSubWindow *frame : area.subWindowList()) {
+        auto *window = qobject_cast<TDrawSheet *>(frame->widget());
+        if (window && window->Sheet == sheet)
+            return window;
+    }
+    return nullptr;
+}
+
+TDrawSheet *TDrawSheet::ActiveWindow(const QMdiArea &area)
+{
+    QMdiSubWindow *frame = area.activeSubWindow();
+    return frame ? qobject_cast<TDrawSheet *>(frame->widget()) : nullptr;
+}
+
+void TDrawSheet::SyncWindows(const QMdiArea &area, const TContainer &project)
+{
+    for (QMdiSubWindow *frame : area.subWindowList()) {
+        auto *window = qobject_cast<TDrawSheet *>(frame->widget());
+        if (!window)
+            continue;
+        if (project.ContainsSheet(window->Sheet))
+            window->Redraw(false);
+        else
+            frame->close();
+    }
 }
 
 bool TDrawSheet::SheetAlive() const

@@ -11,6 +11,7 @@
 
 class QAction;
 class QLabel;
+class QMdiArea;
 class QMenu;
 class QMimeData;
 class QScrollArea;
@@ -86,6 +87,17 @@ public:
 
     /** Binds the new window to a sheet of the project and draws it. */
     void OpenSheet(TContainer *project, TSheetItem *sheet);
+
+    // The main window's services around its sheet windows, for an MDI area holding them.
+    /** A new window for the sheet in the area, bound and shown (the caller then fits it). */
+    static TDrawSheet *OpenInArea(
+        QMdiArea &area, TSheetHost *host, TContainer *project, TSheetItem *sheet);
+    /** The area's window showing the sheet, or nullptr (IsSheetOpen is whether there is one). */
+    static TDrawSheet *WindowOf(const QMdiArea &area, const TSheetItem *sheet);
+    /** The active child when it is a sheet window, else nullptr. */
+    static TDrawSheet *ActiveWindow(const QMdiArea &area);
+    /** Redraws every sheet window whose sheet the project still holds and closes the others. */
+    static void SyncWindows(const QMdiArea &area, const TContainer &project);
 
     /** Zoom steps of 10 within 10..10000; the view's centre stays where it was. */
     void ZoomIn();

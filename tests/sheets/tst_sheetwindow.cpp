@@ -20,6 +20,8 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -114,6 +116,7 @@ private slots:
     void clickShowsNoteInVisibleNoteWindow();
     void clientAreaRendersAtPrinterResolution();
     void printOnlyAfterConfirmation();
+    void mainWindowServicesOverMdiArea();
 
 private:
     TDrawSheet *open(int width = 800, int height = 600)
@@ -990,6 +993,37 @@ void TestSheetWindow::printOnlyAfterConfirmation()
     m_dialogs.answer(DialogService::Answer::Ok);
     QVERIFY(SheetPrint::PrintActiveSheet(m_window, m_window, printer));
     QVERIFY(QFileInfo(file).size() > 1000);
+}
+
+void TestSheetWindow::mainWindowServicesOverMdiArea()
+{
+    TSheetItem *second = m_p->project.NewSheet(DefaultSheet);
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    QVERIFY(!TDrawSheet::WindowOf(area, m_p->sheet));
+    TDrawSheet *first = TDrawSheet::OpenInArea(area, m_host.get(), &m_p->project, m_p->sheet);
+    QPointer<TDrawSheet> other = TDrawSheet::OpenInArea(area, m_host.get(), &m_p->project, second);
+    QCOMPARE(TDrawSheet::WindowOf(area, m_p->sheet), first);
+    QCOMPARE(TDrawSheet::WindowOf(area, second), other.data());
+    area.setActiveSubWindow(area.subWindowList().front());
+    QCOMPARE(TDrawSheet::ActiveWindow(area), first);
+    QCOMPARE(first->parentWidget()->windowTitle(), QStringLiteral("Worksheet - Plan (100%)"));
+
+    // A deleted sheet's window closes; the others redraw.
+    second->Delete();
+    TDrawSheet::SyncWindows(area, m_p->project);
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!other);
+    QCOMPARE(area.subWindowList().size(), 1);
+    QCOMPARE(TDrawSheet::WindowOf(area, m_p->sheet), first);
+
+    // The size frame resizes the child window around the sheet window.
+    first->TSheet_Size1->ED_SheetWidth->setText(QStringLiteral("400"));
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(first->TSheet_Size1->ED_SheetWidth, &out);
+    QCOMPARE(first->parentWidget()->width(), 400);
 }
 
 QTEST_MAIN(TestSheetWindow)
