@@ -319,11 +319,19 @@ void TestSheetWindow::handleDragIsClampedAtBorder()
     Hover(area(), handle);
     QCOMPARE(m_window->HandleHit, 0);
     QCOMPARE(area()->cursor().shape(), Qt::CrossCursor);
+    const QImage before = area()->grab().toImage();
     Press(area(), handle);
     QVERIFY(m_window->HandleDragging);
     DragTo(area(), Pt(520, 330));
     QCOMPARE(link->Handle1X(), 80);
     QCOMPARE(link->Handle1Y(), 55);
+    // The bent curve shows in XOR over the sheet as drawn before the press.
+    const QImage during = area()->grab().toImage();
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            changed += before.pixel(x, y) != during.pixel(x, y);
+    QVERIFY2(changed > 100, qPrintable(QString::number(changed)));
     // Far outside the sheet the pointer is held at its border: (599, 399).
     DragTo(area(), Pt(5000, 5000));
     QCOMPARE(link->Handle1X(), 30 + 599 - 470);
