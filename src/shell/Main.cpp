@@ -460,19 +460,13 @@ QList<TDrawSheet *> TQivMain::SheetWindows() const
 
 TDrawSheet *TQivMain::ActiveSheetWindow() const
 {
-    QMdiSubWindow *active = m_mdi->activeSubWindow();
-    return active ? qobject_cast<TDrawSheet *>(active->widget()) : nullptr;
+    return TDrawSheet::ActiveWindow(*m_mdi);
 }
 
 QWidget *TQivMain::OpenSheetWindow(QWidget *, TContainer *project, TSheetItem *sheet)
 {
     // The MDI area owns the child; it goes when closed.
-    auto *window = new TDrawSheet(this);
-    QMdiSubWindow *child = m_mdi->addSubWindow(window);
-    child->setAttribute(Qt::WA_DeleteOnClose);
-    window->OpenSheet(project, sheet);
-    child->show();
-    return child;
+    return TDrawSheet::OpenInArea(*m_mdi, this, project, sheet)->parentWidget();
 }
 
 void TQivMain::SetDrawingSuspended(bool suspended)
@@ -527,7 +521,7 @@ void TQivMain::SelectZoomEntry(int index)
 bool TQivMain::IsNavigatorOrPropertyWindow(const QObject *sourceForm) const
 {
     for (const QObject *o = sourceForm; o; o = o->parent()) {
-        if (qobject_cast<const TNavForm *>(o))
+        if (qobject_cast<const TNavForm *>(o) || qobject_cast<const TPropertyFrm *>(o))
             return true;
     }
     return false;
@@ -541,15 +535,7 @@ void TQivMain::RefreshNavigators(TPoolItem *item)
 
 void TQivMain::SyncSheetWindows()
 {
-    for (QMdiSubWindow *child : m_mdi->subWindowList()) {
-        auto *sheet = qobject_cast<TDrawSheet *>(child->widget());
-        if (!sheet)
-            continue;
-        if (SheetExists(sheet->Sheet))
-            sheet->Redraw(false);
-        else
-            child->close();
-    }
+    TDrawSheet::SyncWindows(*m_mdi, *m_project);
 }
 
 bool TQivMain::SheetExists(const TSheetItem *sheet) const
@@ -559,11 +545,7 @@ bool TQivMain::SheetExists(const TSheetItem *sheet) const
 
 bool TQivMain::IsSheetOpen(const TSheetItem *sheet)
 {
-    for (TDrawSheet *window : SheetWindows()) {
-        if (window->Sheet == sheet)
-            return true;
-    }
-    return false;
+    return TDrawSheet::WindowOf(*m_mdi, sheet) != nullptr;
 }
 
 void TQivMain::RefreshAggregationNotes()
