@@ -21,9 +21,13 @@ TSheetIndex::TSheetIndex(TSheetItem *sheet)
     constexpr size_t AheadNote = 8;
     for (size_t i = 0; i < positions.size(); ++i) {
         if (i + AheadPosition < positions.size())
-            __builtin_prefetch(positions[i + AheadPosition]);
-        if (i + AheadNote < positions.size())
-            __builtin_prefetch(static_cast<TPosItem *>(positions[i + AheadNote])->Note());
+            __builtin_prefetch(&static_cast<TPosItem *>(positions[i + AheadPosition])->Data().Note);
+        if (i + AheadNote < positions.size()) {
+            // The lines of the note that are read later: its size and its outgoing links.
+            TNoteItem *ahead = static_cast<TPosItem *>(positions[i + AheadNote])->Note();
+            __builtin_prefetch(&ahead->Data().Width);
+            __builtin_prefetch(&ahead->LinksOut());
+        }
         auto *pos = static_cast<TPosItem *>(positions[i]);
         TNoteItem *note = pos->Note();
         size_t slot = Slot(note);

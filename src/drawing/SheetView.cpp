@@ -58,7 +58,7 @@ std::vector<TSheetView::TVisibleLink> TSheetView::GatherVisibleLinks(const TShee
     const auto &entries = index.Entries();
     for (size_t i = 0; i < entries.size(); ++i) {
         if (i + 8 < entries.size())
-            __builtin_prefetch(entries[i + 8].Note);
+            __builtin_prefetch(&entries[i + 8].Note->LinksOut());
         const TSheetIndex::Entry &from = entries[i];
         if (!from.Placed)
             continue;
@@ -70,8 +70,11 @@ std::vector<TSheetView::TVisibleLink> TSheetView::GatherVisibleLinks(const TShee
     std::vector<TVisibleLink> visible;
     visible.reserve(outgoing.size());
     for (size_t i = 0; i < outgoing.size(); ++i) {
-        if (i + 8 < outgoing.size())
-            __builtin_prefetch(outgoing[i + 8]);
+        if (i + 8 < outgoing.size()) {
+            // Both lines of the link that are read: its far end here, its handles next.
+            __builtin_prefetch(&outgoing[i + 8]->Data().ToNote);
+            __builtin_prefetch(&outgoing[i + 8]->Data().LineStyle);
+        }
         TLinkItem *link = outgoing[i];
         const TSheetIndex::Entry *to = index.Find(link->ToNote());
         if (to && to->Placed) {
