@@ -200,10 +200,8 @@ bool TSheetView::IsSelected(const TNoteItem *note) const
         [&](const TPosItem *pos) { return pos->Note() == note; });
 }
 
-void TSheetView::SelectNote(TNoteItem *note)
+TPosItem *TSheetView::FirstPositionOf(TNoteItem *note) const
 {
-    if (!note)
-        return;
     // The first of the note's positions on this sheet in pool order.
     TPosItem *first = nullptr;
     int32_t firstIndex = 0;
@@ -218,6 +216,14 @@ void TSheetView::SelectNote(TNoteItem *note)
             firstIndex = index;
         }
     });
+    return first;
+}
+
+void TSheetView::SelectNote(TNoteItem *note)
+{
+    if (!note)
+        return;
+    TPosItem *first = FirstPositionOf(note);
     if (first && std::find(Selection.begin(), Selection.end(), first) == Selection.end())
         Selection.push_back(first);
 }
@@ -238,10 +244,18 @@ void TSheetView::SelectInRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     y1 = Canvas->ToSheet(y1);
     x2 = Canvas->ToSheet(x2);
     y2 = Canvas->ToSheet(y2);
+    // What SelectNote would add, without searching the selection once per note.
+    std::unordered_set<const TPosItem *> selected(Selection.begin(), Selection.end());
+    const TSheetIndex index(Sheet);
     for (TPosItem *pos : SheetPositions()) {
-        if (x1 <= pos->X() && pos->X() < x2 && y1 <= pos->Y() && pos->Y() < y2
-            && pos->Note()->IsPlacedOn(Sheet))
-            SelectNote(pos->Note());
+        if (!(x1 <= pos->X() && pos->X() < x2 && y1 <= pos->Y() && pos->Y() < y2))
+            continue;
+        const TSheetIndex::Entry *entry = index.Find(pos->Note());
+        if (!entry->Placed)
+            continue;
+        TPosItem *first = FirstPositionOf(pos->Note());
+        if (first && selected.insert(first).second)
+            Selection.push_back(first);
     }
 }
 
@@ -249,13 +263,20 @@ TNoteItem *TSheetView::NoteAt(int32_t x, int32_t y) const
 {
     const int64_t vx = Canvas->ToSheet(x);
     const int64_t vy = Canvas->ToSheet(y);
-    for (TPosItem *pos : SheetPositions()) {
+    TNoteItem *found = nullptr;
+    Sheet->Positions().ForEach([&](TPoolItem *item) {
+        if (found)
+            return;
+        const auto *pos = static_cast<TPosItem *>(item);
+        // The corner test needs only the position; the note is read for the few that pass it.
+        if (pos->X() > vx || pos->Y() > vy)
+            return;
         TNoteItem *note = pos->Note();
-        if (pos->X() <= vx && vx < int64_t { pos->X() } + note->Width() && pos->Y() <= vy
-            && vy < int64_t { pos->Y() } + note->Height() && note->IsPlacedOn(Sheet))
-            return note;
-    }
-    return nullptr;
+        if (vx < int64_t { pos->X() } + note->Width() && vy < int64_t { pos->Y() } + note->Height()
+            && note->IsPlacedOn(Sheet))
+            found = note;
+    });
+    return found;
 }
 
 TLinkItem *TSheetView::LinkAt(int32_t x, int32_t y) const

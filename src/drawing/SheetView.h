@@ -72,6 +72,7 @@ private:
     /** The sheet's positions in position-pool order. */
     std::vector<TPosItem *> SheetPositions() const;
     bool SkipsLink(TLinkItem *link) const;
+    TPosItem *FirstPositionOf(TNoteItem *note) const;
     /** The rule for one link; a link known to be visible skips that test. */
     void DrawLink(TLinkItem *link);
     struct TVisibleLink
