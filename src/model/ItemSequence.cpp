@@ -1,5 +1,8 @@
 #include "model/ItemSequence.h"
 
+#include <cstring>
+#include <new>
+
 namespace {
 
 inline int32_t lowBit(int32_t i)
@@ -9,14 +12,52 @@ inline int32_t lowBit(int32_t i)
 
 } // namespace
 
+TItemSequence::Block *TItemSequence::Allocate(int32_t capacity)
+{
+    void *memory = ::operator new(sizeof(Block) + sizeof(TPoolItem *) * size_t(capacity));
+    return new (memory) Block { 0, capacity, 0, 0, nullptr };
+}
+
+void TItemSequence::Reallocate(int32_t capacity)
+{
+    if (capacity == 0) {
+        Clear();
+        return;
+    }
+    if (m_block && capacity == m_block->capacity)
+        return;
+    Block *block = Allocate(capacity);
+    if (m_block) {
+        block->slotCount = m_block->slotCount;
+        block->live = m_block->live;
+        block->frontHint = m_block->frontHint;
+        block->tree = m_block->tree;
+        std::memcpy(reinterpret_cast<TPoolItem **>(block + 1), Slots(),
+            sizeof(TPoolItem *) * size_t(m_block->slotCount));
+        ::operator delete(m_block);
+    }
+    m_block = block;
+}
+
+void TItemSequence::DropTree() const
+{
+    if (m_block) {
+        delete m_block->tree;
+        m_block->tree = nullptr;
+    }
+}
+
 int32_t TItemSequence::Append(TPoolItem *item)
 {
-    m_slots.push_back(item);
-    ++m_live;
-    const int32_t slot = SlotCount() - 1;
-    if (m_tree) {
+    if (!m_block || m_block->slotCount == m_block->capacity)
+        Reallocate(m_block ? m_block->capacity * 2 : 1);
+    Block &b = *m_block;
+    const int32_t slot = b.slotCount++;
+    Slots()[slot] = item;
+    ++b.live;
+    if (b.tree) {
         // Fenwick append: the new node covers (i - lowbit(i), i].
-        auto &tree = *m_tree;
+        auto &tree = *b.tree;
         const int32_t i = slot + 1;
         int32_t sum = 1;
         for (int32_t j = i - 1; j > i - lowBit(i); j -= lowBit(j))
@@ -28,30 +69,30 @@ int32_t TItemSequence::Append(TPoolItem *item)
 
 void TItemSequence::Erase(int32_t slot)
 {
-    m_slots[static_cast<size_t>(slot)] = nullptr;
-    --m_live;
-    if (m_tree)
+    Block &b = *m_block;
+    Slots()[slot] = nullptr;
+    --b.live;
+    if (b.tree)
         UpdateTree(slot, -1);
-    if (m_live == 0) {
-        m_slots.clear();
-        m_tree.reset();
-        m_frontHint = 0;
-    }
+    if (b.live == 0)
+        Clear();
 }
 
 TPoolItem *TItemSequence::At(int32_t index) const
 {
+    TPoolItem *const *cells = Slots();
     if (!HasHoles())
-        return m_slots[static_cast<size_t>(index)];
+        return cells[index];
+    Block &b = *m_block;
     if (index == 0) {
-        while (!m_slots[static_cast<size_t>(m_frontHint)])
-            ++m_frontHint;
-        return m_slots[static_cast<size_t>(m_frontHint)];
+        while (!cells[b.frontHint])
+            ++b.frontHint;
+        return cells[b.frontHint];
     }
-    if (!m_tree)
+    if (!b.tree)
         BuildTree();
-    const auto &tree = *m_tree;
-    const int32_t n = SlotCount();
+    const auto &tree = *b.tree;
+    const int32_t n = b.slotCount;
     int32_t step = 1;
     while (step * 2 <= n)
         step *= 2;
@@ -65,16 +106,16 @@ TPoolItem *TItemSequence::At(int32_t index) const
             rest -= tree[static_cast<size_t>(next)];
         }
     }
-    return m_slots[static_cast<size_t>(pos)];
+    return cells[pos];
 }
 
 int32_t TItemSequence::RankOfSlot(int32_t slot) const
 {
     if (!HasHoles())
         return slot;
-    if (!m_tree)
+    if (!m_block->tree)
         BuildTree();
-    const auto &tree = *m_tree;
+    const auto &tree = *m_block->tree;
     int32_t sum = 0;
     for (int32_t i = slot; i > 0; i -= lowBit(i))
         sum += tree[static_cast<size_t>(i)];
@@ -83,23 +124,23 @@ int32_t TItemSequence::RankOfSlot(int32_t slot) const
 
 bool TItemSequence::WantsCompaction() const
 {
-    const int32_t holes = SlotCount() - m_live;
-    return holes >= 64 && holes > m_live;
+    const int32_t holes = SlotCount() - Count();
+    return holes >= 64 && holes > Count();
 }
 
 void TItemSequence::Clear()
 {
-    m_slots.clear();
-    m_slots.shrink_to_fit();
-    m_tree.reset();
-    m_live = 0;
-    m_frontHint = 0;
+    if (!m_block)
+        return;
+    DropTree();
+    ::operator delete(m_block);
+    m_block = nullptr;
 }
 
 std::vector<TPoolItem *> TItemSequence::Items() const
 {
     std::vector<TPoolItem *> items;
-    items.reserve(static_cast<size_t>(m_live));
+    items.reserve(static_cast<size_t>(Count()));
     ForEach([&](TPoolItem *item) { items.push_back(item); });
     return items;
 }
@@ -107,20 +148,21 @@ std::vector<TPoolItem *> TItemSequence::Items() const
 void TItemSequence::BuildTree() const
 {
     const int32_t n = SlotCount();
+    TPoolItem *const *cells = Slots();
     auto tree = std::make_unique<std::vector<int32_t>>(static_cast<size_t>(n) + 1, 0);
     auto &t = *tree;
     for (int32_t i = 1; i <= n; ++i) {
-        t[static_cast<size_t>(i)] += m_slots[static_cast<size_t>(i - 1)] ? 1 : 0;
+        t[static_cast<size_t>(i)] += cells[i - 1] ? 1 : 0;
         const int32_t parent = i + lowBit(i);
         if (parent <= n)
             t[static_cast<size_t>(parent)] += t[static_cast<size_t>(i)];
     }
-    m_tree = std::move(tree);
+    m_block->tree = tree.release();
 }
 
 void TItemSequence::UpdateTree(int32_t slot, int32_t delta)
 {
-    auto &tree = *m_tree;
+    auto &tree = *m_block->tree;
     const int32_t n = SlotCount();
     for (int32_t i = slot + 1; i <= n; i += lowBit(i))
         tree[static_cast<size_t>(i)] += delta;

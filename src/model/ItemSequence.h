@@ -11,18 +11,23 @@ class TPoolItem;
  * item's slot; a removal leaves a hole, and the owner compacts when holes outnumber the live
  * entries. Positional access is direct while there are no holes and goes through a lazily built
  * Fenwick tree (logarithmic) while there are, so "remove one, look at position i" loops stay cheap.
+ *
+ * Every item owns several of these lists and most stay empty or hold one or two entries, so the
+ * list itself is one pointer: the counts and the slots live in a single block that exists only
+ * while the list has held something.
  */
 class TItemSequence
 {
 public:
     TItemSequence() = default;
+    ~TItemSequence() { Clear(); }
     TItemSequence(const TItemSequence &) = delete;
     TItemSequence &operator=(const TItemSequence &) = delete;
 
-    int32_t Count() const { return m_live; }
+    int32_t Count() const { return m_block ? m_block->live : 0; }
     /** Slots handed out so far, holes included. */
-    int32_t SlotCount() const { return static_cast<int32_t>(m_slots.size()); }
-    bool HasHoles() const { return m_live != SlotCount(); }
+    int32_t SlotCount() const { return m_block ? m_block->slotCount : 0; }
+    bool HasHoles() const { return Count() != SlotCount(); }
 
     /** Appends the item and answers its slot. */
     int32_t Append(TPoolItem *item);
@@ -31,7 +36,7 @@ public:
     /** The item in the slot, or nullptr for a hole or a slot out of range. */
     TPoolItem *AtSlot(int32_t slot) const
     {
-        return slot >= 0 && slot < SlotCount() ? m_slots[static_cast<size_t>(slot)] : nullptr;
+        return slot >= 0 && slot < SlotCount() ? Slots()[slot] : nullptr;
     }
     /** The item at 0-based position index among the live entries; index must be < Count(). */
     TPoolItem *At(int32_t index) const;
@@ -47,39 +52,58 @@ public:
 
     template <class F> void ForEach(F &&f) const
     {
-        for (TPoolItem *item : m_slots) {
-            if (item)
-                f(item);
+        TPoolItem *const *cells = Slots();
+        const int32_t n = SlotCount();
+        for (int32_t i = 0; i < n; ++i) {
+            if (cells[i])
+                f(cells[i]);
         }
     }
     /** The live items in order. */
     std::vector<TPoolItem *> Items() const;
 
 private:
+    struct Block
+    {
+        int32_t slotCount;
+        int32_t capacity;
+        int32_t live;
+        // First slot that may be live: the cascades empty lists from the front.
+        int32_t frontHint;
+        // Fenwick tree over "slot is live", 1-based; absent until a positional query meets a hole.
+        std::vector<int32_t> *tree;
+    };
+    static_assert(sizeof(Block) % alignof(TPoolItem *) == 0);
+
+    TPoolItem **Slots() const
+    {
+        return m_block ? reinterpret_cast<TPoolItem **>(m_block + 1) : nullptr;
+    }
+    static Block *Allocate(int32_t capacity);
+    void Reallocate(int32_t capacity);
+    void DropTree() const;
     void BuildTree() const;
     void UpdateTree(int32_t slot, int32_t delta);
 
-    std::vector<TPoolItem *> m_slots;
-    // Fenwick tree over "slot is live", 1-based; absent until a positional query meets a hole.
-    mutable std::unique_ptr<std::vector<int32_t>> m_tree;
-    int32_t m_live = 0;
-    // First slot that may be live: the cascades empty lists from the front.
-    mutable int32_t m_frontHint = 0;
+    Block *m_block = nullptr;
 };
 
 template <class Moved> void TItemSequence::Compact(Moved &&moved)
 {
-    size_t out = 0;
-    for (size_t in = 0; in < m_slots.size(); ++in) {
-        TPoolItem *item = m_slots[in];
+    if (!m_block)
+        return;
+    TPoolItem **cells = Slots();
+    int32_t out = 0;
+    for (int32_t in = 0; in < m_block->slotCount; ++in) {
+        TPoolItem *item = cells[in];
         if (!item)
             continue;
-        m_slots[out] = item;
-        moved(item, static_cast<int32_t>(out));
+        cells[out] = item;
+        moved(item, out);
         ++out;
     }
-    m_slots.resize(out);
-    m_slots.shrink_to_fit();
-    m_tree.reset();
-    m_frontHint = 0;
+    m_block->slotCount = out;
+    m_block->frontHint = 0;
+    DropTree();
+    Reallocate(out);
 }
