@@ -14,7 +14,7 @@ ROOT=$PWD
 # The one list of Debian packages the project needs.
 PACKAGES=(
   build-essential cmake ninja-build pkgconf
-  qt6-base-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev
+  qt6-base-dev qt6-svg-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev
   fonts-liberation xvfb xauth
   clang libclang-rt-14-dev
 )

@@ -98,6 +98,21 @@ private slots:
         QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
     }
 
+    void writesSvg()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("details.svg"));
+        const Run run = brixtool(
+            { QStringLiteral("render"), QStringLiteral("Render.brx"), QStringLiteral("--sheet"),
+                QStringLiteral("Details"), QStringLiteral("--output"), out });
+        QCOMPARE(run.exitCode, 0);
+        QFile svg(out);
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        const QByteArray text = svg.readAll();
+        QVERIFY(text.contains("<svg"));
+        QVERIFY(text.contains("</svg>"));
+        QVERIFY(text.contains("<title>Details</title>"));
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -118,7 +133,7 @@ private slots:
         QTest::newRow("unknown format") << QStringList { QStringLiteral("Render.brx"),
             QStringLiteral("--sheet"), QStringLiteral("Overview"), QStringLiteral("--output"),
             QStringLiteral("x.tiff") } << 2
-                                        << QStringLiteral(".png or .pdf");
+                                        << QStringLiteral(".png, .pdf or .svg");
         QTest::newRow("missing project")
             << QStringList { QStringLiteral("Missing.brx"), QStringLiteral("--sheet"),
                    QStringLiteral("Overview"), QStringLiteral("--output"), QStringLiteral("x.png") }

@@ -13,6 +13,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSvgGenerator>
 
 #include <cstdlib>
 #include <memory>
@@ -113,10 +114,9 @@ int render(const std::vector<std::string> &args)
     const RenderOptions options = parse(args);
     const QString output = QString::fromLocal8Bit(options.output.c_str());
     const QString suffix = QFileInfo(output).suffix().toLower();
-    if (suffix == QStringLiteral("svg"))
-        throw std::runtime_error("SVG output needs the Qt SVG module, which this build lacks");
-    if (suffix != QStringLiteral("png") && suffix != QStringLiteral("pdf"))
-        throw BrixToolUsageError("the output file must end in .png or .pdf");
+    if (suffix != QStringLiteral("png") && suffix != QStringLiteral("pdf")
+        && suffix != QStringLiteral("svg"))
+        throw BrixToolUsageError("the output file must end in .png, .pdf or .svg");
 
     const auto app = makeApplication();
     TContainer project;
@@ -161,6 +161,22 @@ int render(const std::vector<std::string> &args)
         return 0;
     }
 
+    if (suffix == QStringLiteral("svg")) {
+        QSvgGenerator svg;
+        svg.setFileName(output);
+        svg.setSize(QSize(static_cast<int>(width), static_cast<int>(height)));
+        svg.setViewBox(QRect(0, 0, static_cast<int>(width), static_cast<int>(height)));
+        svg.setTitle(QString::fromLocal8Bit(options.sheet.c_str()));
+        QPainter painter;
+        if (!painter.begin(&svg))
+            throw std::runtime_error("cannot write " + options.output);
+        drawSheet(painter, project, sheet, zoom, selected);
+        painter.end();
+        if (!QFileInfo::exists(output))
+            throw std::runtime_error("cannot write " + options.output);
+        return 0;
+    }
+
     // One device pixel is one point on the page.
     QPdfWriter pdf(output);
     pdf.setResolution(72);
@@ -175,11 +191,11 @@ int render(const std::vector<std::string> &args)
     return 0;
 }
 
-const BrixToolRegistration renderCommand(
-    { "render", "PROJECT.brx --sheet CAPTION [--zoom PERCENT] [--select NOTE]... --output FILE",
-        "Draws the first sheet with that caption as the sheet window does, at the sheet's own "
-        "zoom unless --zoom is given, to a .png or .pdf file; --select shows the notes with that "
-        "caption selected.",
-        render });
+const BrixToolRegistration renderCommand({ "render",
+    "PROJECT.brx --sheet CAPTION [--zoom PERCENT] [--select NOTE]... --output FILE",
+    "Draws the first sheet with that caption as the sheet window does, at the sheet's own "
+    "zoom unless --zoom is given, to a .png, .pdf or .svg file; --select shows the notes with that "
+    "caption selected.",
+    render });
 
 } // namespace
