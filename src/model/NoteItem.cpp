@@ -3,6 +3,7 @@
 #include "model/AttachItem.h"
 #include "model/LinkItem.h"
 #include "model/PosItem.h"
+#include "model/SheetItem.h"
 #include "model/TreeNodeItem.h"
 
 TNoteItem::TNoteItem(TPoolItemList *pool, const TNote &note)
@@ -13,10 +14,29 @@ TNoteItem::TNoteItem(TPoolItemList *pool, const TNote &note)
     , m_linksIn(this)
     , m_linksOut(this)
     , m_treeNodes(this)
-{ }
+{
+    if (m_data.Sheet)
+        m_data.Sheet->AggregationNotes().Add(this);
+}
+
+int32_t *TNoteItem::RegistrationSlot(const TRelationShip &list)
+{
+    return m_data.Sheet && &list == &m_data.Sheet->AggregationNotes() ? &m_sheetSlot : nullptr;
+}
+
+void TNoteItem::SetSheet(TSheetItem *sheet)
+{
+    if (m_data.Sheet)
+        m_data.Sheet->AggregationNotes().Remove(this);
+    m_data.Sheet = sheet;
+    if (sheet)
+        sheet->AggregationNotes().Add(this);
+}
 
 void TNoteItem::Delete()
 {
+    if (m_data.Sheet)
+        m_data.Sheet->AggregationNotes().Remove(this);
     m_attachments.Destroy();
     m_positions.Destroy();
     m_linksOut.Destroy();

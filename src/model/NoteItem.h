@@ -16,6 +16,7 @@ public:
     TNoteItem(TPoolItemList *pool, const TNote &note);
 
     void Delete() override;
+    int32_t *RegistrationSlot(const TRelationShip &list) override;
 
     const TNote &Data() const { return m_data; }
     const std::string &Caption() const { return m_data.Caption; }
@@ -38,9 +39,8 @@ public:
     void SetColor(TColor color);
     void SetLogoCell(int32_t cell);
     void SetText(const std::string &text);
-    /** Only for the notes reader: assigns the aggregated sheet without marking the note modified.
-     */
-    void SetSheet(TSheetItem *sheet) { m_data.Sheet = sheet; }
+    /** For the notes reader: sets the aggregated sheet without marking the note modified. */
+    void SetSheet(TSheetItem *sheet);
 
     bool IsAggregation() const { return m_data.Kind == 0; }
     bool HasPositionOn(const TSheetItem *sheet) const;
@@ -65,10 +65,15 @@ public:
     TTreeNodeItem *TreeNode(int32_t i) const;
 
 private:
+    friend class TSheetItem;
+    /** Called by a sheet being deleted: the note no longer stands for anything. */
+    void ForgetSheet() { m_data.Sheet = nullptr; }
+
     TNote m_data;
     TRelationShip m_attachments;
     TRelationShip m_positions;
     TRelationShip m_linksIn;
     TRelationShip m_linksOut;
     TRelationShip m_treeNodes;
+    int32_t m_sheetSlot = -1; // in Sheet's AggregationNotes
 };

@@ -1,6 +1,7 @@
 #include "model/SheetItem.h"
 
 #include "model/LinkItem.h"
+#include "model/NoteItem.h"
 #include "model/PosItem.h"
 #include "model/TreeNodeItem.h"
 
@@ -10,6 +11,7 @@ TSheetItem::TSheetItem(TPoolItemList *pool, const TSheet &sheet)
     , m_positions(this)
     , m_links(this)
     , m_treeNodes(this)
+    , m_aggregationNotes(this)
 { }
 
 void TSheetItem::Delete()
@@ -17,6 +19,8 @@ void TSheetItem::Delete()
     m_positions.Destroy();
     m_links.Destroy();
     m_treeNodes.Destroy();
+    m_aggregationNotes.ForEach(
+        [](TPoolItem *note) { static_cast<TNoteItem *>(note)->ForgetSheet(); });
     TPoolItem::Delete();
 }
 

@@ -35,6 +35,11 @@ public:
     TRelationShip &Positions() { return m_positions; }
     TRelationShip &Links() { return m_links; }
     TRelationShip &TreeNodes() { return m_treeNodes; }
+    /**
+     * The notes whose Sheet is this sheet. Deleting the sheet leaves them in the project (the
+     * container's refresh removes them) but clears their Sheet, so nothing points at a freed sheet.
+     */
+    TRelationShip &AggregationNotes() { return m_aggregationNotes; }
 
     int32_t PositionCount() const { return m_positions.Count(); }
     TPosItem *Position(int32_t i) const;
@@ -48,4 +53,5 @@ private:
     TRelationShip m_positions;
     TRelationShip m_links;
     TRelationShip m_treeNodes;
+    TRelationShip m_aggregationNotes;
 };

@@ -363,6 +363,8 @@ TEST(Container, RefreshAggregationNotesFollowsAndDropsTheirSheets)
     kept->SetCaption("Renamed");
     kept->SetColor(123);
     gone->Delete();
+    EXPECT_EQ(aggGone->Sheet(), nullptr); // nothing may point at the freed sheet meanwhile
+    EXPECT_EQ(aggKept->Sheet(), kept);
     p.c.SetModified(false);
 
     p.c.RefreshAggregationNotes();
