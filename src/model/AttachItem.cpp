@@ -7,7 +7,6 @@
 TAttachItem::TAttachItem(TPoolItemList *pool, const TAttachment &attachment)
     : TPoolItem(pool)
     , m_data(attachment)
-    , m_treeNodes(this)
 {
     if (!m_data.Note)
         throw EInternalError("TAttachItem: an attachment needs a note");

@@ -9,11 +9,6 @@
 TNoteItem::TNoteItem(TPoolItemList *pool, const TNote &note)
     : TPoolItem(pool)
     , m_data(note)
-    , m_attachments(this)
-    , m_positions(this)
-    , m_linksIn(this)
-    , m_linksOut(this)
-    , m_treeNodes(this)
 {
     if (m_data.Sheet)
         m_data.Sheet->AggregationNotes().Add(this);

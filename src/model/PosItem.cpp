@@ -12,7 +12,6 @@ constexpr int kPlacedNoteImage = 4;
 TPosItem::TPosItem(TPoolItemList *pool, const TPosition &position)
     : TPoolItem(pool)
     , m_data(position)
-    , m_treeNodes(this)
 {
     if (!m_data.Note || !m_data.Sheet)
         throw EInternalError("TPosItem: a position needs a note and a sheet");

@@ -5,7 +5,6 @@
 TRelationItem::TRelationItem(TPoolItemList *pool, const TRelation &relation)
     : TPoolItem(pool)
     , m_data(relation)
-    , m_links(this)
 { }
 
 void TRelationItem::Delete()

@@ -13,7 +13,7 @@ void TRelationShip::Add(TPoolItem *item)
 
 void TRelationShip::Remove(TPoolItem *item)
 {
-    if (!item || item == m_owner)
+    if (!item)
         return;
     int32_t *slot = item->RegistrationSlot(*this);
     if (!slot || m_items.AtSlot(*slot) != item)

@@ -10,18 +10,15 @@ class TPoolItem;
 /**
  * A back-reference list owned by one item: the items that point at the owner, in the order they
  * registered. It does not own them, but Destroy deletes them. Each registered item keeps its slot
- * here (TPoolItem::RegistrationSlot), so Remove costs constant time.
+ * here (TPoolItem::RegistrationSlot), so Remove costs constant time. The owner is the item the list
+ * is a member of; it never registers in its own lists, so the list need not store it.
  */
 class TRelationShip
 {
 public:
-    explicit TRelationShip(TPoolItem *owner)
-        : m_owner(owner)
-    { }
+    TRelationShip() = default;
     TRelationShip(const TRelationShip &) = delete;
     TRelationShip &operator=(const TRelationShip &) = delete;
-
-    TPoolItem *Owner() const { return m_owner; }
 
     /** Appends the item; callers register an item at most once per list. */
     void Add(TPoolItem *item);
@@ -42,6 +39,5 @@ public:
     std::vector<TPoolItem *> Items() const { return m_items.Items(); }
 
 private:
-    TPoolItem *m_owner;
     TItemSequence m_items;
 };

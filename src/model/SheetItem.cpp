@@ -8,10 +8,6 @@
 TSheetItem::TSheetItem(TPoolItemList *pool, const TSheet &sheet)
     : TPoolItem(pool)
     , m_data(sheet)
-    , m_positions(this)
-    , m_links(this)
-    , m_treeNodes(this)
-    , m_aggregationNotes(this)
 { }
 
 void TSheetItem::Delete()

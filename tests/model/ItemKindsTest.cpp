@@ -95,14 +95,14 @@ TEST(Registrations, PositionsAndLinksRegisterWithEveryItemTheyReferTo)
 
     EXPECT_EQ(s1->Positions().Items(), (std::vector<TPoolItem *> { pa, pb }));
     EXPECT_EQ(a->Positions().Items(), (std::vector<TPoolItem *> { pa, pa2 }));
-    EXPECT_EQ(pa->SheetList().Owner(), s1);
-    EXPECT_EQ(pa->NoteList().Owner(), a);
+    EXPECT_EQ(&pa->SheetList(), &s1->Positions());
+    EXPECT_EQ(&pa->NoteList(), &a->Positions());
     EXPECT_EQ(s1->Links().Items(), (std::vector<TPoolItem *> { l1, l2 }));
     EXPECT_EQ(a->LinksOut().Items(), (std::vector<TPoolItem *> { l1, self }));
     EXPECT_EQ(a->LinksIn().Items(), (std::vector<TPoolItem *> { l2, self }));
     EXPECT_EQ(r->LinkCount(), 3);
     EXPECT_EQ(a->Attachments().Items(), (std::vector<TPoolItem *> { at }));
-    EXPECT_EQ(at->NoteList().Owner(), a);
+    EXPECT_EQ(&at->NoteList(), &a->Attachments());
 }
 
 TEST(Registrations, ARecordWithoutItsReferencesCannotBecomeAnItem)
