@@ -1,87 +1,15 @@
-// Fuzzes the attachments reader. Whatever the bytes, a read ends normally or in one of the model's
-// errors, keeping what it read; what was read saves, reads back and saves again to the same bytes,
-// and deleting the notes it refers to cascades cleanly through it.
-#include "model/Container.h"
-#include "model/Errors.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
-namespace {
-
-/** One fresh folder per run, removed at exit. */
-struct RunFolder
-{
-    std::string path;
-    RunFolder()
-    {
-        path = (std::filesystem::temp_directory_path() / "brix-fuzz-XXXXXX").string();
-        if (!mkdtemp(path.data()))
-            std::abort();
-        path += "/";
-    }
-    ~RunFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-const std::string &folder()
-{
-    static const RunFolder run;
-    return run.path;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-/** The notes the attachments may refer to. */
-void addReferencedItems(TContainer &c)
-{
-    for (int i = 0; i < 4; ++i)
-        c.NewNote(DefaultNote);
-}
-
-} // namespace
+// Fuzzes the attachments reader through the shared data-file harness.
+#include "DataFileFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const std::string input = folder() + "in_Att.dat";
-    std::ofstream(input, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
-
-    TContainer loaded;
-    addReferencedItems(loaded);
-    try {
-        loaded.Attachments().LoadFromFile(input);
-    } catch (const EBrixError &) { }
-
-    const std::string first = folder() + "first_Att.dat";
-    const std::string second = folder() + "second_Att.dat";
-    loaded.Attachments().SaveToFile(first);
-    TContainer again;
-    addReferencedItems(again);
-    again.Attachments().LoadFromFile(first);
-    again.Attachments().SaveToFile(second);
-    if (readFile(first) != readFile(second))
-        std::abort();
-
-    // Imported behind one item of each kind, every index shifts by one.
     TImportBase base;
     base.NoteBase = base.AttachmentBase = 1;
-    try {
-        again.Attachments().ImportFromFile(input, base);
-    } catch (const EBrixError &) { }
-
-    loaded.Note(1)->Delete();
-    again.Note(0)->Delete();
-    return 0;
+    return fuzzing::fuzzReader(
+        data, size, "_Att", [](TContainer & c) -> auto & { return c.Attachments(); },
+        fuzzing::Referenced { 0, 4, 0 }, base,
+        [](TContainer &loaded, TContainer &again) {
+            loaded.Note(1)->Delete();
+            again.Note(0)->Delete();
+        });
 }

@@ -1,91 +1,20 @@
-// Fuzzes the notes reader. Whatever the bytes, a read ends normally or in one of the model's
-// errors, keeping what it read; what was read saves, reads back and saves again to the same bytes,
-// and deleting what it read cascades cleanly.
-#include "model/Container.h"
-#include "model/Errors.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
-namespace {
-
-/** One fresh folder per run, removed at exit. */
-struct RunFolder
-{
-    std::string path;
-    RunFolder()
-    {
-        path = (std::filesystem::temp_directory_path() / "brix-fuzz-XXXXXX").string();
-        if (!mkdtemp(path.data()))
-            std::abort();
-        path += "/";
-    }
-    ~RunFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-const std::string &folder()
-{
-    static const RunFolder run;
-    return run.path;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-/** The sheets aggregation notes may stand for. */
-void addReferencedItems(TContainer &c)
-{
-    for (int i = 0; i < 3; ++i)
-        c.NewSheet(DefaultSheet);
-}
-
-} // namespace
+// Fuzzes the notes reader through the shared data-file harness.
+#include "DataFileFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const std::string input = folder() + "in_Not.dat";
-    std::ofstream(input, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
-
-    TContainer loaded;
-    addReferencedItems(loaded);
-    try {
-        loaded.Notes().LoadFromFile(input);
-    } catch (const EBrixError &) { }
-
-    const std::string first = folder() + "first_Not.dat";
-    const std::string second = folder() + "second_Not.dat";
-    loaded.Notes().SaveToFile(first);
-    TContainer again;
-    addReferencedItems(again);
-    again.Notes().LoadFromFile(first);
-    again.Notes().SaveToFile(second);
-    if (readFile(first) != readFile(second))
-        std::abort();
-
-    // Imported behind one item of each kind, every index shifts by one.
     TImportBase base;
     base.SheetBase = 1;
-    try {
-        again.Notes().ImportFromFile(input, base);
-    } catch (const EBrixError &) { }
-
-    // A note keeps its sheet after the sheet is deleted; saving then writes -1 for it.
-    loaded.Sheet(0)->Delete();
-    loaded.Notes().SaveToFile(first);
-    while (loaded.NoteCount() > 0)
-        loaded.Note(loaded.NoteCount() - 1)->Delete();
-    again.Sheet(0)->Delete();
-    return 0;
+    return fuzzing::fuzzReader(
+        data, size, "_Not", [](TContainer & c) -> auto & { return c.Notes(); },
+        fuzzing::Referenced { 3, 0, 0 }, base,
+        [](TContainer &loaded, TContainer &again) {
+            // A deleted sheet leaves its aggregation notes standing for nothing; saving then
+            // writes -1 for them.
+            loaded.Sheet(0)->Delete();
+            loaded.Notes().SaveToFile(fuzzing::folder() + "after_Not.dat");
+            while (loaded.NoteCount() > 0)
+                loaded.Note(loaded.NoteCount() - 1)->Delete();
+            again.Sheet(0)->Delete();
+        });
 }

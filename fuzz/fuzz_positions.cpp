@@ -1,90 +1,16 @@
-// Fuzzes the positions reader. Whatever the bytes, a read ends normally or in one of the model's
-// errors, keeping what it read; what was read saves, reads back and saves again to the same bytes,
-// and deleting the items it refers to cascades cleanly through it.
-#include "model/Container.h"
-#include "model/Errors.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
-namespace {
-
-/** One fresh folder per run, removed at exit. */
-struct RunFolder
-{
-    std::string path;
-    RunFolder()
-    {
-        path = (std::filesystem::temp_directory_path() / "brix-fuzz-XXXXXX").string();
-        if (!mkdtemp(path.data()))
-            std::abort();
-        path += "/";
-    }
-    ~RunFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-const std::string &folder()
-{
-    static const RunFolder run;
-    return run.path;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-/** The notes and sheets the positions may refer to. */
-void addReferencedItems(TContainer &c)
-{
-    for (int i = 0; i < 3; ++i)
-        c.NewSheet(DefaultSheet);
-    for (int i = 0; i < 4; ++i)
-        c.NewNote(DefaultNote);
-}
-
-} // namespace
+// Fuzzes the positions reader through the shared data-file harness.
+#include "DataFileFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const std::string input = folder() + "in_Pos.dat";
-    std::ofstream(input, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
-
-    TContainer loaded;
-    addReferencedItems(loaded);
-    try {
-        loaded.Positions().LoadFromFile(input);
-    } catch (const EBrixError &) { }
-
-    const std::string first = folder() + "first_Pos.dat";
-    const std::string second = folder() + "second_Pos.dat";
-    loaded.Positions().SaveToFile(first);
-    TContainer again;
-    addReferencedItems(again);
-    again.Positions().LoadFromFile(first);
-    again.Positions().SaveToFile(second);
-    if (readFile(first) != readFile(second))
-        std::abort();
-
-    // Imported behind one item of each kind, every index shifts by one.
     TImportBase base;
     base.NoteBase = base.SheetBase = base.PositionBase = 1;
-    try {
-        again.Positions().ImportFromFile(input, base);
-    } catch (const EBrixError &) { }
-
-    loaded.Sheet(0)->Delete();
-    loaded.Note(1)->Delete();
-    again.Note(0)->Delete();
-    return 0;
+    return fuzzing::fuzzReader(
+        data, size, "_Pos", [](TContainer & c) -> auto & { return c.Positions(); },
+        fuzzing::Referenced { 3, 4, 0 }, base,
+        [](TContainer &loaded, TContainer &again) {
+            loaded.Sheet(0)->Delete();
+            loaded.Note(1)->Delete();
+            again.Note(0)->Delete();
+        });
 }

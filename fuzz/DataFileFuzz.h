@@ -1,0 +1,107 @@
+#pragma once
+
+// The harness every data-file fuzz target shares. Whatever the bytes, a read ends normally or in
+// one of the model's errors, keeping what it read; what was read saves, reads back and saves again
+// to the same bytes; an import shifted behind one item of each kind resolves or fails cleanly; and
+// deleting the items the read refers to cascades cleanly.
+#include "model/Container.h"
+#include "model/Errors.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fuzzing {
+
+/** One fresh folder per run, removed at exit. */
+inline const std::string &folder()
+{
+    struct RunFolder
+    {
+        std::string path;
+        RunFolder()
+        {
+            path = (std::filesystem::temp_directory_path() / "brix-fuzz-XXXXXX").string();
+            if (!mkdtemp(path.data()))
+                std::abort();
+            path += "/";
+        }
+        ~RunFolder()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const RunFolder run;
+    return run.path;
+}
+
+inline std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::string &path, const uint8_t *data, size_t size)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+}
+
+/** The items a read may refer to: sheets, notes and relation types, in that order. */
+struct Referenced
+{
+    int sheets = 0;
+    int notes = 0;
+    int relations = 0;
+
+    void addTo(TContainer &c) const
+    {
+        for (int i = 0; i < sheets; ++i)
+            c.NewSheet(DefaultSheet);
+        for (int i = 0; i < notes; ++i)
+            c.NewNote(DefaultNote);
+        for (int i = 0; i < relations; ++i)
+            c.NewRelation(DefaultRelation);
+    }
+};
+
+/**
+ * Runs one input through the reader of the pool that poolOf picks. cleanup(loaded, again) deletes
+ * what the kind's cascades should survive.
+ */
+template <class PoolOf, class Cleanup>
+int fuzzReader(const uint8_t *data, size_t size, const std::string &suffix, PoolOf poolOf,
+    const Referenced &referenced, const TImportBase &shift, Cleanup cleanup)
+{
+    const std::string input = folder() + "in" + suffix + ".dat";
+    writeFile(input, data, size);
+
+    TContainer loaded;
+    referenced.addTo(loaded);
+    try {
+        poolOf(loaded).LoadFromFile(input);
+    } catch (const EBrixError &) { }
+
+    const std::string first = folder() + "first" + suffix + ".dat";
+    const std::string second = folder() + "second" + suffix + ".dat";
+    poolOf(loaded).SaveToFile(first);
+    TContainer again;
+    referenced.addTo(again);
+    poolOf(again).LoadFromFile(first);
+    poolOf(again).SaveToFile(second);
+    if (readFile(first) != readFile(second))
+        std::abort();
+
+    try {
+        poolOf(again).ImportFromFile(input, shift);
+    } catch (const EBrixError &) { }
+
+    cleanup(loaded, again);
+    return 0;
+}
+
+} // namespace fuzzing
