@@ -3,6 +3,7 @@
 #include "model/Container.h"
 #include "model/ContainerSearch.h"
 #include "model/Errors.h"
+#include "model/LineWriter.h"
 #include "model/ProjectFile.h"
 #include "model/SaveLoad.h"
 
@@ -16,78 +17,43 @@
 
 namespace {
 
-/** One output file in the data file line format, buffered and written in large blocks. */
-class TExportFile
+/** One output file in the data file line format, with chaining field writers. */
+class TExportFile : public TLineWriter
 {
 public:
-    explicit TExportFile(std::string path)
-        : m_path(std::move(path))
-    {
-        m_file = std::fopen(m_path.c_str(), "wb");
-        if (!m_file)
-            throw EInOutError("Cannot create file \"" + m_path + "\". " + std::strerror(errno));
-    }
-    ~TExportFile()
-    {
-        if (m_file)
-            std::fclose(m_file);
-    }
-    TExportFile(const TExportFile &) = delete;
-    TExportFile &operator=(const TExportFile &) = delete;
+    using TLineWriter::TLineWriter;
 
-    TExportFile &Raw(std::string_view bytes)
-    {
-        m_buffer.append(bytes);
-        return *this;
-    }
     TExportFile &Int(int32_t value)
     {
-        char digits[16];
-        const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        m_buffer.append(digits, result.ptr);
+        TLineWriter::Int(value);
+        return *this;
+    }
+    TExportFile &Raw(std::string_view bytes)
+    {
+        TLineWriter::Raw(bytes);
         return *this;
     }
     TExportFile &Sep()
     {
-        m_buffer.push_back('\xFF');
+        TLineWriter::Sep();
         return *this;
     }
     /** Field separator, then a number. */
     TExportFile &F(int32_t value) { return Sep().Int(value); }
     /** Field separator, then a single-line text made safe for the format. */
-    TExportFile &S(std::string_view text) { return Sep().Raw(SaveLoad::SingleLineField(text)); }
+    TExportFile &S(std::string_view text)
+    {
+        Sep();
+        Str(text);
+        return *this;
+    }
     /** Field separator, then an encoded multi-line text. */
-    TExportFile &T(std::string_view text) { return Sep().Raw(SaveLoad::EncodeText(text)); }
-    void EndLine()
+    TExportFile &T(std::string_view text)
     {
-        m_buffer += "\r\n";
-        if (m_buffer.size() >= kBlock)
-            Flush();
+        Sep();
+        Text(text);
+        return *this;
     }
-    void Close()
-    {
-        Flush();
-        const bool failed = std::fflush(m_file) != 0 || std::ferror(m_file);
-        const int closed = std::fclose(m_file);
-        m_file = nullptr;
-        if (failed || closed != 0)
-            throw EInOutError("Cannot write file \"" + m_path + "\". " + std::strerror(errno));
-    }
-
-private:
-    static constexpr size_t kBlock = 1 << 20;
-
-    void Flush()
-    {
-        if (!m_buffer.empty()
-            && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
-            throw EInOutError("Cannot write file \"" + m_path + "\". " + std::strerror(errno));
-        m_buffer.clear();
-    }
-
-    std::string m_path;
-    std::FILE *m_file = nullptr;
-    std::string m_buffer;
 };
 
 /** A notes line from the first field on; the caller gives FileIndex and SheetIndex. */
