@@ -80,29 +80,15 @@ void TContainer::Progress(int position)
 
 void TContainer::Open(const std::string &path)
 {
-    Folder = projectFolder(path);
-    if (ProgressBar) {
-        ProgressBar->SetMinimum(0);
-        ProgressBar->SetMaximum(6);
-        ProgressBar->SetPosition(0);
-    }
-    using namespace SaveLoad;
-    m_sheets->LoadFromFile(DataFilePath(path, SheetsSuffix));
-    Progress(1);
-    m_notes->LoadFromFile(DataFilePath(path, NotesSuffix));
-    Progress(2);
-    m_relations->LoadFromFile(DataFilePath(path, RelationsSuffix));
-    Progress(3);
-    m_positions->LoadFromFile(DataFilePath(path, PositionsSuffix));
-    Progress(4);
-    m_attachments->LoadFromFile(DataFilePath(path, AttachmentsSuffix));
-    Progress(5);
-    m_links->LoadFromFile(DataFilePath(path, LinksSuffix));
-    Progress(6);
-    SetModified(false);
+    ReadAll(path, nullptr);
 }
 
 void TContainer::Import(const std::string &path, const TImportBase &base)
+{
+    ReadAll(path, &base);
+}
+
+void TContainer::ReadAll(const std::string &path, const TImportBase *base)
 {
     Folder = projectFolder(path);
     if (ProgressBar) {
@@ -110,19 +96,21 @@ void TContainer::Import(const std::string &path, const TImportBase &base)
         ProgressBar->SetMaximum(6);
         ProgressBar->SetPosition(0);
     }
-    using namespace SaveLoad;
-    m_sheets->ImportFromFile(DataFilePath(path, SheetsSuffix), base);
-    Progress(1);
-    m_notes->ImportFromFile(DataFilePath(path, NotesSuffix), base);
-    Progress(2);
-    m_relations->ImportFromFile(DataFilePath(path, RelationsSuffix), base);
-    Progress(3);
-    m_positions->ImportFromFile(DataFilePath(path, PositionsSuffix), base);
-    Progress(4);
-    m_attachments->ImportFromFile(DataFilePath(path, AttachmentsSuffix), base);
-    Progress(5);
-    m_links->ImportFromFile(DataFilePath(path, LinksSuffix), base);
-    Progress(6);
+    // Every pool a file refers to is complete before the file is read.
+    auto read = [&](auto &pool, std::string_view suffix, int step) {
+        const std::string file = SaveLoad::DataFilePath(path, suffix);
+        if (base)
+            pool.ImportFromFile(file, *base);
+        else
+            pool.LoadFromFile(file);
+        Progress(step);
+    };
+    read(*m_sheets, SaveLoad::SheetsSuffix, 1);
+    read(*m_notes, SaveLoad::NotesSuffix, 2);
+    read(*m_relations, SaveLoad::RelationsSuffix, 3);
+    read(*m_positions, SaveLoad::PositionsSuffix, 4);
+    read(*m_attachments, SaveLoad::AttachmentsSuffix, 5);
+    read(*m_links, SaveLoad::LinksSuffix, 6);
     SetModified(false);
 }
 

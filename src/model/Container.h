@@ -139,6 +139,8 @@ public:
     void ResetViews();
 
 private:
+    /** Open (base empty) or Import: the six files in reference order, progress 0 to 6. */
+    void ReadAll(const std::string &path, const TImportBase *base);
     void Notify(TPoolItem *item);
     void Progress(int position);
     std::vector<TPoolItemList *> SavedPools() const;

@@ -1,5 +1,6 @@
 // render: draws one sheet of a project to a PNG or PDF file, as the sheet window shows it.
 #include "../Command.h"
+#include "QtApplication.h"
 
 #include "drawing/SheetView.h"
 #include "drawing/VCanvas.h"
@@ -21,20 +22,6 @@
 #include <vector>
 
 namespace {
-
-// Fonts and images want a GUI application; without a display the offscreen one does.
-std::unique_ptr<QGuiApplication> makeApplication()
-{
-    if (QGuiApplication::instance())
-        return nullptr;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")
-        && !std::getenv("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "brixtool";
-    static char *argv[] = { name, nullptr };
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 // Larger images than this are refused rather than allocated (a 9999-unit sheet at a high zoom).
 constexpr qint64 MaxPixels = 400LL * 1000 * 1000;

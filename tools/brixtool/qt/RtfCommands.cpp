@@ -1,5 +1,6 @@
 // rtf-text and rtf-resave: the rich-text layer from the command line.
 #include "../Command.h"
+#include "QtApplication.h"
 
 #include "platform/RichText.h"
 
@@ -14,20 +15,6 @@
 #include <memory>
 
 namespace {
-
-// QTextDocument and QImage want a GUI application; without a display the offscreen one does.
-std::unique_ptr<QGuiApplication> makeApplication()
-{
-    if (QGuiApplication::instance())
-        return nullptr;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")
-        && !std::getenv("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "brixtool";
-    static char *argv[] = { name, nullptr };
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 bool readFile(const std::string &path, std::string &bytes)
 {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <memory>
+
+/**
+ * The GUI application fonts, images and text documents need, on the offscreen platform when there
+ * is no display. Answers nothing when one exists already.
+ */
+inline std::unique_ptr<QGuiApplication> makeApplication()
+{
+    if (QGuiApplication::instance())
+        return nullptr;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")
+        && !std::getenv("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "brixtool";
+    static char *argv[] = { name, nullptr };
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
