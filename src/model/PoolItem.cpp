@@ -4,7 +4,11 @@
 
 TPoolItem::TPoolItem(TPoolItemList *pool)
     : m_pool(pool)
-{ }
+{
+    // A new item registers in its owners' lists from its constructor, before the pool adds it.
+    if (m_pool)
+        m_pool->BumpGeneration();
+}
 
 TPoolItem::~TPoolItem() = default;
 
@@ -12,6 +16,13 @@ void TPoolItem::Delete()
 {
     if (m_pool)
         m_pool->RemoveItem(this); // frees this item when it is in the pool
+}
+
+void TPoolItem::MarkModified()
+{
+    m_modified = true;
+    if (m_pool)
+        m_pool->BumpGeneration();
 }
 
 int32_t *TPoolItem::RegistrationSlot(const TRelationShip &)

@@ -34,7 +34,9 @@ public:
     virtual int32_t *RegistrationSlot(const TRelationShip &list);
 
 protected:
-    void MarkModified() { m_modified = true; }
+    /** Flags the item and bumps its pool's generation, so that views keeping derived data see it.
+     */
+    void MarkModified();
 
 private:
     friend class TPoolItemList;

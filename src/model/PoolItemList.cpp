@@ -59,6 +59,7 @@ bool TPoolItemList::Contains(const TPoolItem *item) const
 
 int32_t TPoolItemList::AppendToAll(TPoolItem *item)
 {
+    ++m_generation;
     item->m_allSlot = m_all.Append(item);
     if (m_members)
         m_members->insert(item);
@@ -96,6 +97,7 @@ void TPoolItemList::RemoveItem(TPoolItem *item)
     EraseFromView(item);
     EraseFromAll(item);
     m_modified = true;
+    ++m_generation;
     delete item;
 }
 

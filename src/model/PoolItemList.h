@@ -63,6 +63,13 @@ public:
     TPoolItem *ViewItem(int32_t i) const;
     bool InView(const TPoolItem *item) const;
 
+    /**
+     * Grows by at least one whenever an item is added, removed or read in, or an item's setter
+     * changes it: a view may keep what it derived from the pool while this stays the same.
+     */
+    uint64_t Generation() const { return m_generation; }
+    void BumpGeneration() { ++m_generation; }
+
     template <class F> void ForEachItem(F &&f) const { m_all.ForEach(f); }
     std::vector<TPoolItem *> AllItems() const { return m_all.Items(); }
 
@@ -84,6 +91,7 @@ private:
     int32_t m_viewLimit = 0;
     bool m_filtered = false;
     bool m_modified = false;
+    uint64_t m_generation = 0;
     // Built on the first Contains and kept up to date from then on.
     mutable std::unique_ptr<std::unordered_set<const TPoolItem *>> m_members;
 };
