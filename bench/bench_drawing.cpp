@@ -159,6 +159,25 @@ void BM_EnginePaint(benchmark::State &state)
 }
 BENCHMARK(BM_EnginePaint)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
+/** A paint right after an edit: one note moved and back, so the view derives the sheet again. */
+void BM_EnginePaintAfterEdit(benchmark::State &state)
+{
+    BenchProject &p = benchProject(static_cast<int>(state.range(0)));
+    NullCanvas platform;
+    TVCanvas canvas(platform);
+    TSheetView view(&p.project, p.sheet, &canvas);
+    TPosItem *moved = static_cast<TPosItem *>(p.sheet->Positions().Items().front());
+    const int32_t x = moved->X();
+    int32_t step = 0;
+    for (auto _ : state) {
+        moved->SetX(x + (++step % 2));
+        view.Paint();
+        benchmark::DoNotOptimize(platform.calls);
+    }
+    moved->SetX(x);
+}
+BENCHMARK(BM_EnginePaintAfterEdit)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
 void BM_EngineNoteAt(benchmark::State &state)
 {
     BenchProject &p = benchProject(static_cast<int>(state.range(0)));

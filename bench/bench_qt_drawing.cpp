@@ -115,6 +115,34 @@ void BM_QtPaintSheet(benchmark::State &state)
 }
 BENCHMARK(BM_QtPaintSheet)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
+/**
+ * A repaint as the sheet window does it: the view lives on with the window and its canvas is
+ * bound to each paint's painter, so what it keeps from the unchanged project is reused.
+ */
+void BM_QtRepaintSheet(benchmark::State &state)
+{
+    BenchProject &p = benchProject(static_cast<int>(state.range(0)));
+    QImage image(ImageWidth, ImageHeight, QImage::Format_RGB32);
+    QPainter idlePainter(&image);
+    QtCanvas idle(idlePainter);
+    TVCanvas canvas(idle);
+    TSheetView view(&p.project, p.sheet, &canvas);
+    idlePainter.end();
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QtCanvas platform(painter);
+        canvas.Canvas = &platform;
+        canvas.VPen->Pen = &platform.Pen();
+        view.Paint();
+        canvas.Canvas = &idle;
+        canvas.VPen->Pen = &idle.Pen();
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_QtRepaintSheet)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
 /** The same boxes and curves as plain QPainter calls, their geometry computed beforehand. */
 void BM_QtPaintBaseline(benchmark::State &state)
 {

@@ -14,6 +14,15 @@ struct TVertex
     bool operator==(const TVertex &) const = default;
 };
 
+/** The smallest rectangle holding a spline's vertices. */
+struct TCurveBounds
+{
+    float MinX = 0;
+    float MinY = 0;
+    float MaxX = 0;
+    float MaxY = 0;
+};
+
 /**
  * A uniform cubic B-spline that passes through its first and last vertex: real vertices sit at
  * 1..VertexCount, and the two phantom vertices 0 and VertexCount + 1 are reflections that pull
@@ -52,6 +61,12 @@ public:
     TVertex GetVertex(int32_t i) const;
     /** The smallest rectangle holding every vertex, phantoms included, which holds the curve. */
     void Bounds(float &minX, float &minY, float &maxX, float &maxY) const;
+    TCurveBounds CurveBounds() const
+    {
+        TCurveBounds b;
+        Bounds(b.MinX, b.MinY, b.MaxX, b.MaxY);
+        return b;
+    }
 
     int32_t VertexCount = 0;
     std::vector<TVertex> Vertices;

@@ -82,21 +82,19 @@ bool TLinkDrawBot::MayShow()
 {
     if (!Spline || !Spline->IsBuilt())
         return true; // nothing of the curve is drawn; let the steps decide
-    float minX, minY, maxX, maxY;
-    Spline->Bounds(minX, minY, maxX, maxY);
+    return MayShowWithin(
+        Spline->CurveBounds(), Link->LineWidth(), [&] { return LabelExtent(LabelText()); });
+}
+
+bool TLinkDrawBot::CurveMayShow(
+    const TCurveBounds &bounds, int32_t lineWidth, double extraX, double extraY)
+{
     // Pen width, handles and the start mark reach a little beyond the curve.
-    const double margin = std::max(Link->LineWidth(), 0) + StartMarkRadius + 6;
-    auto box = [&](double dx, double dy) {
-        return TRect { RoundHalfEven(minX - dx), RoundHalfEven(minY - dy), RoundHalfEven(maxX + dx),
-            RoundHalfEven(maxY + dy) };
-    };
-    if (Canvas->MayShow(box(margin, margin)))
-        return true;
-    if (!ShowLabel)
-        return false;
-    // The label is centred on a point of the curve; allow twice its measured extent.
-    const TTextSize extent = LabelExtent(LabelText());
-    return Canvas->MayShow(box(margin + 2.0 * extent.Width + 8, margin + 2.0 * extent.Height + 8));
+    const double margin = std::max(lineWidth, 0) + StartMarkRadius + 6;
+    const double dx = margin + extraX;
+    const double dy = margin + extraY;
+    return Canvas->MayShow({ RoundHalfEven(bounds.MinX - dx), RoundHalfEven(bounds.MinY - dy),
+        RoundHalfEven(bounds.MaxX + dx), RoundHalfEven(bounds.MaxY + dy) });
 }
 
 TTextSize TLinkDrawBot::LabelExtent(const std::string &text)

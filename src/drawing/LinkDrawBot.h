@@ -29,6 +29,25 @@ public:
     /** Raises an internal error without a link. */
     void Draw() override;
 
+    /**
+     * MayShow for a curve within these bounds drawn with that pen width and, when a label is
+     * shown, a label of that extent; the extent is asked for only when the curve alone is out of
+     * sight. Lets a caller that kept a curve's bounds skip it without building it.
+     */
+    template <class LabelExtentOf>
+    bool MayShowWithin(const TCurveBounds &bounds, int32_t lineWidth, LabelExtentOf labelExtent)
+    {
+        if (CurveMayShow(bounds, lineWidth, 0, 0))
+            return true;
+        if (!ShowLabel)
+            return false;
+        // The label is centred on a point of the curve; allow twice its measured extent.
+        const TTextSize extent = labelExtent();
+        return CurveMayShow(bounds, lineWidth, 2.0 * extent.Width + 8, 2.0 * extent.Height + 8);
+    }
+    /** The measured extent of a label, remembered for the current font and zoom. */
+    TTextSize LabelExtent(const std::string &text);
+
     TLinkItem *Link = nullptr;
     TSheetItem *Sheet = nullptr;
     std::unique_ptr<TQivSpline> Spline;
@@ -44,10 +63,12 @@ protected:
     /** Whether the curve, its marks or its label can reach the visible area. */
     bool MayShow();
     std::string LabelText() const;
-    /** The measured extent of a label, remembered for the current font and zoom. */
-    TTextSize LabelExtent(const std::string &text);
 
 private:
+    /** The curve's box grown by the pen, the marks and the extra reach can meet the visible area.
+     */
+    bool CurveMayShow(const TCurveBounds &bounds, int32_t lineWidth, double extraX, double extraY);
+
     std::unordered_map<std::string, TTextSize> m_extents;
     TCanvasFont m_extentFont;
     double m_extentScale = 0;

@@ -71,16 +71,38 @@ void TNoteDrawBot::Draw(const TPosItem *pos, bool placed)
     PaintSelection(x, y, w, h);
 }
 
-bool TNoteDrawBot::MayShow(int32_t x, int32_t y, int32_t w, int32_t h)
+bool TNoteDrawBot::MayShowAt(int32_t x, int32_t y, int32_t noteWidth, int32_t noteHeight) const
+{
+    // The clipping Draw applies at the sheet's edge.
+    int32_t w = noteWidth;
+    int32_t h = noteHeight;
+    if (x + w >= Sheet->Width())
+        w = Sheet->Width() - x;
+    if (y + h >= Sheet->Height())
+        h = Sheet->Height() - y;
+    return BoxReach(x, y, w, h, noteWidth, noteHeight) != TReach::No;
+}
+
+TNoteDrawBot::TReach TNoteDrawBot::BoxReach(
+    int32_t x, int32_t y, int32_t w, int32_t h, int32_t noteWidth, int32_t noteHeight) const
 {
     // The box, its shadow and the caption's lines lie in this band; the caption may reach
     // further right when a word is wider than the box.
-    const int32_t bottom = y + std::max(h, Note->Height()) + ShadowOffset + 2;
-    const int32_t right = x + std::max(w, Note->Width()) + ShadowOffset + 2;
+    const int32_t bottom = y + std::max(h, noteHeight) + ShadowOffset + 2;
+    const int32_t right = x + std::max(w, noteWidth) + ShadowOffset + 2;
     if (Canvas->MayShow({ x - 1, y - 1, right, bottom }))
-        return true;
+        return TReach::Yes;
     if (!ShowCaption || !Canvas->MayShow({ x - 1, y - 1, INT32_MAX / 4, bottom }))
-        return false;
+        return TReach::No;
+    return TReach::IfCaptionReaches;
+}
+
+bool TNoteDrawBot::MayShow(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const TReach box = BoxReach(x, y, w, h, Note->Width(), Note->Height());
+    if (box != TReach::IfCaptionReaches)
+        return box == TReach::Yes;
+    const int32_t bottom = y + std::max(h, Note->Height()) + ShadowOffset + 2;
     // Every drawn line is part of the caption; the face drawn with differs a little from the
     // measuring one, so allow it twice the measured width.
     const std::string label

@@ -26,6 +26,13 @@ public:
      */
     void Draw(const TPosItem *pos, bool placed);
 
+    /**
+     * False when Draw, for a placed note of that size whose position there is (x, y), would draw
+     * nothing, decided without measuring the caption; needs Sheet. Lets a caller that kept the
+     * boxes skip what is out of sight without reading the note.
+     */
+    bool MayShowAt(int32_t x, int32_t y, int32_t noteWidth, int32_t noteHeight) const;
+
     TNoteItem *Note = nullptr;
     TSheetItem *Sheet = nullptr;
     bool ShowPicture = true;
@@ -41,4 +48,13 @@ private:
     int32_t Measure(const std::string &s);
     /** Whether anything of the note, its shadow or its caption can reach the visible area. */
     bool MayShow(int32_t x, int32_t y, int32_t w, int32_t h);
+    enum class TReach
+    {
+        No,
+        Yes,
+        IfCaptionReaches
+    };
+    /** The part of MayShow that needs only the clipped box (w, h) and the note's own size. */
+    TReach BoxReach(
+        int32_t x, int32_t y, int32_t w, int32_t h, int32_t noteWidth, int32_t noteHeight) const;
 };

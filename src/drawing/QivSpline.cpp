@@ -72,10 +72,7 @@ bool TQivSpline::NearCurve(int32_t x, int32_t y, int32_t tol) const
     if (VertexCount < 2)
         return false;
     // The curve lies within its vertices' box; a point far outside it cannot be near a sample.
-    float minX, minY, maxX, maxY;
-    Bounds(minX, minY, maxX, maxY);
-    if (x <= std::floor(minX) - tol - 1.0 || x >= std::ceil(maxX) + tol + 1.0
-        || y <= std::floor(minY) - tol - 1.0 || y >= std::ceil(maxY) + tol + 1.0)
+    if (!MayBeNear(CurveBounds(), x, y, tol))
         return false;
     auto near = [&](const TVertex &p) {
         return std::abs(static_cast<int64_t>(RoundHalfEven(p.x)) - x) < tol

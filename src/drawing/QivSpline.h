@@ -3,6 +3,7 @@
 #include "drawing/BSpline.h"
 #include "drawing/Geometry.h"
 
+#include <cmath>
 #include <vector>
 
 class TLinkItem;
@@ -37,6 +38,12 @@ public:
 
     /** Some sample of the curve, rounded, lies strictly within tol of (x, y) in both axes. */
     bool NearCurve(int32_t x, int32_t y, int32_t tol) const;
+    /** False when no curve within these bounds can pass NearCurve at the point. */
+    static bool MayBeNear(const TCurveBounds &bounds, int32_t x, int32_t y, int32_t tol)
+    {
+        return !(x <= std::floor(bounds.MinX) - tol - 1.0 || x >= std::ceil(bounds.MaxX) + tol + 1.0
+            || y <= std::floor(bounds.MinY) - tol - 1.0 || y >= std::ceil(bounds.MaxY) + tol + 1.0);
+    }
     /** 0: the handle at the to-note end (vertex 3), 1: the one at the from-note end (vertex 2). */
     TRect HandleRect(int32_t which) const;
     /** 0 or 1 when strictly inside that handle's rectangle (0 wins), otherwise 2. */

@@ -4,6 +4,7 @@
 #include "drawing/SheetQueries.h"
 #include "drawing/VCanvas.h"
 #include "model/Pools.h"
+#include "model/RelationItem.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -101,6 +102,67 @@ void TSheetView::DrawLink(TLinkItem *link)
     LinkBot->Draw();
 }
 
+TSheetView::TCacheKey TSheetView::CurrentKey() const
+{
+    // Boxes come from the positions and notes, curves from the links too; the sheets pool
+    // stands for the sheet itself and for the aggregated sheets.
+    TPosPool *positions = PositionPool();
+    const TPoolItemList *pools[4]
+        = { Sheet->Pool(), positions, LinkPool(), positions ? positions->NotePool : nullptr };
+    TCacheKey key;
+    key.Sheet = Sheet;
+    for (size_t i = 0; i < 4; ++i) {
+        key.Pools[i] = pools[i];
+        key.Generations[i] = pools[i] ? pools[i]->Generation() : 0;
+    }
+    return key;
+}
+
+const TSheetView::TSheetCache &TSheetView::Cache() const
+{
+    TCacheKey key = CurrentKey();
+    if (m_hasCache && m_cache.Key == key)
+        return m_cache;
+    m_hasCache = false;
+    TSheetCache cache;
+    cache.Key = key;
+    cache.Index = std::make_unique<TSheetIndex>(Sheet);
+    const TSheetIndex &index = *cache.Index;
+
+    const auto count = static_cast<size_t>(Sheet->PositionCount());
+    cache.Placements.reserve(count);
+    cache.SortedPositions.reserve(count);
+    Sheet->Positions().ForEach([&](TPoolItem *item) {
+        auto *pos = static_cast<TPosItem *>(item);
+        const TSheetIndex::Entry *entry = index.Find(pos->Note());
+        cache.Placements.push_back(
+            { pos, entry, pos->X(), pos->Y(), entry->Box.Width, entry->Box.Height });
+        cache.SortedPositions.push_back(item);
+    });
+    std::sort(cache.SortedPositions.begin(), cache.SortedPositions.end());
+    for (const TPlacement &placement : cache.Placements) {
+        if (placement.Entry->Note->IsAggregation())
+            cache.AggregationPositions.push_back(placement.Position);
+    }
+
+    const TLinkPool &pool = *LinkPool();
+    std::vector<std::pair<int32_t, TVisibleLink>> links;
+    for (const TVisibleLink &v : GatherVisibleLinks(index))
+        links.emplace_back(pool.IndexOf(v.Link), v);
+    std::sort(
+        links.begin(), links.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    cache.Curves.reserve(links.size());
+    TQivSpline spline;
+    for (const auto &[rank, v] : links) {
+        spline.Build(v.Link, Sheet, *v.From, *v.To);
+        cache.Curves.push_back({ v.Link, v.From, v.To, spline.CurveBounds(), v.Link->LineWidth(),
+            v.Link->Relation(), v.Link->Sheet() == Sheet });
+    }
+    m_cache = std::move(cache);
+    m_hasCache = true;
+    return m_cache;
+}
+
 void TSheetView::Paint()
 {
     PruneSelection();
@@ -111,59 +173,86 @@ void TSheetView::Paint()
         ~CullScope() { canvas->ClearCullArea(); }
     } cull { Canvas };
     Canvas->SetCullArea(Canvas->Canvas->ClipBounds());
-    const TSheetIndex index(Sheet);
+    const TSheetCache &cache = Cache();
 
     {
-        // Every link whose two notes are placed here, in link-pool order, each with the two
-        // positions its curve runs between.
-        struct Visible
+        // Every link whose two notes are placed here, in link-pool order. What is out of sight
+        // is skipped from its kept bounds without building its curve; labels repeat, so each
+        // label is measured once per paint.
+        struct Label
         {
-            int32_t index;
-            TLinkItem *link;
-            const TNoteBox *from;
-            const TNoteBox *to;
+            const TRelationItem *Relation;
+            bool OnSheet;
+            TTextSize Extent;
         };
-        const TLinkPool &pool = *LinkPool();
-        std::vector<Visible> links;
-        for (const TVisibleLink &v : GatherVisibleLinks(index))
-            links.push_back({ pool.IndexOf(v.Link), v.Link, v.From, v.To });
-        std::sort(links.begin(), links.end(),
-            [](const Visible &a, const Visible &b) { return a.index < b.index; });
-        for (const Visible &v : links) {
-            if (v.link == HighlightedLink)
+        std::vector<Label> labels;
+        auto labelExtent = [&](const TCurve &c) {
+            for (const Label &label : labels) {
+                if (label.Relation == c.Relation && label.OnSheet == c.OnSheet)
+                    return label.Extent;
+            }
+            const std::string &name = c.Relation->Caption();
+            const TTextSize extent = LinkBot->LabelExtent(c.OnSheet ? name : "* " + name);
+            labels.push_back({ c.Relation, c.OnSheet, extent });
+            return extent;
+        };
+        const TCurve *last = nullptr; // the last link the bot was given
+        bool lastSet = false;
+        for (const TCurve &c : cache.Curves) {
+            if (c.Link == HighlightedLink)
                 continue;
-            // The rule for one link, its visibility already settled.
             LinkBot->SetFullMode();
-            if (!ShowAllRelations && !SheetQueries::IsLinkOnSheet(v.link, Sheet))
+            if (!ShowAllRelations && !c.OnSheet)
                 continue;
             LinkBot->Selected = false;
-            LinkBot->SetLink(v.link, Sheet, *v.from, *v.to);
+            last = &c;
+            lastSet = false;
+            if (!LinkBot->MayShowWithin(c.Bounds, c.LineWidth, [&] { return labelExtent(c); }))
+                continue;
+            LinkBot->SetLink(c.Link, Sheet, *c.From, *c.To);
             LinkBot->Draw();
+            lastSet = true;
         }
+        // The bot ends up holding the last link, as when every link is set in turn.
+        if (last && !lastSet)
+            LinkBot->SetLink(last->Link, Sheet, *last->From, *last->To);
     }
 
     if (ShowAllRelations) {
         AggBot->SetFullMode();
-        Sheet->Positions().ForEach([&](TPoolItem *item) {
-            TNoteItem *note = static_cast<TPosItem *>(item)->Note();
-            if (!note->IsAggregation() || !note->IsPlacedOn(Sheet))
-                return;
+        for (TPosItem *pos : cache.AggregationPositions) {
+            TNoteItem *note = pos->Note();
+            if (!note->IsPlacedOn(Sheet))
+                continue;
             for (TLinkItem *link : SheetQueries::AggregatedLinks(note, Sheet)) {
                 AggBot->SetAggregate(note, link, Sheet);
                 AggBot->Draw();
             }
-        });
+        }
     }
 
+    // A note is drawn at its last position here, once for each of its positions; what is out of
+    // sight is skipped from the kept box without reading the note.
     const std::unordered_set<const TPoolItem *> selected(Selection.begin(), Selection.end());
+    auto isSelected
+        = [&](const TPosItem *pos) { return !selected.empty() && selected.count(pos) != 0; };
     NoteBot->Sheet = Sheet;
-    Sheet->Positions().ForEach([&](TPoolItem *item) {
+    NoteBot->SetFullMode();
+    for (const TPlacement &placement : cache.Placements) {
+        const TSheetIndex::Entry &entry = *placement.Entry;
+        if (!entry.Placed
+            || !NoteBot->MayShowAt(entry.Box.X, entry.Box.Y, entry.Box.Width, entry.Box.Height))
+            continue;
         NoteBot->SetFullMode();
-        NoteBot->Selected = !selected.empty() && selected.count(item) != 0;
-        NoteBot->Note = static_cast<TPosItem *>(item)->Note();
-        const TSheetIndex::Entry *entry = index.Find(NoteBot->Note);
-        NoteBot->Draw(entry->Position, entry->Placed);
-    });
+        NoteBot->Selected = isSelected(placement.Position);
+        NoteBot->Note = entry.Note;
+        NoteBot->Draw(entry.Position, true);
+    }
+    if (!cache.Placements.empty()) {
+        const TPlacement &last = cache.Placements.back();
+        NoteBot->Selected = isSelected(last.Position);
+        NoteBot->Note = last.Entry->Note;
+    }
 
     if (HighlightedLink)
         DrawLink(HighlightedLink);
@@ -173,13 +262,10 @@ void TSheetView::PruneSelection()
 {
     if (!Selection.empty()) {
         // Compared by address only: a selected position may have been deleted meanwhile.
-        std::unordered_set<const TPoolItem *> onSheet;
-        onSheet.reserve(static_cast<size_t>(Sheet->PositionCount()));
-        Sheet->Positions().ForEach([&](TPoolItem *item) { onSheet.insert(item); });
-        for (size_t i = Selection.size(); i-- > 0;) {
-            if (!onSheet.count(Selection[i]))
-                Selection.erase(Selection.begin() + static_cast<std::ptrdiff_t>(i));
-        }
+        const std::vector<const TPoolItem *> &onSheet = Cache().SortedPositions;
+        std::erase_if(Selection, [&](const TPosItem *pos) {
+            return !std::binary_search(onSheet.begin(), onSheet.end(), pos);
+        });
     }
     if (HighlightedLink && !LinkPool()->Contains(HighlightedLink))
         HighlightedLink = nullptr;
@@ -263,20 +349,13 @@ TNoteItem *TSheetView::NoteAt(int32_t x, int32_t y) const
 {
     const int64_t vx = Canvas->ToSheet(x);
     const int64_t vy = Canvas->ToSheet(y);
-    TNoteItem *found = nullptr;
-    Sheet->Positions().ForEach([&](TPoolItem *item) {
-        if (found)
-            return;
-        const auto *pos = static_cast<TPosItem *>(item);
-        // The corner test needs only the position; the note is read for the few that pass it.
-        if (pos->X() > vx || pos->Y() > vy)
-            return;
-        TNoteItem *note = pos->Note();
-        if (vx < int64_t { pos->X() } + note->Width() && vy < int64_t { pos->Y() } + note->Height()
-            && note->IsPlacedOn(Sheet))
-            found = note;
-    });
-    return found;
+    for (const TPlacement &p : Cache().Placements) {
+        if (p.X > vx || p.Y > vy)
+            continue;
+        if (vx < int64_t { p.X } + p.Width && vy < int64_t { p.Y } + p.Height && p.Entry->Placed)
+            return p.Entry->Note;
+    }
+    return nullptr;
 }
 
 TLinkItem *TSheetView::LinkAt(int32_t x, int32_t y) const
@@ -284,23 +363,17 @@ TLinkItem *TSheetView::LinkAt(int32_t x, int32_t y) const
     const int32_t vx = Canvas->ToSheet(x);
     const int32_t vy = Canvas->ToSheet(y);
     const int32_t tolerance = Canvas->ToSheet(3);
-    // The first in pool order among the links near the point: the one with the lowest index.
-    const TLinkPool &pool = *LinkPool();
+    // The curves are kept in pool order: the first near the point has the lowest index. The
+    // kept bounds rule out nearly all of them before a curve is built.
     TQivSpline spline;
-    TLinkItem *found = nullptr;
-    int32_t foundIndex = 0;
-    const TSheetIndex index(Sheet); // the gathered links point into it
-    for (const TVisibleLink &v : GatherVisibleLinks(index)) {
-        spline.Build(v.Link, Sheet, *v.From, *v.To);
-        if (!spline.NearCurve(vx, vy, tolerance))
+    for (const TCurve &c : Cache().Curves) {
+        if (!TQivSpline::MayBeNear(c.Bounds, vx, vy, tolerance))
             continue;
-        const int32_t index = pool.IndexOf(v.Link);
-        if (!found || index < foundIndex) {
-            found = v.Link;
-            foundIndex = index;
-        }
+        spline.Build(c.Link, Sheet, *c.From, *c.To);
+        if (spline.NearCurve(vx, vy, tolerance))
+            return c.Link;
     }
-    return found;
+    return nullptr;
 }
 
 int32_t TSheetView::CornerAt(int32_t x, int32_t y) const

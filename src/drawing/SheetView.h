@@ -3,6 +3,7 @@
 #include "drawing/LinkDrawBot.h"
 #include "drawing/NoteDrawBot.h"
 #include "drawing/QivSpline.h"
+#include "drawing/SheetIndex.h"
 #include "drawing/View.h"
 
 #include <cstdint>
@@ -13,8 +14,9 @@ class TLinkItem;
 class TLinkPool;
 class TNoteItem;
 class TPosItem;
+class TPoolItem;
 class TPosPool;
-class TSheetIndex;
+class TRelationItem;
 class TSheetItem;
 class TVCanvas;
 
@@ -25,7 +27,9 @@ class TVCanvas;
  * pixels of the paint area; it reads the project and never changes it.
  *
  * A repaint or hit test costs what is on the sheet: it walks the sheet's own positions and the
- * links of the notes placed there, in the order of the project's pools.
+ * links of the notes placed there, in the order of the project's pools. What it derives from
+ * them (boxes, visible links and their curves' bounds) is kept between calls while the pools'
+ * generations, and the sheet, stay the same.
  */
 class TSheetView : public TView
 {
@@ -83,4 +87,54 @@ private:
     };
     /** Every link whose two notes are placed on the sheet, in no particular order. */
     std::vector<TVisibleLink> GatherVisibleLinks(const TSheetIndex &index) const;
+
+    /** What the kept data was derived from; any change in the pools bumps a generation. */
+    struct TCacheKey
+    {
+        const TSheetItem *Sheet = nullptr;
+        const void *Pools[4] = {};
+        uint64_t Generations[4] = {};
+        bool operator==(const TCacheKey &) const = default;
+    };
+    struct TPlacement
+    {
+        TPosItem *Position;
+        /** The note's entry: its box at its last position here, and whether it is placed. */
+        const TSheetIndex::Entry *Entry;
+        /** This position's corner and the note's size, as the hit test reads them. */
+        int32_t X;
+        int32_t Y;
+        int32_t Width;
+        int32_t Height;
+    };
+    struct TCurve
+    {
+        TLinkItem *Link;
+        const TNoteBox *From;
+        const TNoteBox *To;
+        TCurveBounds Bounds;
+        int32_t LineWidth;
+        TRelationItem *Relation;
+        /** The link was made on this sheet. */
+        bool OnSheet;
+    };
+    /** The sheet as derived from the project, in the pools' orders. */
+    struct TSheetCache
+    {
+        TCacheKey Key;
+        std::unique_ptr<TSheetIndex> Index;
+        /** One per position of the sheet, in position-pool order. */
+        std::vector<TPlacement> Placements;
+        /** The positions of the sheet whose note is an aggregation note, in pool order. */
+        std::vector<TPosItem *> AggregationPositions;
+        /** The visible links in link-pool order. */
+        std::vector<TCurve> Curves;
+        /** The sheet's positions by address, for looking up a selection. */
+        std::vector<const TPoolItem *> SortedPositions;
+    };
+    TCacheKey CurrentKey() const;
+    /** The kept data, rebuilt first when the project changed. */
+    const TSheetCache &Cache() const;
+    mutable TSheetCache m_cache;
+    mutable bool m_hasCache = false;
 };
