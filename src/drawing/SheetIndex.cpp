@@ -11,6 +11,7 @@ TSheetIndex::TSheetIndex(TSheetItem *sheet)
 {
     const auto count = static_cast<size_t>(sheet->PositionCount());
     m_entries.reserve(count);
+    m_placements.reserve(count);
     m_table.assign(std::bit_ceil(2 * count + 2), 0);
     m_mask = m_table.size() - 1;
     m_shift = 64 - std::countr_zero(m_table.size());
@@ -34,16 +35,20 @@ TSheetIndex::TSheetIndex(TSheetItem *sheet)
         while (m_table[slot] != 0 && m_entries[static_cast<size_t>(m_table[slot] - 1)].Note != note)
             slot = (slot + 1) & m_mask;
         if (m_table[slot] == 0) {
-            m_entries.push_back({ note, pos, false, {} });
+            m_entries.push_back({ note, pos, false, {}, false });
             m_table[slot] = static_cast<int32_t>(m_entries.size());
         }
-        Entry &entry = m_entries[static_cast<size_t>(m_table[slot] - 1)];
+        const auto index = static_cast<size_t>(m_table[slot] - 1);
+        m_placements.push_back({ pos, pos->X(), pos->Y(), index });
+        Entry &entry = m_entries[index];
         // The sheet's positions are in pool order, as are the note's: the last one wins.
         entry.Position = pos;
         entry.Placed = entry.Placed || pos->IsPlaced();
     }
-    for (Entry &entry : m_entries)
+    for (Entry &entry : m_entries) {
         entry.Box = TNoteBox::Of(entry.Note, entry.Position);
+        entry.Aggregation = entry.Note->IsAggregation();
+    }
 }
 
 size_t TSheetIndex::Slot(const TNoteItem *note) const

@@ -27,6 +27,16 @@ public:
         bool Placed = false;
         /** The note's box at Position. */
         TNoteBox Box;
+        bool Aggregation = false;
+    };
+    /** One of the sheet's positions, as read while gathering. */
+    struct Placement
+    {
+        TPosItem *Position = nullptr;
+        int32_t X = 0;
+        int32_t Y = 0;
+        /** Index of the note's entry. */
+        size_t Entry = 0;
     };
 
     explicit TSheetIndex(TSheetItem *sheet);
@@ -35,11 +45,14 @@ public:
     const Entry *Find(const TNoteItem *note) const;
     /** One entry per note, in the order of the note's first position on the sheet. */
     const std::vector<Entry> &Entries() const { return m_entries; }
+    /** One per position of the sheet, in pool order. */
+    const std::vector<Placement> &Placements() const { return m_placements; }
 
 private:
     size_t Slot(const TNoteItem *note) const;
 
     std::vector<Entry> m_entries;
+    std::vector<Placement> m_placements;
     std::vector<int32_t> m_table; // entry index + 1, 0 for an empty slot
     size_t m_mask = 0;
     int m_shift = 63;

@@ -129,21 +129,20 @@ const TSheetView::TSheetCache &TSheetView::Cache() const
     cache.Index = std::make_unique<TSheetIndex>(Sheet);
     const TSheetIndex &index = *cache.Index;
 
-    const auto count = static_cast<size_t>(Sheet->PositionCount());
-    cache.Placements.reserve(count);
-    cache.SortedPositions.reserve(count);
-    Sheet->Positions().ForEach([&](TPoolItem *item) {
-        auto *pos = static_cast<TPosItem *>(item);
-        const TSheetIndex::Entry *entry = index.Find(pos->Note());
+    // Everything about the positions was read while gathering the index: no item is visited
+    // again here.
+    const auto &entries = index.Entries();
+    cache.Placements.reserve(index.Placements().size());
+    cache.SortedPositions.reserve(index.Placements().size());
+    for (const TSheetIndex::Placement &p : index.Placements()) {
+        const TSheetIndex::Entry &entry = entries[p.Entry];
         cache.Placements.push_back(
-            { pos, entry, pos->X(), pos->Y(), entry->Box.Width, entry->Box.Height });
-        cache.SortedPositions.push_back(item);
-    });
-    std::sort(cache.SortedPositions.begin(), cache.SortedPositions.end());
-    for (const TPlacement &placement : cache.Placements) {
-        if (placement.Entry->Note->IsAggregation())
-            cache.AggregationPositions.push_back(placement.Position);
+            { p.Position, &entry, p.X, p.Y, entry.Box.Width, entry.Box.Height });
+        cache.SortedPositions.push_back(p.Position);
+        if (entry.Aggregation)
+            cache.AggregationPositions.push_back(p.Position);
     }
+    std::sort(cache.SortedPositions.begin(), cache.SortedPositions.end());
 
     const TLinkPool &pool = *LinkPool();
     std::vector<std::pair<int32_t, TVisibleLink>> links;
