@@ -128,6 +128,8 @@ void BM_QtRepaintSheet(benchmark::State &state)
     TVCanvas canvas(idle);
     TSheetView view(&p.project, p.sheet, &canvas);
     idlePainter.end();
+    // Argument 2: scrolled to the middle of the sheet, with notes on every side out of sight.
+    canvas.OriginX = canvas.OriginY = static_cast<int32_t>(-5000 * state.range(1));
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -141,7 +143,11 @@ void BM_QtRepaintSheet(benchmark::State &state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(BM_QtRepaintSheet)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtRepaintSheet)
+    ->Args({ 1, 0 })
+    ->Args({ 100, 0 })
+    ->Args({ 100, 1 })
+    ->Unit(benchmark::kMillisecond);
 
 /** The same boxes and curves as plain QPainter calls, their geometry computed beforehand. */
 void BM_QtPaintBaseline(benchmark::State &state)
