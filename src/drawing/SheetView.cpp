@@ -35,17 +35,6 @@ TLinkPool *TSheetView::LinkPool() const
     return static_cast<TSheetPool *>(Sheet->Pool())->LinkPool;
 }
 
-std::vector<TPosItem *> TSheetView::SheetPositions() const
-{
-    // A position registers with its sheet when it joins the pool, and both lists only ever
-    // append and remove: the sheet's list is in pool order.
-    std::vector<TPosItem *> positions;
-    positions.reserve(static_cast<size_t>(Sheet->PositionCount()));
-    Sheet->Positions().ForEach(
-        [&](TPoolItem *item) { positions.push_back(static_cast<TPosItem *>(item)); });
-    return positions;
-}
-
 std::vector<TSheetView::TVisibleLink> TSheetView::GatherVisibleLinks(const TSheetIndex &index) const
 {
     // A visible link starts at a note placed here, so the placed notes' outgoing links hold
@@ -331,14 +320,10 @@ void TSheetView::SelectInRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     y2 = Canvas->ToSheet(y2);
     // What SelectNote would add, without searching the selection once per note.
     std::unordered_set<const TPosItem *> selected(Selection.begin(), Selection.end());
-    const TSheetIndex index(Sheet);
-    for (TPosItem *pos : SheetPositions()) {
-        if (!(x1 <= pos->X() && pos->X() < x2 && y1 <= pos->Y() && pos->Y() < y2))
+    for (const TPlacement &p : Cache().Placements) {
+        if (!(x1 <= p.X && p.X < x2 && y1 <= p.Y && p.Y < y2) || !p.Entry->Placed)
             continue;
-        const TSheetIndex::Entry *entry = index.Find(pos->Note());
-        if (!entry->Placed)
-            continue;
-        TPosItem *first = FirstPositionOf(pos->Note());
+        TPosItem *first = FirstPositionOf(p.Entry->Note);
         if (first && selected.insert(first).second)
             Selection.push_back(first);
     }

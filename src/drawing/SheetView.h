@@ -73,8 +73,6 @@ public:
 private:
     TPosPool *PositionPool() const;
     TLinkPool *LinkPool() const;
-    /** The sheet's positions in position-pool order. */
-    std::vector<TPosItem *> SheetPositions() const;
     bool SkipsLink(TLinkItem *link) const;
     TPosItem *FirstPositionOf(TNoteItem *note) const;
     /** The rule for one link; a link known to be visible skips that test. */

@@ -75,6 +75,11 @@ protected:
         }
         for (const TNoteItem *n : view.SelectedNotes())
             out.push_back("selected " + n->Caption());
+        const std::vector<TPosItem *> selection = view.Selection;
+        view.SelectInRect(380, 290, 0, 0);
+        for (const TNoteItem *n : view.SelectedNotes())
+            out.push_back("in rect " + n->Caption());
+        view.Selection = selection;
         return out;
     }
 
