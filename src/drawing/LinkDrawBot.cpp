@@ -1,7 +1,7 @@
 #include "drawing/LinkDrawBot.h"
 
 #include "drawing/AggSpline.h"
-#include "drawing/SheetQueries.h"
+#include "model/SheetQueries.h"
 #include "drawing/VCanvas.h"
 #include "model/Errors.h"
 #include "model/LinkItem.h"

@@ -1,6 +1,6 @@
 #include "drawing/QivSpline.h"
 
-#include "drawing/SheetQueries.h"
+#include "model/SheetQueries.h"
 #include "model/Errors.h"
 #include "model/LinkItem.h"
 #include "model/NoteItem.h"

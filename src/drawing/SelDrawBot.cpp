@@ -1,6 +1,6 @@
 #include "drawing/SelDrawBot.h"
 
-#include "drawing/SheetQueries.h"
+#include "model/SheetQueries.h"
 #include "drawing/VCanvas.h"
 #include "model/Errors.h"
 #include "model/NoteItem.h"

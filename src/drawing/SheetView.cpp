@@ -1,7 +1,7 @@
 #include "drawing/SheetView.h"
 
 #include "drawing/SheetIndex.h"
-#include "drawing/SheetQueries.h"
+#include "model/SheetQueries.h"
 #include "drawing/VCanvas.h"
 #include "model/Pools.h"
 #include "model/RelationItem.h"

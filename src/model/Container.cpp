@@ -2,6 +2,7 @@
 
 #include "model/Errors.h"
 #include "model/SaveLoad.h"
+#include "model/SheetQueries.h"
 
 #include <chrono>
 #include <cstdio>
@@ -309,12 +310,7 @@ void TContainer::SetNoteBounds(
 
 TPosItem *TContainer::PositionOf(TNoteItem *note, const TSheetItem *sheet) const
 {
-    for (int32_t i = note->PositionCount() - 1; i >= 0; --i) {
-        TPosItem *pos = note->Position(i);
-        if (pos->Sheet() == sheet)
-            return pos;
-    }
-    return nullptr;
+    return SheetQueries::PositionOf(note, sheet);
 }
 
 TLinkItem *TContainer::CreateLink(
@@ -379,12 +375,12 @@ bool TContainer::LinkExists(
 
 bool TContainer::IsLinkOnSheet(const TLinkItem *link, const TSheetItem *sheet) const
 {
-    return link->Sheet() == sheet;
+    return SheetQueries::IsLinkOnSheet(link, sheet);
 }
 
 bool TContainer::IsLinkVisibleOn(const TLinkItem *link, const TSheetItem *sheet) const
 {
-    return link->FromNote()->IsPlacedOn(sheet) && link->ToNote()->IsPlacedOn(sheet);
+    return SheetQueries::IsLinkVisibleOn(link, sheet);
 }
 
 TLinkItem *TContainer::FindLinkById(int32_t id) const
@@ -399,24 +395,7 @@ TLinkItem *TContainer::FindLinkById(int32_t id) const
 
 std::vector<TLinkItem *> TContainer::AggregatedLinks(TNoteItem *note, TSheetItem *sheet) const
 {
-    std::vector<TLinkItem *> result;
-    if (!note->IsAggregation() || !note->HasPositionOn(sheet) || !note->Sheet())
-        return result;
-    TSheetItem *aggregated = note->Sheet();
-    for (int32_t i = 0; i < aggregated->PositionCount(); ++i) {
-        TNoteItem *inner = aggregated->Position(i)->Note();
-        for (int32_t k = 0; k < inner->LinkOutCount(); ++k) {
-            TLinkItem *link = inner->LinkOut(k);
-            if (link->ToNote()->IsPlacedOn(sheet))
-                result.push_back(link);
-        }
-        for (int32_t k = 0; k < inner->LinkInCount(); ++k) {
-            TLinkItem *link = inner->LinkIn(k);
-            if (link->FromNote()->IsPlacedOn(sheet))
-                result.push_back(link);
-        }
-    }
-    return result;
+    return SheetQueries::AggregatedLinks(note, sheet);
 }
 
 bool TContainer::HasAggregationOf(const TSheetItem *aggregated, TSheetItem *sheet) const

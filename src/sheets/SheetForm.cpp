@@ -2,7 +2,7 @@
 
 #include "drawing/LinkDrawBot.h"
 #include "drawing/SelDrawBot.h"
-#include "drawing/SheetQueries.h"
+#include "model/SheetQueries.h"
 #include "drawing/SheetView.h"
 #include "drawing/VCanvas.h"
 #include "model/Container.h"

@@ -8,8 +8,9 @@ class TPosItem;
 class TSheetItem;
 
 /**
- * The project queries the drawing engine reads a sheet through, answered from the items' own
- * back-reference lists so that their cost follows the note or sheet, not the project.
+ * The queries that read a sheet through its items: the container answers them and the drawing
+ * engine reads a sheet with them. They follow the items' own back-reference lists, so their cost
+ * follows the note or sheet, not the project.
  */
 namespace SheetQueries {
 

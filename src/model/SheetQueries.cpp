@@ -1,4 +1,4 @@
-#include "drawing/SheetQueries.h"
+#include "model/SheetQueries.h"
 
 #include "model/LinkItem.h"
 #include "model/NoteItem.h"
