@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing/PlatformCanvas.h"
+#include "model/Container.h"
 #include "model/ModelHost.h"
 #include "model/Pools.h"
 
@@ -168,37 +169,18 @@ struct RecordingMessages : TMessageSink
 /** Wired pools as a project has them, with helpers to make items. */
 struct DrawingProject
 {
-    TAttachTreePool attachNodes;
-    TNoteTreePool noteNodes;
-    TSheetTreePool sheetNodes;
-    TPosTreePool posNodes;
-    TAttachPool attachments;
-    TNotePool notes;
-    TPosPool positions;
-    TLinkPool links;
-    TSheetPool sheets;
-    TRelationPool relations;
-
-    DrawingProject()
-    {
-        notes.AttachmentPool = &attachments;
-        notes.PositionPool = &positions;
-        notes.NoteTreePool = &noteNodes;
-        notes.SheetPool = &sheets;
-        notes.LinkPool = &links;
-        sheets.PositionPool = &positions;
-        sheets.LinkPool = &links;
-        sheets.SheetTreePool = &sheetNodes;
-        positions.NotePool = &notes;
-        positions.SheetPool = &sheets;
-        positions.PositionTreePool = &posNodes;
-        links.NotePool = &notes;
-        links.SheetPool = &sheets;
-        links.RelationPool = &relations;
-        relations.LinkPool = &links;
-        attachments.NotePool = &notes;
-        attachments.AttachmentTreePool = &attachNodes;
-    }
+    // The container wires its pools as a project has them.
+    TContainer project;
+    TAttachTreePool &attachNodes = project.AttachNodes();
+    TNoteTreePool &noteNodes = project.NoteNodes();
+    TSheetTreePool &sheetNodes = project.SheetNodes();
+    TPosTreePool &posNodes = project.PosNodes();
+    TAttachPool &attachments = project.Attachments();
+    TNotePool &notes = project.Notes();
+    TPosPool &positions = project.Positions();
+    TLinkPool &links = project.Links();
+    TSheetPool &sheets = project.Sheets();
+    TRelationPool &relations = project.Relations();
 
     TNoteItem *note(const std::string &caption = "N", int32_t width = 80, int32_t height = 50)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Container.h"
 #include "model/Pools.h"
 
 #include <string>
@@ -8,37 +9,18 @@
 /** A set of wired pools, as the container has them, for tests of items and pools. */
 struct TestPools
 {
-    TAttachTreePool attachNodes;
-    TNoteTreePool noteNodes;
-    TSheetTreePool sheetNodes;
-    TPosTreePool posNodes;
-    TAttachPool attachments;
-    TNotePool notes;
-    TPosPool positions;
-    TLinkPool links;
-    TSheetPool sheets;
-    TRelationPool relations;
-
-    TestPools()
-    {
-        notes.AttachmentPool = &attachments;
-        notes.PositionPool = &positions;
-        notes.NoteTreePool = &noteNodes;
-        notes.SheetPool = &sheets;
-        notes.LinkPool = &links;
-        sheets.PositionPool = &positions;
-        sheets.LinkPool = &links;
-        sheets.SheetTreePool = &sheetNodes;
-        positions.NotePool = &notes;
-        positions.SheetPool = &sheets;
-        positions.PositionTreePool = &posNodes;
-        links.NotePool = &notes;
-        links.SheetPool = &sheets;
-        links.RelationPool = &relations;
-        relations.LinkPool = &links;
-        attachments.NotePool = &notes;
-        attachments.AttachmentTreePool = &attachNodes;
-    }
+    // The container wires its pools as a project has them.
+    TContainer project;
+    TAttachTreePool &attachNodes = project.AttachNodes();
+    TNoteTreePool &noteNodes = project.NoteNodes();
+    TSheetTreePool &sheetNodes = project.SheetNodes();
+    TPosTreePool &posNodes = project.PosNodes();
+    TAttachPool &attachments = project.Attachments();
+    TNotePool &notes = project.Notes();
+    TPosPool &positions = project.Positions();
+    TLinkPool &links = project.Links();
+    TSheetPool &sheets = project.Sheets();
+    TRelationPool &relations = project.Relations();
 
     TNoteItem *note(const std::string &caption = "New Note")
     {
