@@ -41,7 +41,7 @@ void TItemSequence::Reallocate(int32_t capacity)
 
 void TItemSequence::DropTree() const
 {
-    if (m_block) {
+    if (m_block && !IsSingle()) {
         delete m_block->tree;
         m_block->tree = nullptr;
     }
@@ -49,7 +49,20 @@ void TItemSequence::DropTree() const
 
 int32_t TItemSequence::Append(TPoolItem *item)
 {
-    if (!m_block || m_block->slotCount == m_block->capacity)
+    if (!m_block) {
+        m_block = reinterpret_cast<Block *>(reinterpret_cast<uintptr_t>(item) | kSingle);
+        return 0;
+    }
+    if (IsSingle()) {
+        // The first item keeps slot 0 in the block the list now needs.
+        TPoolItem *first = Single();
+        m_block = nullptr;
+        Reallocate(2);
+        Slots()[0] = first;
+        m_block->slotCount = 1;
+        m_block->live = 1;
+    }
+    if (m_block->slotCount == m_block->capacity)
         Reallocate(m_block ? m_block->capacity * 2 : 1);
     Block &b = *m_block;
     const int32_t slot = b.slotCount++;
@@ -69,6 +82,10 @@ int32_t TItemSequence::Append(TPoolItem *item)
 
 void TItemSequence::Erase(int32_t slot)
 {
+    if (IsSingle()) {
+        m_block = nullptr;
+        return;
+    }
     Block &b = *m_block;
     Slots()[slot] = nullptr;
     --b.live;
@@ -80,6 +97,8 @@ void TItemSequence::Erase(int32_t slot)
 
 TPoolItem *TItemSequence::At(int32_t index) const
 {
+    if (IsSingle())
+        return Single();
     TPoolItem *const *cells = Slots();
     if (!HasHoles())
         return cells[index];
@@ -130,6 +149,8 @@ bool TItemSequence::WantsCompaction() const
 
 void TItemSequence::Clear()
 {
+    if (IsSingle())
+        m_block = nullptr;
     if (!m_block)
         return;
     DropTree();

@@ -13,8 +13,8 @@ class TPoolItem;
  * Fenwick tree (logarithmic) while there are, so "remove one, look at position i" loops stay cheap.
  *
  * Every item owns several of these lists and most stay empty or hold one or two entries, so the
- * list itself is one pointer: the counts and the slots live in a single block that exists only
- * while the list has held something.
+ * list itself is one pointer: a list of one item holds that item's pointer itself (tagged in its
+ * lowest bit), and longer lists keep their counts and slots in a single block.
  */
 class TItemSequence
 {
@@ -24,9 +24,9 @@ public:
     TItemSequence(const TItemSequence &) = delete;
     TItemSequence &operator=(const TItemSequence &) = delete;
 
-    int32_t Count() const { return m_block ? m_block->live : 0; }
+    int32_t Count() const { return IsSingle() ? 1 : m_block ? m_block->live : 0; }
     /** Slots handed out so far, holes included. */
-    int32_t SlotCount() const { return m_block ? m_block->slotCount : 0; }
+    int32_t SlotCount() const { return IsSingle() ? 1 : m_block ? m_block->slotCount : 0; }
     bool HasHoles() const { return Count() != SlotCount(); }
 
     /** Appends the item and answers its slot. */
@@ -36,6 +36,8 @@ public:
     /** The item in the slot, or nullptr for a hole or a slot out of range. */
     TPoolItem *AtSlot(int32_t slot) const
     {
+        if (IsSingle())
+            return slot == 0 ? Single() : nullptr;
         return slot >= 0 && slot < SlotCount() ? Slots()[slot] : nullptr;
     }
     /** The item at 0-based position index among the live entries; index must be < Count(). */
@@ -52,6 +54,10 @@ public:
 
     template <class F> void ForEach(F &&f) const
     {
+        if (IsSingle()) {
+            f(Single());
+            return;
+        }
         TPoolItem *const *cells = Slots();
         const int32_t n = SlotCount();
         for (int32_t i = 0; i < n; ++i) {
@@ -75,6 +81,13 @@ private:
     };
     static_assert(sizeof(Block) % alignof(TPoolItem *) == 0);
 
+    static constexpr uintptr_t kSingle = 1;
+    bool IsSingle() const { return (reinterpret_cast<uintptr_t>(m_block) & kSingle) != 0; }
+    TPoolItem *Single() const
+    {
+        return reinterpret_cast<TPoolItem *>(reinterpret_cast<uintptr_t>(m_block) & ~kSingle);
+    }
+    /** The slots of a block list (never called for a list of one). */
     TPoolItem **Slots() const
     {
         return m_block ? reinterpret_cast<TPoolItem **>(m_block + 1) : nullptr;
@@ -90,7 +103,7 @@ private:
 
 template <class Moved> void TItemSequence::Compact(Moved &&moved)
 {
-    if (!m_block)
+    if (!m_block || IsSingle())
         return;
     TPoolItem **cells = Slots();
     int32_t out = 0;

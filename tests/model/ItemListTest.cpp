@@ -204,3 +204,31 @@ TEST(LongInt, HoldsAValue)
     x.Value = -7;
     EXPECT_EQ(x.Value, -7);
 }
+
+// A list of one item keeps it without a block; growing and shrinking must keep every slot.
+TEST(RelationShip, AListOfOneGrowsAndShrinksKeepingSlots)
+{
+    TestPools p;
+    TSheetItem *s = p.sheet();
+    TRelationItem *r = p.relation();
+    TNoteItem *a = p.note("a");
+    TNoteItem *b = p.note("b");
+    TLinkItem *l1 = p.link(a, b, s, r);
+    EXPECT_EQ(a->LinkOutCount(), 1);
+    EXPECT_EQ(a->LinkOut(0), l1);
+    EXPECT_EQ(a->LinkOut(1), nullptr);
+    EXPECT_TRUE(a->LinksOut().Contains(l1));
+    TLinkItem *l2 = p.link(a, b, s, r); // the list now needs a block; l1 keeps its place
+    TLinkItem *l3 = p.link(a, b, s, r);
+    l1->Delete();
+    EXPECT_EQ(a->LinksOut().Items(), (std::vector<TPoolItem *> { l2, l3 }));
+    EXPECT_EQ(a->LinkOut(0), l2);
+    l3->Delete();
+    EXPECT_EQ(a->LinksOut().Items(), (std::vector<TPoolItem *> { l2 }));
+    EXPECT_TRUE(a->LinksOut().Contains(l2));
+    l2->Delete();
+    EXPECT_EQ(a->LinkOutCount(), 0);
+    TLinkItem *l4 = p.link(a, b, s, r);
+    EXPECT_EQ(a->LinksOut().Items(), (std::vector<TPoolItem *> { l4 }));
+    EXPECT_EQ(a->LinkOutCount(), 1);
+}
