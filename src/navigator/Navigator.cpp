@@ -57,6 +57,17 @@ TNavTreeNode *parentNode(const TNavTreeNode *node)
     return node ? asNode(node->parent()) : nullptr;
 }
 
+/** What get picks out of the node, or else of its parent (nullptr when neither has it). */
+template <class Get> auto ofNodeOrParent(const TNavTreeNode *node, Get get) -> decltype(get(node))
+{
+    if (!node)
+        return nullptr;
+    if (auto *item = get(node))
+        return item;
+    const TNavTreeNode *parent = parentNode(node);
+    return parent ? get(parent) : nullptr;
+}
+
 bool containsIgnoringCase(const QString &text, const QString &part)
 {
     return text.contains(part, Qt::CaseInsensitive);
@@ -936,14 +947,8 @@ void TNavForm::TB_NewNoteClick()
 {
     if (!Project)
         return;
-    TNavTreeNode *node = SelectedNode();
-    TSheetItem *target = nullptr;
-    if (node) {
-        target = node->Data().Sheet();
-        if (!target)
-            if (TNavTreeNode *parent = parentNode(node))
-                target = parent->Data().Sheet();
-    }
+    TSheetItem *target
+        = ofNodeOrParent(SelectedNode(), [](const TNavTreeNode *n) { return n->Data().Sheet(); });
     TNoteItem *note = Project->NewNote(DefaultNote);
     if (!note)
         return;
@@ -963,14 +968,8 @@ void TNavForm::TB_NewAttachClick()
 {
     if (!Project)
         return;
-    TNavTreeNode *node = SelectedNode();
-    TNoteItem *target = nullptr;
-    if (node) {
-        target = node->Data().Note();
-        if (!target)
-            if (TNavTreeNode *parent = parentNode(node))
-                target = parent->Data().Note();
-    }
+    TNoteItem *target
+        = ofNodeOrParent(SelectedNode(), [](const TNavTreeNode *n) { return n->Data().Note(); });
     if (target) {
         TAttachment attachment = DefaultAttachment;
         attachment.Note = target;

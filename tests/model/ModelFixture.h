@@ -105,12 +105,10 @@ template <class Pool> std::vector<TPoolItem *> allOf(const Pool &pool)
     return pool.AllItems();
 }
 
-#include "model/Container.h"
-
-/** A container filled through its own create operations, for tests of search and export. */
-struct TestProject
+/** A container filled with the captions, colours and texts that tests of search and export need. */
+struct TestProject : TestPools
 {
-    TContainer c;
+    TContainer &c = project;
 
     TSheetItem *sheet(const std::string &caption, TColor color = DefaultSheet.Color,
         const std::string &description = {})
@@ -138,21 +136,6 @@ struct TestProject
         rec.X = x;
         rec.Y = y;
         return c.NewPosition(rec);
-    }
-    TRelationItem *relation(const std::string &caption)
-    {
-        TRelation rec = DefaultRelation;
-        rec.Caption = caption;
-        return c.NewRelation(rec);
-    }
-    TLinkItem *link(TNoteItem *from, TNoteItem *to, TSheetItem *s, TRelationItem *r)
-    {
-        TLink rec = DefaultLink;
-        rec.FromNote = from;
-        rec.ToNote = to;
-        rec.Sheet = s;
-        rec.Relation = r;
-        return c.NewLink(rec);
     }
     TAttachItem *attach(TNoteItem *n, const std::string &caption, const std::string &target = {})
     {
