@@ -12,6 +12,8 @@
 #include "properties/PropertyForm.h"
 #include "sheets/DragObjects.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -673,16 +675,23 @@ private slots:
         QTest::qWait(0);
         QCOMPARE(m_nav->TreePanelWidth(), treeWidth);
 
-        // A narrow panel comes back at least 349 pixels wide.
+        // The panel comes back as wide as it was, and a narrow one at least 349 pixels wide.
+        // How narrow the window can get depends on the fonts' metrics, so the narrow width
+        // is also set directly.
         m_nav->resize(300, 400);
         QTest::qWait(0);
         const int narrow = m_nav->width();
+        const int narrowPanel = m_nav->Panel2->width();
         m_nav->btn_togglepropClick();
         const int hidden = m_nav->width();
         m_nav->btn_togglepropClick();
+        QCOMPARE(m_nav->PropertiesWidth, std::max(narrowPanel, 349) + 6);
         QVERIFY(m_nav->width() - hidden >= 355);
-        QCOMPARE(m_nav->PropertiesWidth, 355);
         QVERIFY(m_nav->width() >= narrow);
+        m_nav->btn_togglepropClick();
+        m_nav->PropertiesWidth = 200;
+        m_nav->btn_togglepropClick();
+        QCOMPARE(m_nav->PropertiesWidth, 355);
 
         // Double-click in the tree shows a hidden panel; Ctrl+S in the tree toggles.
         QTest::keyClick(m_nav->TV_Container, Qt::Key_S, Qt::ControlModifier);
