@@ -4,13 +4,18 @@
 #include "model/NoteItem.h"
 #include "model/TreeNodeItem.h"
 
-TAttachItem::TAttachItem(TPoolItemList *pool, const TAttachment &attachment)
-    : TPoolItem(pool)
-    , m_data(attachment)
+TAttachItem::TAttachItem(TPoolItemList *pool, TAttachment attachment, TReadInBatch batch)
+    : TPoolItem(pool, batch)
+    , m_data(std::move(attachment))
 {
     if (!m_data.Note)
         throw EInternalError("TAttachItem: an attachment needs a note");
-    NoteList().Add(this);
+}
+
+TAttachItem::TAttachItem(TPoolItemList *pool, const TAttachment &attachment)
+    : TAttachItem(pool, attachment, TReadInBatch {})
+{
+    RegisterNew(this);
 }
 
 TRelationShip &TAttachItem::NoteList() const

@@ -12,9 +12,11 @@ class TAttachItem : public TPoolItem
 public:
     /** Registers in the note's Attachments; the note must be given. */
     TAttachItem(TPoolItemList *pool, const TAttachment &attachment);
+    TAttachItem(TPoolItemList *pool, TAttachment attachment, TReadInBatch);
 
     void Delete() override;
     int32_t *RegistrationSlot(const TRelationShip &list) override;
+    template <class F> void ForEachOwnerList(F &&f) const { f(NoteList()); }
 
     const TAttachment &Data() const { return m_data; }
     TNoteItem *Note() const { return m_data.Note; }

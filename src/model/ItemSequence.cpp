@@ -1,5 +1,6 @@
 #include "model/ItemSequence.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -78,6 +79,31 @@ int32_t TItemSequence::Append(TPoolItem *item)
         tree.push_back(sum);
     }
     return slot;
+}
+
+int32_t TItemSequence::AppendSlots(int32_t count)
+{
+    if (count == 0)
+        return SlotCount();
+    if (IsSingle()) {
+        TPoolItem *first = Single();
+        m_block = nullptr;
+        Reallocate(1 + count);
+        Slots()[0] = first;
+        m_block->slotCount = 1;
+        m_block->live = 1;
+    } else if (!m_block || m_block->slotCount + count > m_block->capacity) {
+        const int32_t used = m_block ? m_block->slotCount : 0;
+        const int32_t capacity = m_block ? m_block->capacity : 0;
+        Reallocate(std::max(used + count, capacity + capacity / 2));
+    }
+    Block &b = *m_block;
+    DropTree(); // rebuilt on the next positional query that meets a hole
+    const int32_t first = b.slotCount;
+    std::fill_n(Slots() + first, count, nullptr);
+    b.slotCount += count;
+    b.live += count;
+    return first;
 }
 
 void TItemSequence::Erase(int32_t slot)

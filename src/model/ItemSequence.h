@@ -31,6 +31,12 @@ public:
 
     /** Appends the item and answers its slot. */
     int32_t Append(TPoolItem *item);
+    /**
+     * Appends count empty slots, counted as live, and answers the first: a reader fills them
+     * with SetSlot, from several threads at once if it likes, before the list is used again.
+     */
+    int32_t AppendSlots(int32_t count);
+    void SetSlot(int32_t slot, TPoolItem *item) { Slots()[slot] = item; }
     /** Empties the slot; the slot must hold an item. */
     void Erase(int32_t slot);
     /** The item in the slot, or nullptr for a hole or a slot out of range. */

@@ -5,16 +5,18 @@
 #include "model/RelationItem.h"
 #include "model/SheetItem.h"
 
-TLinkItem::TLinkItem(TPoolItemList *pool, const TLink &link)
-    : TPoolItem(pool)
+TLinkItem::TLinkItem(TPoolItemList *pool, const TLink &link, TReadInBatch batch)
+    : TPoolItem(pool, batch)
     , m_data(link)
 {
     if (!m_data.Sheet || !m_data.FromNote || !m_data.ToNote || !m_data.Relation)
         throw EInternalError("TLinkItem: a link needs a sheet, two notes and a relation type");
-    SheetList().Add(this);
-    ToList().Add(this);
-    FromList().Add(this);
-    RelationList().Add(this);
+}
+
+TLinkItem::TLinkItem(TPoolItemList *pool, const TLink &link)
+    : TLinkItem(pool, link, TReadInBatch {})
+{
+    RegisterNew(this);
 }
 
 TRelationShip &TLinkItem::SheetList() const

@@ -14,9 +14,17 @@ public:
     /** Registers in the sheet's Links, the to-note's LinksIn, the from-note's LinksOut and the
      * relation type's Links, in that order; all four must be given. */
     TLinkItem(TPoolItemList *pool, const TLink &link);
+    TLinkItem(TPoolItemList *pool, const TLink &link, TReadInBatch);
 
     void Delete() override;
     int32_t *RegistrationSlot(const TRelationShip &list) override;
+    template <class F> void ForEachOwnerList(F &&f) const
+    {
+        f(SheetList());
+        f(ToList());
+        f(FromList());
+        f(RelationList());
+    }
 
     const TLink &Data() const { return m_data; }
     TSheetItem *Sheet() const { return m_data.Sheet; }

@@ -6,12 +6,15 @@
 #include "model/SheetItem.h"
 #include "model/TreeNodeItem.h"
 
+TNoteItem::TNoteItem(TPoolItemList *pool, TNote note, TReadInBatch batch)
+    : TPoolItem(pool, batch)
+    , m_data(std::move(note))
+{ }
+
 TNoteItem::TNoteItem(TPoolItemList *pool, const TNote &note)
-    : TPoolItem(pool)
-    , m_data(note)
+    : TNoteItem(pool, note, TReadInBatch {})
 {
-    if (m_data.Sheet)
-        m_data.Sheet->AggregationNotes().Add(this);
+    RegisterNew(this);
 }
 
 int32_t *TNoteItem::RegistrationSlot(const TRelationShip &list)

@@ -14,9 +14,12 @@ class TNoteItem : public TPoolItem
 {
 public:
     TNoteItem(TPoolItemList *pool, const TNote &note);
+    TNoteItem(TPoolItemList *pool, TNote note, TReadInBatch);
 
     void Delete() override;
     int32_t *RegistrationSlot(const TRelationShip &list) override;
+    /** An aggregation note registers with the sheet it stands for. */
+    template <class F> void ForEachOwnerList(F &&f) const;
 
     const TNote &Data() const { return m_data; }
     const std::string &Caption() const { return m_data.Caption; }
@@ -77,3 +80,11 @@ private:
     TRelationShip m_treeNodes;
     int32_t m_sheetSlot = -1; // in Sheet's AggregationNotes
 };
+
+#include "model/SheetItem.h"
+
+template <class F> void TNoteItem::ForEachOwnerList(F &&f) const
+{
+    if (m_data.Sheet)
+        f(m_data.Sheet->AggregationNotes());
+}

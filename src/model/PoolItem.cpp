@@ -5,6 +5,11 @@
 TPoolItem::TPoolItem(TPoolItemList *pool)
     : m_pool(pool)
 {
+    NotifyPool();
+}
+
+void TPoolItem::NotifyPool()
+{
     // A new item registers in its owners' lists from its constructor, before the pool adds it.
     if (m_pool)
         m_pool->BumpGeneration();

@@ -6,6 +6,14 @@ class TPoolItemList;
 class TRelationShip;
 
 /**
+ * Chooses the constructors the data-file reader uses: the item neither registers in its owners'
+ * back-reference lists nor touches its pool, so that items can be made on several threads; the
+ * reader registers a whole batch afterwards (the item's ForEachOwnerList names the lists).
+ */
+struct TReadInBatch
+{ };
+
+/**
  * Base of every project item. An item lives in exactly one pool, which owns it; Delete unlinks
  * the item from everything it registered with, deletes what depends on it and frees it.
  */
@@ -13,6 +21,9 @@ class TPoolItem
 {
 public:
     explicit TPoolItem(TPoolItemList *pool);
+    TPoolItem(TPoolItemList *pool, TReadInBatch)
+        : m_pool(pool)
+    { }
     virtual ~TPoolItem();
     TPoolItem(const TPoolItem &) = delete;
     TPoolItem &operator=(const TPoolItem &) = delete;
@@ -33,7 +44,21 @@ public:
      */
     virtual int32_t *RegistrationSlot(const TRelationShip &list);
 
+    /** Calls f for every back-reference list of another item that this item registers in. */
+    template <class F> void ForEachOwnerList(F &&) const { }
+
 protected:
+    /**
+     * What the ordinary constructors add to the batch ones: the pool hears of the new item, and
+     * the item registers in its owners' lists.
+     */
+    template <class Item> static void RegisterNew(Item *item)
+    {
+        item->NotifyPool();
+        item->ForEachOwnerList([item](auto &list) { list.Add(item); });
+    }
+    void NotifyPool();
+
     /** Flags the item and bumps its pool's generation, so that views keeping derived data see it.
      */
     void MarkModified();

@@ -26,6 +26,18 @@ TPoolItem *TPoolItemList::Item(int32_t i) const
     return m_filtered ? ViewItem(i) : m_all.At(i);
 }
 
+std::vector<TPoolItem *> TPoolItemList::CurrentItems() const
+{
+    if (!m_filtered)
+        return AllItems();
+    std::vector<TPoolItem *> items;
+    const int32_t count = ViewCount();
+    items.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        items.push_back(ViewItem(i));
+    return items;
+}
+
 TPoolItem *TPoolItemList::AllItem(int32_t i) const
 {
     if (i < 0 || i >= AllCount())
@@ -84,10 +96,28 @@ bool TPoolItemList::AddItem(TPoolItem *item)
     return true;
 }
 
-void TPoolItemList::AppendRead(TPoolItem *item)
+TPoolItemList::TReadBatch TPoolItemList::BeginRead(int32_t count)
 {
-    item->SetId(m_all.Count());
-    AppendToAll(item);
+    TReadBatch batch;
+    batch.FirstId = m_all.Count();
+    batch.FirstSlot = m_all.AppendSlots(count);
+    return batch;
+}
+
+void TPoolItemList::Place(const TReadBatch &batch, int32_t i, TPoolItem *item)
+{
+    item->SetId(batch.FirstId + i);
+    item->m_allSlot = batch.FirstSlot + i;
+    m_all.SetSlot(item->m_allSlot, item);
+}
+
+void TPoolItemList::EndRead(const TReadBatch &batch, int32_t count)
+{
+    ++m_generation;
+    if (m_members) {
+        for (int32_t i = 0; i < count; ++i)
+            m_members->insert(m_all.AtSlot(batch.FirstSlot + i));
+    }
 }
 
 void TPoolItemList::RemoveItem(TPoolItem *item)

@@ -72,10 +72,22 @@ public:
 
     template <class F> void ForEachItem(F &&f) const { m_all.ForEach(f); }
     std::vector<TPoolItem *> AllItems() const { return m_all.Items(); }
+    /** What Item answers, in order: View's items while Filtered, else All's. */
+    std::vector<TPoolItem *> CurrentItems() const;
 
-protected:
-    /** The add used while reading a data file: Id := count of All, append to All only. */
-    void AppendRead(TPoolItem *item);
+    /**
+     * Items read in as one batch: BeginRead makes room at the end of All for count items, Place
+     * puts the i-th there with Id := count of All before the batch + i (from any thread, each i
+     * once), and EndRead completes the batch before the pool is used again.
+     */
+    struct TReadBatch
+    {
+        int32_t FirstSlot = 0;
+        int32_t FirstId = 0;
+    };
+    TReadBatch BeginRead(int32_t count);
+    void Place(const TReadBatch &batch, int32_t i, TPoolItem *item);
+    void EndRead(const TReadBatch &batch, int32_t count);
 
 private:
     int32_t AppendToAll(TPoolItem *item);

@@ -21,25 +21,9 @@ TNoteItem *TNotePool::AddNote(const TNote &note)
     return addInteractive<TNoteItem>(this, note);
 }
 
-TNoteItem *TNotePool::ReadNote(const TNote &note)
-{
-    auto item = std::make_unique<TNoteItem>(this, note);
-    if (note.SheetIndex != -1)
-        item->SetSheet(SheetPool->Item(note.SheetIndex));
-    AppendRead(item.get());
-    return item.release();
-}
-
 TSheetItem *TSheetPool::AddSheet(const TSheet &sheet)
 {
     return addInteractive<TSheetItem>(this, sheet);
-}
-
-TSheetItem *TSheetPool::ReadSheet(const TSheet &sheet)
-{
-    auto item = std::make_unique<TSheetItem>(this, sheet);
-    AppendRead(item.get());
-    return item.release();
 }
 
 TPosItem *TPosPool::AddPosition(const TPosition &position)
@@ -47,29 +31,9 @@ TPosItem *TPosPool::AddPosition(const TPosition &position)
     return addInteractive<TPosItem>(this, position);
 }
 
-TPosItem *TPosPool::ReadPosition(TPosition position)
-{
-    position.Sheet = SheetPool->Item(position.SheetIndex);
-    position.Note = NotePool->Item(position.NoteIndex);
-    auto item = std::make_unique<TPosItem>(this, position);
-    AppendRead(item.get());
-    return item.release();
-}
-
 TLinkItem *TLinkPool::AddLink(const TLink &link)
 {
     return addInteractive<TLinkItem>(this, link);
-}
-
-TLinkItem *TLinkPool::ReadLink(TLink link)
-{
-    link.Sheet = SheetPool->Item(link.SheetIndex);
-    link.FromNote = NotePool->Item(link.FromIndex);
-    link.ToNote = NotePool->Item(link.ToIndex);
-    link.Relation = RelationPool->Item(link.RelationIndex);
-    auto item = std::make_unique<TLinkItem>(this, link);
-    AppendRead(item.get());
-    return item.release();
 }
 
 TRelationItem *TRelationPool::AddRelation(const TRelation &relation)
@@ -77,24 +41,9 @@ TRelationItem *TRelationPool::AddRelation(const TRelation &relation)
     return addInteractive<TRelationItem>(this, relation);
 }
 
-TRelationItem *TRelationPool::ReadRelation(const TRelation &relation)
-{
-    auto item = std::make_unique<TRelationItem>(this, relation);
-    AppendRead(item.get());
-    return item.release();
-}
-
 TAttachItem *TAttachPool::AddAttachment(const TAttachment &attachment)
 {
     return addInteractive<TAttachItem>(this, attachment);
-}
-
-TAttachItem *TAttachPool::ReadAttachment(TAttachment attachment)
-{
-    attachment.Note = NotePool->Item(attachment.NoteIndex);
-    auto item = std::make_unique<TAttachItem>(this, attachment);
-    AppendRead(item.get());
-    return item.release();
 }
 
 TTreeNodeItem *TTreeNodePool::AddNode(const TTreeNode &node)

@@ -58,16 +58,14 @@ class TSheetTreePool;
 class TPosTreePool;
 
 /**
- * The add-while-reading operations (Read...) take a record filled from one line of a data file:
- * its index fields are turned into references (an index that names no item raises
- * EIndexOutOfRange), the item gets Id := count of All and goes to All only.
+ * Reading a data file turns each record's index fields into references (an index that names no
+ * item raises EIndexOutOfRange); each item gets Id := count of All and goes to All only.
  */
 
 class TNotePool : public TPoolOf<TNoteItem>
 {
 public:
     TNoteItem *AddNote(const TNote &note);
-    TNoteItem *ReadNote(const TNote &note);
     void LoadFromFile(const std::string &path) override;
     void SaveToFile(const std::string &path) override;
     void ImportFromFile(const std::string &path, const TImportBase &base);
@@ -86,7 +84,6 @@ class TSheetPool : public TPoolOf<TSheetItem>
 {
 public:
     TSheetItem *AddSheet(const TSheet &sheet);
-    TSheetItem *ReadSheet(const TSheet &sheet);
     void LoadFromFile(const std::string &path) override;
     void SaveToFile(const std::string &path) override;
     void ImportFromFile(const std::string &path, const TImportBase &base);
@@ -103,7 +100,6 @@ class TPosPool : public TPoolOf<TPosItem>
 {
 public:
     TPosItem *AddPosition(const TPosition &position);
-    TPosItem *ReadPosition(TPosition position);
     void LoadFromFile(const std::string &path) override;
     void SaveToFile(const std::string &path) override;
     void ImportFromFile(const std::string &path, const TImportBase &base);
@@ -120,7 +116,6 @@ class TLinkPool : public TPoolOf<TLinkItem>
 {
 public:
     TLinkItem *AddLink(const TLink &link);
-    TLinkItem *ReadLink(TLink link);
     void LoadFromFile(const std::string &path) override;
     void SaveToFile(const std::string &path) override;
     void ImportFromFile(const std::string &path, const TImportBase &base);
@@ -137,7 +132,6 @@ class TRelationPool : public TPoolOf<TRelationItem>
 {
 public:
     TRelationItem *AddRelation(const TRelation &relation);
-    TRelationItem *ReadRelation(const TRelation &relation);
     void LoadFromFile(const std::string &path) override;
     void SaveToFile(const std::string &path) override;
     void ImportFromFile(const std::string &path, const TImportBase &base);
@@ -152,7 +146,6 @@ class TAttachPool : public TPoolOf<TAttachItem>
 {
 public:
     TAttachItem *AddAttachment(const TAttachment &attachment);
-    TAttachItem *ReadAttachment(TAttachment attachment);
     void LoadFromFile(const std::string &path) override;
     void SaveToFile(const std::string &path) override;
     void ImportFromFile(const std::string &path, const TImportBase &base);

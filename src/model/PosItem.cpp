@@ -9,14 +9,18 @@ namespace {
 constexpr int kPlacedNoteImage = 4;
 }
 
-TPosItem::TPosItem(TPoolItemList *pool, const TPosition &position)
-    : TPoolItem(pool)
+TPosItem::TPosItem(TPoolItemList *pool, const TPosition &position, TReadInBatch batch)
+    : TPoolItem(pool, batch)
     , m_data(position)
 {
     if (!m_data.Note || !m_data.Sheet)
         throw EInternalError("TPosItem: a position needs a note and a sheet");
-    SheetList().Add(this);
-    NoteList().Add(this);
+}
+
+TPosItem::TPosItem(TPoolItemList *pool, const TPosition &position)
+    : TPosItem(pool, position, TReadInBatch {})
+{
+    RegisterNew(this);
 }
 
 TRelationShip &TPosItem::SheetList() const

@@ -12,9 +12,15 @@ class TPosItem : public TPoolItem
 public:
     /** Registers in the sheet's Positions, then in the note's; both must be given. */
     TPosItem(TPoolItemList *pool, const TPosition &position);
+    TPosItem(TPoolItemList *pool, const TPosition &position, TReadInBatch);
 
     void Delete() override;
     int32_t *RegistrationSlot(const TRelationShip &list) override;
+    template <class F> void ForEachOwnerList(F &&f) const
+    {
+        f(SheetList());
+        f(NoteList());
+    }
 
     const TPosition &Data() const { return m_data; }
     TNoteItem *Note() const { return m_data.Note; }

@@ -2,10 +2,16 @@
 
 #include "model/LinkItem.h"
 
-TRelationItem::TRelationItem(TPoolItemList *pool, const TRelation &relation)
-    : TPoolItem(pool)
-    , m_data(relation)
+TRelationItem::TRelationItem(TPoolItemList *pool, TRelation relation, TReadInBatch batch)
+    : TPoolItem(pool, batch)
+    , m_data(std::move(relation))
 { }
+
+TRelationItem::TRelationItem(TPoolItemList *pool, const TRelation &relation)
+    : TRelationItem(pool, relation, TReadInBatch {})
+{
+    RegisterNew(this);
+}
 
 void TRelationItem::Delete()
 {

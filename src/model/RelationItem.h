@@ -11,6 +11,7 @@ class TRelationItem : public TPoolItem
 {
 public:
     TRelationItem(TPoolItemList *pool, const TRelation &relation);
+    TRelationItem(TPoolItemList *pool, TRelation relation, TReadInBatch);
 
     void Delete() override;
 

@@ -3,6 +3,7 @@
 #include "model/SaveLoad.h"
 
 #include "model/CaseMapping.h"
+#include "model/DataFileReader.h"
 #include "model/Errors.h"
 #include "model/LineWriter.h"
 #include "model/Pools.h"
@@ -129,186 +130,7 @@ std::string SingleLineField(std::string_view text)
 namespace {
 
 using SaveLoad::DecodeTextInto;
-
-std::string fileNameOf(const std::string &path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-/**
- * Lines of a data file: a line ends at LF or CR LF, a CR not followed by LF is dropped, and byte
- * 26 ends the file. A final line break does not start another line.
- */
-class TLineReader
-{
-public:
-    explicit TLineReader(const std::string &path)
-        : m_path(path)
-    {
-        m_file = std::fopen(path.c_str(), "rb");
-        if (!m_file)
-            throw EInOutError("Cannot open file \"" + path + "\". " + std::strerror(errno));
-    }
-    ~TLineReader()
-    {
-        if (m_file)
-            std::fclose(m_file);
-    }
-    TLineReader(const TLineReader &) = delete;
-    TLineReader &operator=(const TLineReader &) = delete;
-
-    /**
-     * The next line without its line end, or nullopt at the end of the file. The view is valid
-     * until the next call: a line that lies whole in the buffer is handed out from there.
-     */
-    std::optional<std::string_view> Next()
-    {
-        m_line.clear();
-        bool pieces = false;
-        for (;;) {
-            if (m_pos == m_end && !Fill())
-                break;
-            const char *data = m_buffer.data();
-            const char *start = data + m_pos;
-            const size_t size = m_end - m_pos;
-            const auto *lf = static_cast<const char *>(std::memchr(start, '\n', size));
-            const size_t before = lf ? static_cast<size_t>(lf - start) : size;
-            if (const auto *eof = static_cast<const char *>(std::memchr(start, '\x1A', before))) {
-                Append(start, eof);
-                m_eof = true;
-                m_pos = m_end;
-                break;
-            }
-            if (!lf) {
-                Append(start, start + size);
-                pieces = true;
-                m_pos = m_end;
-                continue;
-            }
-            m_pos = static_cast<size_t>(lf + 1 - data);
-            ++m_lineNumber;
-            std::string_view line(start, before);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            if (!pieces && line.find('\r') == std::string_view::npos)
-                return line;
-            Append(line.data(), line.data() + line.size());
-            return std::string_view(m_line);
-        }
-        // What follows the last line break is a line only when it holds something (a lone CR
-        // is dropped).
-        if (m_line.empty())
-            return std::nullopt;
-        ++m_lineNumber;
-        return std::string_view(m_line);
-    }
-
-    int LineNumber() const { return m_lineNumber; }
-    const std::string &Path() const { return m_path; }
-
-private:
-    bool Fill()
-    {
-        if (m_eof)
-            return false;
-        if (m_buffer.empty())
-            m_buffer.resize(BufferSize());
-        const size_t got = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
-        if (got == 0) {
-            if (std::ferror(m_file))
-                throw EInOutError("Cannot read file \"" + m_path + "\". " + std::strerror(errno));
-            m_eof = true;
-            return false;
-        }
-        m_pos = 0;
-        m_end = got;
-        return true;
-    }
-
-    /** Large blocks for large files, but no megabyte for a file of a few lines. */
-    size_t BufferSize() const
-    {
-        constexpr uintmax_t largest = 1 << 20;
-        std::error_code ec;
-        const uintmax_t size = fs::file_size(m_path, ec);
-        return static_cast<size_t>(ec ? largest : std::clamp<uintmax_t>(size + 1, 4096, largest));
-    }
-
-    void Append(const char *from, const char *to)
-    {
-        for (const char *p = from; p != to;) {
-            const char *cr
-                = static_cast<const char *>(std::memchr(p, '\r', static_cast<size_t>(to - p)));
-            const char *stop = cr ? cr : to;
-            m_line.append(p, stop);
-            p = cr ? cr + 1 : to;
-        }
-    }
-
-    std::string m_path;
-    std::FILE *m_file = nullptr;
-    std::vector<char> m_buffer;
-    size_t m_pos = 0;
-    size_t m_end = 0;
-    bool m_eof = false;
-    std::string m_line;
-    int m_lineNumber = 0;
-};
-
-/** Takes fields off the rest of a line: everything before the next byte 255. */
-class TFieldReader
-{
-public:
-    TFieldReader(std::string_view line, const TLineReader &reader)
-        : m_rest(line)
-        , m_reader(reader)
-    { }
-
-    /** The next field; empty, leaving the rest as it is, when no separator is left. */
-    std::string_view NextField()
-    {
-        const auto sep = m_rest.find('\xFF');
-        if (sep == std::string_view::npos)
-            return {};
-        std::string_view field = m_rest.substr(0, sep);
-        m_rest.remove_prefix(sep + 1);
-        return field;
-    }
-    std::string_view Rest() const { return m_rest; }
-    void SetRest(std::string_view rest) { m_rest = rest; }
-
-    /** A decimal integer with an optional sign; anything else raises EConvertError. */
-    int32_t Int(std::string_view field) const
-    {
-        const char *p = field.data();
-        const char *end = p + field.size();
-        const bool negative = p != end && *p == '-';
-        if (p != end && (*p == '-' || *p == '+'))
-            ++p;
-        bool valid = p != end;
-        uint64_t value = 0;
-        for (; p != end && valid; ++p) {
-            const unsigned digit = static_cast<unsigned char>(*p) - unsigned('0');
-            valid = digit <= 9;
-            value = value * 10 + digit;
-            valid = valid && value <= uint64_t(INT32_MAX) + 1;
-        }
-        if (valid && (negative || value <= uint64_t(INT32_MAX)))
-            return negative ? static_cast<int32_t>(-static_cast<int64_t>(value))
-                            : static_cast<int32_t>(value);
-        throw EConvertError("'" + std::string(field) + "' is not a valid integer value ("
-            + fileNameOf(m_reader.Path()) + ", line " + std::to_string(m_reader.LineNumber())
-            + ")");
-    }
-    int32_t NextInt() { return Int(NextField()); }
-    uint8_t NextByte() { return static_cast<uint8_t>(NextInt() & 0xFF); }
-    int32_t RestInt() const { return Int(m_rest); }
-
-private:
-    std::string_view m_rest;
-    const TLineReader &m_reader;
-};
+using namespace DataFileReader;
 
 /** An index read from an imported file, shifted by the count its pool held before the import. */
 int32_t shifted(int32_t index, int32_t base)
@@ -358,42 +180,39 @@ int32_t indexIn(const TPoolItemList *pool, const TPoolItem *item)
 
 void TSheetPool::ReadFile(const std::string &path, const TImportBase *base)
 {
-    TLineReader reader(SaveLoad::ResolveExisting(path));
-    auto first = reader.Next();
-    if (!first)
+    const std::string file = SaveLoad::ResolveExisting(path);
+    TBlockReader blocks(file);
+    auto block = blocks.NextBlock();
+    if (!block)
         return; // an empty file: the older format, no sheets
+    TLines firstLines(*block);
+    const auto first = firstLines.Next();
+    if (!first)
+        return;
     const bool current = *first == SaveLoad::SheetsHeader;
-    TSheet rec { 0, {}, 0, 0, 0, 0, 0, 0, {} };
-    std::optional<std::string_view> line = current ? reader.Next() : first;
-    for (; line; line = reader.Next()) {
-        TFieldReader f(*line, reader);
+    auto parse = [this, base, current](std::string_view line, auto &lines) {
+        TFieldReader f(line);
+        TSheet rec { 0, {}, 0, 0, 0, 0, 0, 0, {} };
+        rec.FileIndex = f.NextInt();
+        if (base && current)
+            rec.FileIndex = shifted(rec.FileIndex, base->SheetBase);
+        rec.Caption = f.NextField();
+        rec.Color = f.NextInt();
+        rec.Width = f.NextInt();
+        rec.Height = f.NextInt();
+        rec.Zoom = f.NextInt();
         if (current) {
-            rec.FileIndex = f.NextInt();
-            if (base)
-                rec.FileIndex = shifted(rec.FileIndex, base->SheetBase);
-            rec.Caption = f.NextField();
-            rec.Color = f.NextInt();
-            rec.Width = f.NextInt();
-            rec.Height = f.NextInt();
-            rec.Zoom = f.NextInt();
             rec.Spare1 = f.NextInt();
             rec.Spare2 = f.NextInt();
             DecodeTextInto(rec.Description, f.NextField());
         } else {
-            rec.FileIndex = f.NextInt();
-            rec.Caption = f.NextField();
-            rec.Color = f.NextInt();
-            rec.Width = f.NextInt();
-            rec.Height = f.NextInt();
-            rec.Zoom = f.NextInt();
             rec.Spare2 = f.NextInt();
             // The description follows as raw lines; a line ending in byte 254 continues it.
-            rec.Description.clear();
             std::string rest(f.Rest());
             while (!rest.empty() && rest.back() == '\xFE') {
                 rec.Description.append(rest, 0, rest.find('\xFE'));
                 rec.Description += "\r\n";
-                auto next = reader.Next();
+                auto next = lines.Next();
                 if (!next) {
                     rest.clear();
                     break;
@@ -403,7 +222,14 @@ void TSheetPool::ReadFile(const std::string &path, const TImportBase *base)
             rec.Description += rest;
             rec.Description += "\r\n";
         }
-        ReadSheet(rec);
+        return std::make_unique<TSheetItem>(this, std::move(rec), TReadInBatch {});
+    };
+    if (current) {
+        blocks.PutBack(firstLines.Remaining());
+        ReadLines<TSheetItem>(*this, blocks, 1, parse);
+    } else {
+        TLineReader lines(file);
+        ReadRecords<TSheetItem>(*this, lines, file, parse);
     }
 }
 
@@ -444,16 +270,22 @@ void TSheetPool::SaveToFile(const std::string &path)
 
 void TNotePool::ReadFile(const std::string &path, const TImportBase *base)
 {
-    TLineReader reader(SaveLoad::ResolveExisting(path));
-    TNote rec { 0, {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, nullptr };
-    bool firstLine = true;
-    bool older = false;
-    for (auto line = reader.Next(); line; line = reader.Next()) {
-        if (firstLine) {
-            older = !line->empty() && line->back() == '\xFE';
-            firstLine = false;
-        }
-        TFieldReader f(*line, reader);
+    const std::string file = SaveLoad::ResolveExisting(path);
+    TBlockReader blocks(file);
+    auto block = blocks.NextBlock();
+    if (!block)
+        return;
+    TLines firstLines(*block);
+    const auto first = firstLines.Next();
+    if (!first)
+        return;
+    // The older format breaks the text over lines: its first line ends in byte 254.
+    const bool older = !first->empty() && first->back() == '\xFE';
+    blocks.PutBack(block->size());
+    const TIndex sheets(SheetPool);
+    auto parse = [this, base, older, &sheets](std::string_view line, auto &lines) {
+        TFieldReader f(line);
+        TNote rec { 0, {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, nullptr };
         rec.FileIndex = f.NextInt();
         rec.Caption = f.NextField();
         rec.PictureFile = f.NextField();
@@ -472,13 +304,12 @@ void TNotePool::ReadFile(const std::string &path, const TImportBase *base)
         } else {
             // The text follows as raw lines; a line ending in byte 254 continues it, and the last
             // one carries the sheet index after a separator.
-            rec.Text.clear();
             std::string rest(f.Rest());
             bool ended = false;
             while (!rest.empty() && rest.back() == '\xFE') {
                 rec.Text.append(rest, 0, rest.find('\xFE'));
                 rec.Text += "\r\n";
-                auto next = reader.Next();
+                auto next = lines.Next();
                 if (!next) {
                     ended = true;
                     break;
@@ -487,13 +318,21 @@ void TNotePool::ReadFile(const std::string &path, const TImportBase *base)
             }
             if (ended)
                 rest.clear();
-            TFieldReader last(rest, reader);
+            TFieldReader last(rest);
             rec.Text += last.NextField();
             rec.SheetIndex = last.RestInt();
         }
         if (base && rec.SheetIndex != -1)
             rec.SheetIndex = shifted(rec.SheetIndex, base->SheetBase);
-        ReadNote(rec);
+        if (rec.SheetIndex != -1)
+            rec.Sheet = sheets.At<TSheetItem>(rec.SheetIndex);
+        return std::make_unique<TNoteItem>(this, std::move(rec), TReadInBatch {});
+    };
+    if (!older) {
+        ReadLines<TNoteItem>(*this, blocks, 0, parse);
+    } else {
+        TLineReader lines(file);
+        ReadRecords<TNoteItem>(*this, lines, file, parse);
     }
 }
 
@@ -541,17 +380,17 @@ void TNotePool::SaveToFile(const std::string &path)
 
 void TRelationPool::ReadFile(const std::string &path, const TImportBase *base)
 {
-    TLineReader reader(SaveLoad::ResolveExisting(path));
-    TRelation rec { 0, {}, 0 };
-    for (auto line = reader.Next(); line; line = reader.Next()) {
-        TFieldReader f(*line, reader);
+    TBlockReader blocks(SaveLoad::ResolveExisting(path));
+    ReadLines<TRelationItem>(*this, blocks, 0, [this, base](std::string_view line, auto &) {
+        TFieldReader f(line);
+        TRelation rec { 0, {}, 0 };
         rec.FileIndex = f.NextInt();
         if (base)
             rec.FileIndex = shifted(rec.FileIndex, base->RelationBase);
         rec.Caption = f.NextField();
         rec.Spare1 = f.RestInt();
-        ReadRelation(rec);
-    }
+        return std::make_unique<TRelationItem>(this, std::move(rec), TReadInBatch {});
+    });
 }
 
 void TRelationPool::LoadFromFile(const std::string &path)
@@ -581,10 +420,12 @@ void TRelationPool::SaveToFile(const std::string &path)
 
 void TPosPool::ReadFile(const std::string &path, const TImportBase *base)
 {
-    TLineReader reader(SaveLoad::ResolveExisting(path));
-    TPosition rec { 0, 0, nullptr, 0, nullptr, 0, 0 };
-    for (auto line = reader.Next(); line; line = reader.Next()) {
-        TFieldReader f(*line, reader);
+    TBlockReader blocks(SaveLoad::ResolveExisting(path));
+    const TIndex sheets(SheetPool);
+    const TIndex notes(NotePool);
+    ReadLines<TPosItem>(*this, blocks, 0, [&, this](std::string_view line, auto &) {
+        TFieldReader f(line);
+        TPosition rec { 0, 0, nullptr, 0, nullptr, 0, 0 };
         rec.FileIndex = f.NextInt();
         rec.NoteIndex = f.NextInt();
         rec.SheetIndex = f.NextInt();
@@ -595,8 +436,10 @@ void TPosPool::ReadFile(const std::string &path, const TImportBase *base)
             rec.NoteIndex = shifted(rec.NoteIndex, base->NoteBase);
             rec.SheetIndex = shifted(rec.SheetIndex, base->SheetBase);
         }
-        ReadPosition(rec);
-    }
+        rec.Sheet = sheets.At<TSheetItem>(rec.SheetIndex);
+        rec.Note = notes.At<TNoteItem>(rec.NoteIndex);
+        return std::make_unique<TPosItem>(this, rec, TReadInBatch {});
+    });
 }
 
 void TPosPool::LoadFromFile(const std::string &path)
@@ -631,10 +474,11 @@ void TPosPool::SaveToFile(const std::string &path)
 
 void TAttachPool::ReadFile(const std::string &path, const TImportBase *base)
 {
-    TLineReader reader(SaveLoad::ResolveExisting(path));
-    TAttachment rec { 0, 0, nullptr, {}, {}, {}, 0 };
-    for (auto line = reader.Next(); line; line = reader.Next()) {
-        TFieldReader f(*line, reader);
+    TBlockReader blocks(SaveLoad::ResolveExisting(path));
+    const TIndex notes(NotePool);
+    ReadLines<TAttachItem>(*this, blocks, 0, [&, this](std::string_view line, auto &) {
+        TFieldReader f(line);
+        TAttachment rec { 0, 0, nullptr, {}, {}, {}, 0 };
         rec.FileIndex = f.NextInt();
         rec.NoteIndex = f.NextInt();
         rec.Caption = f.NextField();
@@ -645,8 +489,9 @@ void TAttachPool::ReadFile(const std::string &path, const TImportBase *base)
             rec.FileIndex = shifted(rec.FileIndex, base->AttachmentBase);
             rec.NoteIndex = shifted(rec.NoteIndex, base->NoteBase);
         }
-        ReadAttachment(rec);
-    }
+        rec.Note = notes.At<TNoteItem>(rec.NoteIndex);
+        return std::make_unique<TAttachItem>(this, std::move(rec), TReadInBatch {});
+    });
 }
 
 void TAttachPool::LoadFromFile(const std::string &path)
@@ -680,10 +525,13 @@ void TAttachPool::SaveToFile(const std::string &path)
 
 void TLinkPool::ReadFile(const std::string &path, const TImportBase *base)
 {
-    TLineReader reader(SaveLoad::ResolveExisting(path));
-    TLink rec { 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
-    for (auto line = reader.Next(); line; line = reader.Next()) {
-        TFieldReader f(*line, reader);
+    TBlockReader blocks(SaveLoad::ResolveExisting(path));
+    const TIndex sheets(SheetPool);
+    const TIndex notes(NotePool);
+    const TIndex relations(RelationPool);
+    ReadLines<TLinkItem>(*this, blocks, 0, [&, this](std::string_view line, auto &) {
+        TFieldReader f(line);
+        TLink rec { 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
         rec.FileIndex = f.NextInt();
         rec.SheetIndex = f.NextInt();
         rec.FromIndex = f.NextInt();
@@ -705,8 +553,12 @@ void TLinkPool::ReadFile(const std::string &path, const TImportBase *base)
             rec.ToIndex = shifted(rec.ToIndex, base->NoteBase);
             rec.RelationIndex = shifted(rec.RelationIndex, base->RelationBase);
         }
-        ReadLink(rec);
-    }
+        rec.Sheet = sheets.At<TSheetItem>(rec.SheetIndex);
+        rec.FromNote = notes.At<TNoteItem>(rec.FromIndex);
+        rec.ToNote = notes.At<TNoteItem>(rec.ToIndex);
+        rec.Relation = relations.At<TRelationItem>(rec.RelationIndex);
+        return std::make_unique<TLinkItem>(this, rec, TReadInBatch {});
+    });
 }
 
 void TLinkPool::LoadFromFile(const std::string &path)

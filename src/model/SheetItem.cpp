@@ -5,10 +5,16 @@
 #include "model/PosItem.h"
 #include "model/TreeNodeItem.h"
 
-TSheetItem::TSheetItem(TPoolItemList *pool, const TSheet &sheet)
-    : TPoolItem(pool)
-    , m_data(sheet)
+TSheetItem::TSheetItem(TPoolItemList *pool, TSheet sheet, TReadInBatch batch)
+    : TPoolItem(pool, batch)
+    , m_data(std::move(sheet))
 { }
+
+TSheetItem::TSheetItem(TPoolItemList *pool, const TSheet &sheet)
+    : TSheetItem(pool, sheet, TReadInBatch {})
+{
+    RegisterNew(this);
+}
 
 void TSheetItem::Delete()
 {

@@ -13,6 +13,7 @@ class TSheetItem : public TPoolItem
 {
 public:
     TSheetItem(TPoolItemList *pool, const TSheet &sheet);
+    TSheetItem(TPoolItemList *pool, TSheet sheet, TReadInBatch);
 
     void Delete() override;
 

@@ -1,4 +1,5 @@
 #include "ModelFixture.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,11 @@ INSTANTIATE_TEST_SUITE_P(Pools, GenerationTest, ::testing::ValuesIn(Cases),
 TEST(Generation, ReadingAndClearingTheModifiedFlags)
 {
     TestPools pools;
+    TempFolder dir;
+    writeBytes(dir / "p_Sht.dat", "New0123456789\r\n0\xFFSheet\xFF" "1\xFF" "2\xFF" "3\xFF" "4\xFF" "5\xFF" "6\xFF\xFF\r\n");
     const uint64_t start = pools.sheets.Generation();
-    TSheet rec = DefaultSheet;
-    pools.sheets.ReadSheet(rec);
+    pools.sheets.LoadFromFile(dir / "p_Sht.dat");
+    ASSERT_EQ(pools.sheets.AllCount(), 1);
     const uint64_t read = pools.sheets.Generation();
     EXPECT_GT(read, start);
     // Saving clears the flags without changing anything a view shows.

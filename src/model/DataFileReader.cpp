@@ -1,0 +1,212 @@
+#include "model/DataFileReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+namespace DataFileReader {
+
+TTuning &Tuning()
+{
+    static TTuning tuning;
+    return tuning;
+}
+
+unsigned WorkerCount()
+{
+    if (Tuning().Workers)
+        return Tuning().Workers;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+void RunInParallel(size_t count, const std::function<void(size_t)> &task)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(count ? count - 1 : 0);
+    size_t inline_from = count;
+    for (size_t k = 1; k < count; ++k) {
+        try {
+            threads.emplace_back(task, k);
+        } catch (const std::system_error &) {
+            inline_from = k; // no more threads to be had: the rest runs here
+            break;
+        }
+    }
+    if (count)
+        task(0);
+    for (size_t k = inline_from; k < count; ++k)
+        task(k);
+    for (auto &thread : threads)
+        thread.join();
+}
+
+EConvertError BadIntegerError(const std::string &field, const std::string &path, int64_t line)
+{
+    const auto slash = path.find_last_of('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    return EConvertError("'" + field + "' is not a valid integer value (" + file + ", line "
+        + std::to_string(line) + ")");
+}
+
+// ---- blocks ---------------------------------------------------------------------------------
+
+TBlockReader::TBlockReader(const std::string &path)
+    : m_path(path)
+{
+    m_file = std::fopen(path.c_str(), "rb");
+    if (!m_file)
+        throw EInOutError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    // Large blocks for large files, but no megabytes for a file of a few lines.
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    const uintmax_t largest = std::max<size_t>(Tuning().BlockBytes, 1);
+    m_blockBytes = static_cast<size_t>(ec ? largest : std::clamp<uintmax_t>(size + 1, 1, largest));
+}
+
+TBlockReader::~TBlockReader()
+{
+    std::fclose(m_file);
+}
+
+void TBlockReader::Fill()
+{
+    std::vector<char> &buffer = m_buffers[m_current];
+    if (m_end == buffer.size())
+        buffer.resize(std::max(m_blockBytes, buffer.size() * 2)); // a line longer than a block
+    const size_t from = m_end;
+    while (m_end < buffer.size()) {
+        const size_t got = std::fread(buffer.data() + m_end, 1, buffer.size() - m_end, m_file);
+        if (got == 0) {
+            if (std::ferror(m_file))
+                throw EInOutError("Cannot read file \"" + m_path + "\". " + std::strerror(errno));
+            m_eof = true;
+            break;
+        }
+        m_end += got;
+    }
+    if (const void *eof = std::memchr(buffer.data() + from, '\x1A', m_end - from)) {
+        m_end = static_cast<size_t>(static_cast<const char *>(eof) - buffer.data());
+        m_eof = true;
+    }
+}
+
+std::optional<std::string_view> TBlockReader::NextBlock()
+{
+    if (!m_eof) {
+        // What is left of the current buffer starts the other one, which is then filled.
+        std::vector<char> &from = m_buffers[m_current];
+        std::vector<char> &to = m_buffers[1 - m_current];
+        const size_t carry = m_end - m_start;
+        if (to.size() < std::max(m_blockBytes, carry + 1))
+            to.resize(std::max(m_blockBytes, carry + 1));
+        std::memcpy(to.data(), from.data() + m_start, carry);
+        m_current = 1 - m_current;
+        m_start = 0;
+        m_end = carry;
+        Fill();
+        while (!m_eof
+            && std::string_view(m_buffers[m_current].data(), m_end).rfind('\n')
+                == std::string_view::npos)
+            Fill();
+    }
+    const std::string_view rest(m_buffers[m_current].data() + m_start, m_end - m_start);
+    if (rest.empty())
+        return std::nullopt;
+    const size_t lf = m_eof ? rest.size() - 1 : rest.rfind('\n');
+    m_start += lf + 1;
+    return rest.substr(0, lf + 1);
+}
+
+// ---- lines ----------------------------------------------------------------------------------
+
+std::optional<std::string_view> TLines::Next()
+{
+    if (m_rest.empty())
+        return std::nullopt;
+    const size_t lf = m_rest.find('\n');
+    const bool ended = lf != std::string_view::npos;
+    std::string_view line = m_rest.substr(0, lf);
+    m_rest.remove_prefix(ended ? lf + 1 : m_rest.size());
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.find('\r') != std::string_view::npos) {
+        m_scratch.clear();
+        for (const char c : line) {
+            if (c != '\r')
+                m_scratch.push_back(c);
+        }
+        line = m_scratch;
+    }
+    // What follows the last line break is a line only when it holds something.
+    if (!ended && line.empty())
+        return std::nullopt;
+    ++m_count;
+    return line;
+}
+
+std::optional<std::string_view> TLineReader::Next()
+{
+    for (;;) {
+        if (auto line = m_lines.Next())
+            return line;
+        auto block = m_blocks.NextBlock();
+        if (!block)
+            return std::nullopt;
+        m_before += m_lines.Count();
+        m_lines = TLines(*block);
+    }
+}
+
+std::vector<std::string_view> SplitAtLines(std::string_view block)
+{
+    const size_t chunkBytes = std::max<size_t>(Tuning().ChunkBytes, 1);
+    const size_t parts = std::clamp<size_t>(block.size() / chunkBytes, 1, WorkerCount());
+    std::vector<std::string_view> chunks;
+    chunks.reserve(parts);
+    size_t from = 0;
+    for (size_t k = 1; k <= parts && from < block.size(); ++k) {
+        size_t to = block.size();
+        if (k < parts) {
+            const size_t lf = block.find('\n', std::max(from, block.size() / parts * k));
+            to = lf == std::string_view::npos ? block.size() : lf + 1;
+        }
+        chunks.push_back(block.substr(from, to - from));
+        from = to;
+    }
+    if (chunks.empty())
+        chunks.push_back(block);
+    return chunks;
+}
+
+// ---- fields ---------------------------------------------------------------------------------
+
+int32_t TFieldReader::Int(std::string_view field)
+{
+    const char *p = field.data();
+    const char *end = p + field.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    bool valid = p != end;
+    uint64_t value = 0;
+    for (; p != end && valid; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned('0');
+        valid = digit <= 9;
+        value = value * 10 + digit;
+        valid = valid && value <= uint64_t(INT32_MAX) + 1;
+    }
+    if (valid && (negative || value <= uint64_t(INT32_MAX)))
+        return negative ? static_cast<int32_t>(-static_cast<int64_t>(value))
+                        : static_cast<int32_t>(value);
+    throw TBadInteger { std::string(field) };
+}
+
+int32_t TFieldReader::NextInt()
+{
+    return Int(NextField());
+}
+
+} // namespace DataFileReader

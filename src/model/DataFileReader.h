@@ -1,0 +1,356 @@
+#pragma once
+
+#include "model/Errors.h"
+#include "model/PoolItemList.h"
+#include "model/RelationShip.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/**
+ * Reading a data file. The file comes in blocks of whole lines; a block is cut into chunks at
+ * line ends, and the chunks are parsed and their items made on several threads at once. The items
+ * then join their pool in file order and register in their owners' back-reference lists, each
+ * list filled by one thread in file order. The first failing line stops the read: what came
+ * before it is kept, as if the file had been read line by line.
+ *
+ * Line rules: a line ends at LF or CR LF, a CR elsewhere is dropped, byte 26 ends the file, and a
+ * final line break does not start another line.
+ */
+namespace DataFileReader {
+
+/** How large the pieces are and how many threads share them; tests make them small. */
+struct TTuning
+{
+    size_t BlockBytes = size_t(32) << 20;
+    size_t ChunkBytes = size_t(1) << 20;
+    /** 0: one per processor, at most 8. */
+    unsigned Workers = 0;
+};
+TTuning &Tuning();
+unsigned WorkerCount();
+
+/** Runs task(0) .. task(count - 1), each on its own thread but the first. */
+void RunInParallel(size_t count, const std::function<void(size_t)> &task);
+
+/** A field that should hold a decimal integer and does not. */
+struct TBadInteger
+{
+    std::string Field;
+};
+
+/** The conversion error for a bad integer on a line of a file. */
+EConvertError BadIntegerError(const std::string &field, const std::string &path, int64_t line);
+
+/**
+ * Reads the file in blocks that end with a line end (or the end of the file). Two buffers take
+ * turns, so that the next block can be read while the last one is still being parsed.
+ */
+class TBlockReader
+{
+public:
+    /** Raises EInOutError when the file cannot be opened. */
+    explicit TBlockReader(const std::string &path);
+    ~TBlockReader();
+    TBlockReader(const TBlockReader &) = delete;
+    TBlockReader &operator=(const TBlockReader &) = delete;
+
+    /**
+     * The next block of whole lines, or nullopt at the end. A block stays valid until the second
+     * call after the one that handed it out.
+     */
+    std::optional<std::string_view> NextBlock();
+    /** Right after NextBlock: hands the block's last bytes out again with the next one. */
+    void PutBack(size_t bytes) { m_start -= bytes; }
+    const std::string &Path() const { return m_path; }
+    /** Whether the whole file has been read in, so that NextBlock does not wait. */
+    bool ReadIn() const { return m_eof; }
+
+private:
+    /** Reads until the current buffer is full or the file ends. */
+    void Fill();
+
+    std::string m_path;
+    std::FILE *m_file = nullptr;
+    size_t m_blockBytes = 0;
+    std::vector<char> m_buffers[2];
+    int m_current = 0;
+    size_t m_start = 0; // first byte of the current buffer not yet handed out
+    size_t m_end = 0; // end of the bytes read into it
+    bool m_eof = false;
+};
+
+/** The lines of one chunk, counted. */
+class TLines
+{
+public:
+    TLines() = default;
+    explicit TLines(std::string_view text)
+        : m_rest(text)
+    { }
+    /** The next line without its line end; the view is valid until the next call. */
+    std::optional<std::string_view> Next();
+    int64_t Count() const { return m_count; }
+    /** Bytes not yet taken. */
+    size_t Remaining() const { return m_rest.size(); }
+
+private:
+    std::string_view m_rest;
+    std::string m_scratch;
+    int64_t m_count = 0;
+};
+
+/** The lines of a whole file, one after the other. */
+class TLineReader
+{
+public:
+    explicit TLineReader(const std::string &path)
+        : m_blocks(path)
+    { }
+    std::optional<std::string_view> Next();
+    int64_t Count() const { return m_before + m_lines.Count(); }
+
+private:
+    TBlockReader m_blocks;
+    TLines m_lines;
+    int64_t m_before = 0;
+};
+
+/** Takes fields off the rest of a line: everything before the next byte 255. */
+class TFieldReader
+{
+public:
+    explicit TFieldReader(std::string_view line)
+        : m_rest(line)
+    { }
+
+    /** The next field; empty, leaving the rest as it is, when no separator is left. */
+    std::string_view NextField()
+    {
+        const auto sep = m_rest.find('\xFF');
+        if (sep == std::string_view::npos)
+            return {};
+        std::string_view field = m_rest.substr(0, sep);
+        m_rest.remove_prefix(sep + 1);
+        return field;
+    }
+    std::string_view Rest() const { return m_rest; }
+
+    /** A decimal integer with an optional sign; anything else raises TBadInteger. */
+    static int32_t Int(std::string_view field);
+    /** The next field as an integer, read in place. */
+    int32_t NextInt();
+    uint8_t NextByte() { return static_cast<uint8_t>(NextInt() & 0xFF); }
+    int32_t RestInt() const { return Int(m_rest); }
+
+private:
+    std::string_view m_rest;
+};
+
+/** What Item(i) of a pool answers, for every i, read without touching the pool. */
+class TIndex
+{
+public:
+    explicit TIndex(const TPoolItemList *pool)
+        : m_items(pool ? pool->CurrentItems() : std::vector<TPoolItem *>())
+    { }
+    /** Raises EIndexOutOfRange as the pool's Item does. */
+    template <class T> T *At(int32_t i) const
+    {
+        if (i < 0 || static_cast<size_t>(i) >= m_items.size())
+            throw EIndexOutOfRange(i);
+        return static_cast<T *>(m_items[static_cast<size_t>(i)]);
+    }
+
+private:
+    std::vector<TPoolItem *> m_items;
+};
+
+/** The items one chunk made, and where they register. */
+template <class Item> struct TChunk
+{
+    struct Registration
+    {
+        TRelationShip *List;
+        Item *Member;
+    };
+    std::vector<Item *> Items;
+    std::vector<std::vector<Registration>> Registrations; // by the thread that files them
+    int64_t Lines = 0;
+    // A line that failed to read: its number in the chunk and what went wrong.
+    int64_t FailedLine = 0;
+    std::optional<TBadInteger> BadInteger;
+    std::exception_ptr Error;
+    // Anything else (out of memory): the block is given up.
+    std::exception_ptr Fatal;
+
+    bool Failed() const { return BadInteger || Error; }
+    void DeleteItems()
+    {
+        for (Item *item : Items)
+            delete item;
+        Items.clear();
+        Registrations.clear();
+    }
+};
+
+/** Which thread fills a list: any fixed choice works, as long as one thread fills each list. */
+inline size_t FilerOf(const TRelationShip *list, size_t filers)
+{
+    return (reinterpret_cast<uintptr_t>(list) >> 4) % filers;
+}
+
+/**
+ * Reads records off lines until the lines end or one fails: parse(firstLine, lines) makes the
+ * item of one record (taking further lines when a record spans several) or raises.
+ */
+template <class Item, class Lines, class Parse>
+void ReadChunk(Lines &lines, Parse &parse, size_t filers, TChunk<Item> &out)
+{
+    out.Registrations.resize(filers);
+    try {
+        while (auto line = lines.Next()) {
+            std::unique_ptr<Item> item = parse(*line, lines);
+            Item *made = item.get();
+            out.Items.push_back(item.release());
+            made->ForEachOwnerList([&](TRelationShip &list) {
+                out.Registrations[FilerOf(&list, filers)].push_back({ &list, made });
+            });
+        }
+    } catch (const TBadInteger &bad) {
+        out.BadInteger = bad;
+        out.FailedLine = lines.Count();
+    } catch (const EBrixError &) {
+        out.Error = std::current_exception();
+        out.FailedLine = lines.Count();
+    } catch (...) {
+        out.Fatal = std::current_exception();
+    }
+    out.Lines = lines.Count();
+}
+
+/**
+ * Adds the items of the chunks, which hold consecutive records, to the pool in order, up to the
+ * first failure, registers them, and raises that failure. linesBefore counts the file's lines
+ * before the first chunk.
+ */
+template <class Item>
+void Commit(TPoolItemList &pool, std::vector<TChunk<Item>> &chunks, const std::string &path,
+    int64_t linesBefore)
+{
+    for (auto &chunk : chunks) {
+        if (chunk.Fatal) {
+            for (auto &each : chunks)
+                each.DeleteItems();
+            std::rethrow_exception(chunk.Fatal);
+        }
+    }
+    size_t kept = chunks.size();
+    for (size_t c = 0; c < chunks.size(); ++c) {
+        if (chunks[c].Failed()) {
+            kept = c + 1;
+            break;
+        }
+    }
+    for (size_t c = kept; c < chunks.size(); ++c)
+        chunks[c].DeleteItems();
+
+    std::vector<int32_t> first(kept + 1, 0);
+    for (size_t c = 0; c < kept; ++c)
+        first[c + 1] = first[c] + static_cast<int32_t>(chunks[c].Items.size());
+    const int32_t total = first[kept];
+    const size_t filers = kept ? chunks[0].Registrations.size() : 0;
+    const TPoolItemList::TReadBatch batch = pool.BeginRead(total);
+    std::vector<std::exception_ptr> errors(std::max(kept, filers));
+    RunInParallel(errors.size(), [&](size_t k) {
+        try {
+            if (k < kept) {
+                const auto &items = chunks[k].Items;
+                for (size_t i = 0; i < items.size(); ++i)
+                    pool.Place(batch, first[k] + static_cast<int32_t>(i), items[i]);
+            }
+            if (k < filers) {
+                for (size_t c = 0; c < kept; ++c) {
+                    for (const auto &r : chunks[c].Registrations[k])
+                        r.List->Add(r.Member);
+                }
+            }
+        } catch (...) {
+            errors[k] = std::current_exception();
+        }
+    });
+    pool.EndRead(batch, total);
+    for (const auto &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+    if (kept == 0 || !chunks[kept - 1].Failed())
+        return;
+    const auto &failed = chunks[kept - 1];
+    int64_t line = linesBefore + failed.FailedLine;
+    for (size_t c = 0; c + 1 < kept; ++c)
+        line += chunks[c].Lines;
+    if (failed.BadInteger)
+        throw BadIntegerError(failed.BadInteger->Field, path, line);
+    std::rethrow_exception(failed.Error);
+}
+
+/** The chunks of a block: cut at line ends near equal parts, at most WorkerCount of them. */
+std::vector<std::string_view> SplitAtLines(std::string_view block);
+
+/**
+ * Reads the rest of the file, one record per line, into the pool. parse(line, lines) makes the
+ * item of a line; it runs on several threads at once and must touch nothing shared.
+ */
+template <class Item, class Parse>
+void ReadLines(TPoolItemList &pool, TBlockReader &blocks, int64_t linesBefore, Parse &&parse)
+{
+    const size_t filers = WorkerCount();
+    auto block = blocks.NextBlock();
+    while (block) {
+        const std::vector<std::string_view> pieces = SplitAtLines(*block);
+        std::vector<TChunk<Item>> chunks(pieces.size());
+        const size_t chunkFilers = pieces.size() == 1 ? 1 : filers;
+        // One more task reads the next block meanwhile, unless the file is read in already.
+        const bool readAhead = !blocks.ReadIn();
+        std::optional<std::string_view> next;
+        std::exception_ptr readError;
+        RunInParallel(pieces.size() + (readAhead ? 1 : 0), [&](size_t c) {
+            if (c == pieces.size()) {
+                try {
+                    next = blocks.NextBlock();
+                } catch (...) {
+                    readError = std::current_exception();
+                }
+                return;
+            }
+            TLines lines(pieces[c]);
+            ReadChunk(lines, parse, chunkFilers, chunks[c]);
+        });
+        Commit(pool, chunks, blocks.Path(), linesBefore);
+        if (readError)
+            std::rethrow_exception(readError);
+        for (const auto &chunk : chunks)
+            linesBefore += chunk.Lines;
+        block = readAhead ? next : blocks.NextBlock();
+    }
+}
+
+/** Reads the whole file on this thread, for records that may span lines. */
+template <class Item, class Parse>
+void ReadRecords(TPoolItemList &pool, TLineReader &lines, const std::string &path, Parse &&parse)
+{
+    std::vector<TChunk<Item>> chunks(1);
+    ReadChunk(lines, parse, 1, chunks[0]);
+    Commit(pool, chunks, path, 0);
+}
+
+} // namespace DataFileReader
