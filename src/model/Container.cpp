@@ -1,5 +1,3 @@
-#include <chrono>
-#include <cstdio>
 #include "model/Container.h"
 
 #include "model/Errors.h"
@@ -102,12 +100,10 @@ void TContainer::ReadAll(const std::string &path, const TImportBase *base)
     // Every pool a file refers to is complete before the file is read.
     auto read = [&](auto &pool, std::string_view suffix, int step) {
         const std::string file = SaveLoad::DataFilePath(path, suffix);
-        auto t0 = std::chrono::steady_clock::now();
         if (base)
             pool.ImportFromFile(file, *base);
         else
             pool.LoadFromFile(file);
-        fprintf(stderr, "%s %lld ms\n", std::string(suffix).c_str(), (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t0).count());
         Progress(step);
     };
     read(*m_sheets, SaveLoad::SheetsSuffix, 1);
