@@ -1,5 +1,6 @@
 #include "model/Container.h"
 
+#include "model/DataFileReader.h"
 #include "model/Errors.h"
 #include "model/SaveLoad.h"
 #include "model/SheetQueries.h"
@@ -204,8 +205,10 @@ bool TContainer::IsModified() const
 
 void TContainer::SetModified(bool modified)
 {
-    for (TPoolItemList *pool : SavedPools())
-        pool->SetModified(modified);
+    // After a large read this touches millions of items: the pools share the work.
+    const auto pools = SavedPools();
+    DataFileReader::RunInParallel(
+        pools.size(), [&](size_t i) { pools[i]->SetModified(modified); });
 }
 
 void TContainer::Notify(TPoolItem *item)

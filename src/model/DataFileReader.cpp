@@ -102,7 +102,8 @@ std::optional<std::string_view> TBlockReader::NextBlock()
         const size_t carry = m_end - m_start;
         if (to.size() < std::max(m_blockBytes, carry + 1))
             to.resize(std::max(m_blockBytes, carry + 1));
-        std::memcpy(to.data(), from.data() + m_start, carry);
+        if (carry)
+            std::memcpy(to.data(), from.data() + m_start, carry);
         m_current = 1 - m_current;
         m_start = 0;
         m_end = carry;
@@ -145,6 +146,18 @@ std::optional<std::string_view> TLines::Next()
         return std::nullopt;
     ++m_count;
     return line;
+}
+
+size_t TLines::Expected() const
+{
+    size_t count = 1;
+    const char *p = m_rest.data();
+    const char *end = p + m_rest.size();
+    while (const void *lf = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
+        ++count;
+        p = static_cast<const char *>(lf) + 1;
+    }
+    return count;
 }
 
 std::optional<std::string_view> TLineReader::Next()
@@ -206,7 +219,26 @@ int32_t TFieldReader::Int(std::string_view field)
 
 int32_t TFieldReader::NextInt()
 {
-    return Int(NextField());
+    // Most fields are a few digits and a separator: read those in place, and leave everything
+    // else, with its errors, to Int.
+    const char *start = m_rest.data();
+    const char *end = start + m_rest.size();
+    const char *p = start;
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    const char *digits = p;
+    uint32_t value = 0;
+    for (; p != end && p - digits < 9; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned('0');
+        if (digit > 9)
+            break;
+        value = value * 10 + digit;
+    }
+    if (p == digits || p == end || *p != '\xFF')
+        return Int(NextField());
+    m_rest.remove_prefix(static_cast<size_t>(p + 1 - start));
+    return negative ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
 }
 
 } // namespace DataFileReader

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Errors.h"
+#include "model/PoolItem.h"
 #include "model/PoolItemList.h"
 #include "model/RelationShip.h"
 
@@ -10,6 +11,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,6 +104,8 @@ public:
     int64_t Count() const { return m_count; }
     /** Bytes not yet taken. */
     size_t Remaining() const { return m_rest.size(); }
+    /** How many lines are left, at most. */
+    size_t Expected() const;
 
 private:
     std::string_view m_rest;
@@ -117,6 +122,7 @@ public:
     { }
     std::optional<std::string_view> Next();
     int64_t Count() const { return m_before + m_lines.Count(); }
+    size_t Expected() const { return 64; }
 
 private:
     TBlockReader m_blocks;
@@ -174,6 +180,71 @@ private:
     std::vector<TPoolItem *> m_items;
 };
 
+/**
+ * Storage for the items of one chunk, in a few large allocations: a pool that keeps the items
+ * adopts the storage, and destroys its items in place rather than deleting them.
+ */
+template <class Item> class TItemBlock
+{
+public:
+    TItemBlock() = default;
+    TItemBlock(const TItemBlock &) = delete;
+    TItemBlock &operator=(const TItemBlock &) = delete;
+    ~TItemBlock() { Clear(); }
+
+    /** How many items are likely to come: the next allocation holds that many. */
+    void Expect(size_t count) { m_next = std::max<size_t>(count, 1); }
+    template <class... Args> Item *Make(Args &&...args)
+    {
+        if (m_free == 0)
+            Grow();
+        Item *item = new (m_cursor) Item(std::forward<Args>(args)...);
+        m_items.push_back(item);
+        m_cursor += sizeof(Item);
+        --m_free;
+        return item;
+    }
+    size_t Count() const { return m_items.size(); }
+    Item *operator[](size_t i) const { return m_items[i]; }
+    /** Hands the storage over to the pool, which destroys the items with it. */
+    void HandTo(TPoolItemList &pool)
+    {
+        for (void *storage : m_storage)
+            pool.AdoptBlock(storage, alignof(Item));
+        m_storage.clear();
+        m_items.clear();
+        m_free = 0;
+    }
+    void Clear()
+    {
+        for (Item *item : m_items)
+            item->~Item();
+        m_items.clear();
+        for (void *storage : m_storage)
+            ::operator delete(storage, std::align_val_t(alignof(Item)));
+        m_storage.clear();
+        m_free = 0;
+    }
+
+private:
+    void Grow()
+    {
+        m_storage.reserve(m_storage.size() + 1);
+        void *storage = ::operator new(m_next * sizeof(Item), std::align_val_t(alignof(Item)));
+        m_storage.push_back(storage);
+        m_cursor = static_cast<char *>(storage);
+        m_free = m_next;
+        m_items.reserve(m_items.size() + m_next);
+        m_next = std::max<size_t>(m_next, 64); // a wrong guess: grow from there
+    }
+
+    std::vector<void *> m_storage;
+    std::vector<Item *> m_items;
+    char *m_cursor = nullptr;
+    size_t m_free = 0;
+    size_t m_next = 64;
+};
+
 /** The items one chunk made, and where they register. */
 template <class Item> struct TChunk
 {
@@ -182,7 +253,7 @@ template <class Item> struct TChunk
         TRelationShip *List;
         Item *Member;
     };
-    std::vector<Item *> Items;
+    TItemBlock<Item> Items;
     std::vector<std::vector<Registration>> Registrations; // by the thread that files them
     int64_t Lines = 0;
     // A line that failed to read: its number in the chunk and what went wrong.
@@ -195,9 +266,7 @@ template <class Item> struct TChunk
     bool Failed() const { return BadInteger || Error; }
     void DeleteItems()
     {
-        for (Item *item : Items)
-            delete item;
-        Items.clear();
+        Items.Clear();
         Registrations.clear();
     }
 };
@@ -209,18 +278,18 @@ inline size_t FilerOf(const TRelationShip *list, size_t filers)
 }
 
 /**
- * Reads records off lines until the lines end or one fails: parse(firstLine, lines) makes the
- * item of one record (taking further lines when a record spans several) or raises.
+ * Reads records off lines until the lines end or one fails: parse(firstLine, lines) answers the
+ * record of one item (taking further lines when a record spans several) or raises; the item is
+ * made from pool and record in the chunk's block.
  */
 template <class Item, class Lines, class Parse>
-void ReadChunk(Lines &lines, Parse &parse, size_t filers, TChunk<Item> &out)
+void ReadChunk(TPoolItemList &pool, Lines &lines, Parse &parse, size_t filers, TChunk<Item> &out)
 {
     out.Registrations.resize(filers);
+    out.Items.Expect(lines.Expected());
     try {
         while (auto line = lines.Next()) {
-            std::unique_ptr<Item> item = parse(*line, lines);
-            Item *made = item.get();
-            out.Items.push_back(item.release());
+            Item *made = out.Items.Make(&pool, parse(*line, lines), TReadInBatch {});
             made->ForEachOwnerList([&](TRelationShip &list) {
                 out.Registrations[FilerOf(&list, filers)].push_back({ &list, made });
             });
@@ -265,7 +334,7 @@ void Commit(TPoolItemList &pool, std::vector<TChunk<Item>> &chunks, const std::s
 
     std::vector<int32_t> first(kept + 1, 0);
     for (size_t c = 0; c < kept; ++c)
-        first[c + 1] = first[c] + static_cast<int32_t>(chunks[c].Items.size());
+        first[c + 1] = first[c] + static_cast<int32_t>(chunks[c].Items.Count());
     const int32_t total = first[kept];
     const size_t filers = kept ? chunks[0].Registrations.size() : 0;
     const TPoolItemList::TReadBatch batch = pool.BeginRead(total);
@@ -274,7 +343,7 @@ void Commit(TPoolItemList &pool, std::vector<TChunk<Item>> &chunks, const std::s
         try {
             if (k < kept) {
                 const auto &items = chunks[k].Items;
-                for (size_t i = 0; i < items.size(); ++i)
+                for (size_t i = 0; i < items.Count(); ++i)
                     pool.Place(batch, first[k] + static_cast<int32_t>(i), items[i]);
             }
             if (k < filers) {
@@ -287,6 +356,8 @@ void Commit(TPoolItemList &pool, std::vector<TChunk<Item>> &chunks, const std::s
             errors[k] = std::current_exception();
         }
     });
+    for (size_t c = 0; c < kept; ++c)
+        chunks[c].Items.HandTo(pool);
     pool.EndRead(batch, total);
     for (const auto &error : errors) {
         if (error)
@@ -333,7 +404,7 @@ void ReadLines(TPoolItemList &pool, TBlockReader &blocks, int64_t linesBefore, P
                 return;
             }
             TLines lines(pieces[c]);
-            ReadChunk(lines, parse, chunkFilers, chunks[c]);
+            ReadChunk(pool, lines, parse, chunkFilers, chunks[c]);
         });
         Commit(pool, chunks, blocks.Path(), linesBefore);
         if (readError)
@@ -349,7 +420,7 @@ template <class Item, class Parse>
 void ReadRecords(TPoolItemList &pool, TLineReader &lines, const std::string &path, Parse &&parse)
 {
     std::vector<TChunk<Item>> chunks(1);
-    ReadChunk(lines, parse, 1, chunks[0]);
+    ReadChunk(pool, lines, parse, 1, chunks[0]);
     Commit(pool, chunks, path, 0);
 }
 

@@ -71,6 +71,7 @@ private:
     int32_t m_allSlot = -1;
     int32_t m_viewSlot = -1;
     bool m_modified = true;
+    bool m_inBlock = false; // made in a block its pool adopted: destroyed, never deleted
 };
 
 /** A boxed 32-bit integer, for lists that hold objects (drag offsets). */

@@ -3,6 +3,8 @@
 #include "model/Errors.h"
 #include "model/PoolItem.h"
 
+#include <new>
+
 TPoolItemList::TPoolItemList()
 {
     ResetView();
@@ -11,7 +13,22 @@ TPoolItemList::TPoolItemList()
 TPoolItemList::~TPoolItemList()
 {
     // Releasing a project frees the items without any cascade: item destructors touch nothing else.
-    m_all.ForEach([](TPoolItem *item) { delete item; });
+    m_all.ForEach([](TPoolItem *item) { Free(item); });
+    for (const Block &block : m_blocks)
+        ::operator delete(block.storage, std::align_val_t(block.alignment));
+}
+
+void TPoolItemList::Free(TPoolItem *item)
+{
+    if (item->m_inBlock)
+        item->~TPoolItem();
+    else
+        delete item;
+}
+
+void TPoolItemList::AdoptBlock(void *storage, size_t alignment)
+{
+    m_blocks.push_back({ storage, alignment });
 }
 
 int32_t TPoolItemList::Count() const
@@ -106,6 +123,7 @@ TPoolItemList::TReadBatch TPoolItemList::BeginRead(int32_t count)
 
 void TPoolItemList::Place(const TReadBatch &batch, int32_t i, TPoolItem *item)
 {
+    item->m_inBlock = true;
     item->SetId(batch.FirstId + i);
     item->m_allSlot = batch.FirstSlot + i;
     m_all.SetSlot(item->m_allSlot, item);
@@ -128,7 +146,7 @@ void TPoolItemList::RemoveItem(TPoolItem *item)
     EraseFromAll(item);
     m_modified = true;
     ++m_generation;
-    delete item;
+    Free(item);
 }
 
 void TPoolItemList::EraseFromAll(TPoolItem *item)

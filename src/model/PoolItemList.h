@@ -86,8 +86,15 @@ public:
         int32_t FirstId = 0;
     };
     TReadBatch BeginRead(int32_t count);
+    /** The item must live in a block the pool adopts (AdoptBlock) before it is destroyed. */
     void Place(const TReadBatch &batch, int32_t i, TPoolItem *item);
     void EndRead(const TReadBatch &batch, int32_t count);
+    /**
+     * Takes over storage that read items were made in (with operator new and the alignment). It
+     * is freed with the pool; its items are destroyed in place when they leave the pool, and
+     * their memory is not used again until then.
+     */
+    void AdoptBlock(void *storage, size_t alignment);
 
 private:
     int32_t AppendToAll(TPoolItem *item);
@@ -95,6 +102,7 @@ private:
     void EraseFromView(TPoolItem *item);
     void MaterializeView();
     bool InAll(const TPoolItem *item) const;
+    static void Free(TPoolItem *item);
 
     TItemSequence m_all;
     TItemSequence m_view;
@@ -106,4 +114,10 @@ private:
     uint64_t m_generation = 0;
     // Built on the first Contains and kept up to date from then on.
     mutable std::unique_ptr<std::unordered_set<const TPoolItem *>> m_members;
+    struct Block
+    {
+        void *storage;
+        size_t alignment;
+    };
+    std::vector<Block> m_blocks;
 };

@@ -85,6 +85,10 @@ std::string EncodeText(std::string_view text)
 void DecodeTextInto(std::string &out, std::string_view text)
 {
     out.clear();
+    size_t breaks = 0;
+    for (size_t at = text.find('\xFE'); at != std::string_view::npos; at = text.find('\xFE', at + 1))
+        ++breaks;
+    out.reserve(text.size() + breaks);
     for (;;) {
         const size_t at = text.find('\xFE');
         if (at == std::string_view::npos) {
@@ -222,7 +226,7 @@ void TSheetPool::ReadFile(const std::string &path, const TImportBase *base)
             rec.Description += rest;
             rec.Description += "\r\n";
         }
-        return std::make_unique<TSheetItem>(this, std::move(rec), TReadInBatch {});
+        return rec;
     };
     if (current) {
         blocks.PutBack(firstLines.Remaining());
@@ -326,7 +330,7 @@ void TNotePool::ReadFile(const std::string &path, const TImportBase *base)
             rec.SheetIndex = shifted(rec.SheetIndex, base->SheetBase);
         if (rec.SheetIndex != -1)
             rec.Sheet = sheets.At<TSheetItem>(rec.SheetIndex);
-        return std::make_unique<TNoteItem>(this, std::move(rec), TReadInBatch {});
+        return rec;
     };
     if (!older) {
         ReadLines<TNoteItem>(*this, blocks, 0, parse);
@@ -389,7 +393,7 @@ void TRelationPool::ReadFile(const std::string &path, const TImportBase *base)
             rec.FileIndex = shifted(rec.FileIndex, base->RelationBase);
         rec.Caption = f.NextField();
         rec.Spare1 = f.RestInt();
-        return std::make_unique<TRelationItem>(this, std::move(rec), TReadInBatch {});
+        return rec;
     });
 }
 
@@ -438,7 +442,7 @@ void TPosPool::ReadFile(const std::string &path, const TImportBase *base)
         }
         rec.Sheet = sheets.At<TSheetItem>(rec.SheetIndex);
         rec.Note = notes.At<TNoteItem>(rec.NoteIndex);
-        return std::make_unique<TPosItem>(this, rec, TReadInBatch {});
+        return rec;
     });
 }
 
@@ -490,7 +494,7 @@ void TAttachPool::ReadFile(const std::string &path, const TImportBase *base)
             rec.NoteIndex = shifted(rec.NoteIndex, base->NoteBase);
         }
         rec.Note = notes.At<TNoteItem>(rec.NoteIndex);
-        return std::make_unique<TAttachItem>(this, std::move(rec), TReadInBatch {});
+        return rec;
     });
 }
 
@@ -557,7 +561,7 @@ void TLinkPool::ReadFile(const std::string &path, const TImportBase *base)
         rec.FromNote = notes.At<TNoteItem>(rec.FromIndex);
         rec.ToNote = notes.At<TNoteItem>(rec.ToIndex);
         rec.Relation = relations.At<TRelationItem>(rec.RelationIndex);
-        return std::make_unique<TLinkItem>(this, rec, TReadInBatch {});
+        return rec;
     });
 }
 
