@@ -14,6 +14,7 @@
 #include <new>
 #include <utility>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,8 @@ namespace DataFileReader {
 /** How large the pieces are and how many threads share them; tests make them small. */
 struct TTuning
 {
-    size_t BlockBytes = size_t(32) << 20;
-    size_t ChunkBytes = size_t(1) << 20;
+    size_t BlockBytes = size_t(8) << 20;
+    size_t ChunkBytes = size_t(256) << 10;
     /** 0: one per processor, at most 8. */
     unsigned Workers = 0;
 };
@@ -71,8 +72,6 @@ public:
      * call after the one that handed it out.
      */
     std::optional<std::string_view> NextBlock();
-    /** Right after NextBlock: hands the block's last bytes out again with the next one. */
-    void PutBack(size_t bytes) { m_start -= bytes; }
     const std::string &Path() const { return m_path; }
     /** Whether the whole file has been read in, so that NextBlock does not wait. */
     bool ReadIn() const { return m_eof; }
@@ -166,8 +165,15 @@ class TIndex
 {
 public:
     explicit TIndex(const TPoolItemList *pool)
-        : m_items(pool ? pool->CurrentItems() : std::vector<TPoolItem *>())
-    { }
+    {
+        if (!pool)
+            return;
+        m_items = pool->DenseItems();
+        if (m_items.empty() && pool->Count() > 0) {
+            m_copy = pool->CurrentItems();
+            m_items = m_copy;
+        }
+    }
     /** Raises EIndexOutOfRange as the pool's Item does. */
     template <class T> T *At(int32_t i) const
     {
@@ -177,7 +183,8 @@ public:
     }
 
 private:
-    std::vector<TPoolItem *> m_items;
+    std::span<TPoolItem *const> m_items;
+    std::vector<TPoolItem *> m_copy;
 };
 
 /**
@@ -378,14 +385,15 @@ void Commit(TPoolItemList &pool, std::vector<TChunk<Item>> &chunks, const std::s
 std::vector<std::string_view> SplitAtLines(std::string_view block);
 
 /**
- * Reads the rest of the file, one record per line, into the pool. parse(line, lines) makes the
- * item of a line; it runs on several threads at once and must touch nothing shared.
+ * Reads the rest of the file, from block on, one record per line, into the pool. parse(line,
+ * lines) answers the record of a line; it runs on several threads at once and must touch nothing
+ * shared.
  */
 template <class Item, class Parse>
-void ReadLines(TPoolItemList &pool, TBlockReader &blocks, int64_t linesBefore, Parse &&parse)
+void ReadLines(TPoolItemList &pool, TBlockReader &blocks, std::optional<std::string_view> block,
+    int64_t linesBefore, Parse &&parse)
 {
     const size_t filers = WorkerCount();
-    auto block = blocks.NextBlock();
     while (block) {
         const std::vector<std::string_view> pieces = SplitAtLines(*block);
         std::vector<TChunk<Item>> chunks(pieces.size());

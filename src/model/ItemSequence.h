@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class TPoolItem;
@@ -73,6 +74,13 @@ public:
     }
     /** The live items in order. */
     std::vector<TPoolItem *> Items() const;
+    /** The items in place while a block holds them without holes; empty otherwise. */
+    std::span<TPoolItem *const> Dense() const
+    {
+        if (IsSingle() || !m_block || HasHoles())
+            return {};
+        return { Slots(), static_cast<size_t>(m_block->slotCount) };
+    }
 
 private:
     struct Block

@@ -55,6 +55,13 @@ std::vector<TPoolItem *> TPoolItemList::CurrentItems() const
     return items;
 }
 
+std::span<TPoolItem *const> TPoolItemList::DenseItems() const
+{
+    if (m_filtered)
+        return {};
+    return m_all.Dense();
+}
+
 TPoolItem *TPoolItemList::AllItem(int32_t i) const
 {
     if (i < 0 || i >= AllCount())

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -74,6 +75,8 @@ public:
     std::vector<TPoolItem *> AllItems() const { return m_all.Items(); }
     /** What Item answers, in order: View's items while Filtered, else All's. */
     std::vector<TPoolItem *> CurrentItems() const;
+    /** The same, in place, when All holds them without holes; empty otherwise. */
+    std::span<TPoolItem *const> DenseItems() const;
 
     /**
      * Items read in as one batch: BeginRead makes room at the end of All for count items, Place

@@ -229,8 +229,8 @@ void TSheetPool::ReadFile(const std::string &path, const TImportBase *base)
         return rec;
     };
     if (current) {
-        blocks.PutBack(firstLines.Remaining());
-        ReadLines<TSheetItem>(*this, blocks, 1, parse);
+        ReadLines<TSheetItem>(
+            *this, blocks, block->substr(block->size() - firstLines.Remaining()), 1, parse);
     } else {
         TLineReader lines(file);
         ReadRecords<TSheetItem>(*this, lines, file, parse);
@@ -285,7 +285,6 @@ void TNotePool::ReadFile(const std::string &path, const TImportBase *base)
         return;
     // The older format breaks the text over lines: its first line ends in byte 254.
     const bool older = !first->empty() && first->back() == '\xFE';
-    blocks.PutBack(block->size());
     const TIndex sheets(SheetPool);
     auto parse = [this, base, older, &sheets](std::string_view line, auto &lines) {
         TFieldReader f(line);
@@ -333,7 +332,7 @@ void TNotePool::ReadFile(const std::string &path, const TImportBase *base)
         return rec;
     };
     if (!older) {
-        ReadLines<TNoteItem>(*this, blocks, 0, parse);
+        ReadLines<TNoteItem>(*this, blocks, block, 0, parse);
     } else {
         TLineReader lines(file);
         ReadRecords<TNoteItem>(*this, lines, file, parse);
@@ -385,7 +384,7 @@ void TNotePool::SaveToFile(const std::string &path)
 void TRelationPool::ReadFile(const std::string &path, const TImportBase *base)
 {
     TBlockReader blocks(SaveLoad::ResolveExisting(path));
-    ReadLines<TRelationItem>(*this, blocks, 0, [this, base](std::string_view line, auto &) {
+    ReadLines<TRelationItem>(*this, blocks, blocks.NextBlock(), 0, [this, base](std::string_view line, auto &) {
         TFieldReader f(line);
         TRelation rec { 0, {}, 0 };
         rec.FileIndex = f.NextInt();
@@ -427,7 +426,7 @@ void TPosPool::ReadFile(const std::string &path, const TImportBase *base)
     TBlockReader blocks(SaveLoad::ResolveExisting(path));
     const TIndex sheets(SheetPool);
     const TIndex notes(NotePool);
-    ReadLines<TPosItem>(*this, blocks, 0, [&, this](std::string_view line, auto &) {
+    ReadLines<TPosItem>(*this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &) {
         TFieldReader f(line);
         TPosition rec { 0, 0, nullptr, 0, nullptr, 0, 0 };
         rec.FileIndex = f.NextInt();
@@ -480,7 +479,7 @@ void TAttachPool::ReadFile(const std::string &path, const TImportBase *base)
 {
     TBlockReader blocks(SaveLoad::ResolveExisting(path));
     const TIndex notes(NotePool);
-    ReadLines<TAttachItem>(*this, blocks, 0, [&, this](std::string_view line, auto &) {
+    ReadLines<TAttachItem>(*this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &) {
         TFieldReader f(line);
         TAttachment rec { 0, 0, nullptr, {}, {}, {}, 0 };
         rec.FileIndex = f.NextInt();
@@ -533,7 +532,7 @@ void TLinkPool::ReadFile(const std::string &path, const TImportBase *base)
     const TIndex sheets(SheetPool);
     const TIndex notes(NotePool);
     const TIndex relations(RelationPool);
-    ReadLines<TLinkItem>(*this, blocks, 0, [&, this](std::string_view line, auto &) {
+    ReadLines<TLinkItem>(*this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &) {
         TFieldReader f(line);
         TLink rec { 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
         rec.FileIndex = f.NextInt();
