@@ -36,6 +36,8 @@ struct TTuning
 {
     size_t BlockBytes = size_t(8) << 20;
     size_t ChunkBytes = size_t(256) << 10;
+    /** Items a thread formats at a time when a data file is written. */
+    size_t WriteBatch = 4096;
     /** 0: one per processor, at most 8. */
     unsigned Workers = 0;
 };

@@ -51,6 +51,12 @@ public:
     TPoolItem *At(int32_t index) const;
     /** Number of live entries in slots before the given slot (the position of a live slot). */
     int32_t RankOfSlot(int32_t slot) const;
+    /** Builds what RankOfSlot and At build on first use, so that threads may share them. */
+    void PrepareRanks() const
+    {
+        if (HasHoles() && !m_block->tree)
+            BuildTree();
+    }
 
     /** True when enough holes have gathered that a compaction pays for itself. */
     bool WantsCompaction() const;

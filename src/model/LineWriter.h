@@ -3,6 +3,7 @@
 #include "model/Errors.h"
 #include "model/SaveLoad.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -13,10 +14,14 @@
 #include <string>
 #include <string_view>
 
-/** Formats records into one buffer and writes it to the file in large blocks. */
+/**
+ * Formats records into one buffer and writes it to the file in large blocks; without a file it
+ * keeps everything, for a writer that formats parts of a file side by side.
+ */
 class TLineWriter
 {
 public:
+    TLineWriter() = default;
     explicit TLineWriter(const std::string &path)
         : m_path(path)
     {
@@ -81,8 +86,14 @@ public:
         Byte('\r');
         Byte('\n');
     }
+    /** The bytes formatted so far, for a writer without a file. */
+    std::string_view Bytes() const { return { m_buffer.get(), m_used }; }
+    void Clear() { m_used = 0; }
+
     void Close()
     {
+        if (!m_file)
+            return;
         Flush();
         const bool failed = std::fflush(m_file) != 0 || std::ferror(m_file);
         const int closed = std::fclose(m_file);
@@ -103,10 +114,20 @@ private:
     /** Room for n more bytes in the buffer, which is allocated on first use. */
     void Reserve(size_t n)
     {
-        if (!m_buffer)
-            m_buffer = std::make_unique<char[]>(kBlock);
-        if (m_used + n > kBlock)
+        if (!m_buffer) {
+            m_capacity = std::max(kBlock, n);
+            m_buffer = std::make_unique<char[]>(m_capacity);
+        }
+        if (m_used + n <= m_capacity)
+            return;
+        if (m_file) {
             Flush();
+            return;
+        }
+        m_capacity = std::max(m_capacity * 2, m_used + n);
+        auto larger = std::make_unique<char[]>(m_capacity);
+        std::memcpy(larger.get(), m_buffer.get(), m_used);
+        m_buffer = std::move(larger);
     }
     void Byte(char c)
     {
@@ -115,7 +136,7 @@ private:
     }
     void Put(const char *bytes, size_t n)
     {
-        if (n > kBlock / 2) {
+        if (m_file && n > kBlock / 2) {
             Flush();
             Write(bytes, n);
             return;
@@ -138,5 +159,6 @@ private:
     std::string m_path;
     std::FILE *m_file = nullptr;
     std::unique_ptr<char[]> m_buffer;
+    size_t m_capacity = 0;
     size_t m_used = 0;
 };

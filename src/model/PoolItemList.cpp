@@ -81,15 +81,27 @@ int32_t TPoolItemList::IndexOf(const TPoolItem *item) const
     return InAll(item) ? m_all.RankOfSlot(item->m_allSlot) : -1;
 }
 
-bool TPoolItemList::Contains(const TPoolItem *item) const
+void TPoolItemList::PrepareSharedLookups(bool contains) const
 {
-    if (!item)
-        return false;
+    m_all.PrepareRanks();
+    if (contains)
+        BuildMembers();
+}
+
+void TPoolItemList::BuildMembers() const
+{
     if (!m_members) {
         m_members = std::make_unique<std::unordered_set<const TPoolItem *>>();
         m_members->reserve(static_cast<size_t>(m_all.Count()));
         m_all.ForEach([this](TPoolItem *member) { m_members->insert(member); });
     }
+}
+
+bool TPoolItemList::Contains(const TPoolItem *item) const
+{
+    if (!item)
+        return false;
+    BuildMembers();
     return m_members->count(item) != 0;
 }
 

@@ -37,6 +37,11 @@ public:
      * an item that was deleted meanwhile.
      */
     bool Contains(const TPoolItem *item) const;
+    /**
+     * Builds now what IndexOf (and Contains, when asked) would build on first use, so that
+     * several threads may ask at once while nothing changes the pool.
+     */
+    void PrepareSharedLookups(bool contains) const;
 
     /** Adds an interactively created item (taking ownership); answers true. */
     bool AddItem(TPoolItem *item);
@@ -106,6 +111,7 @@ private:
     void MaterializeView();
     bool InAll(const TPoolItem *item) const;
     static void Free(TPoolItem *item);
+    void BuildMembers() const;
 
     TItemSequence m_all;
     TItemSequence m_view;

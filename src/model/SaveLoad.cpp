@@ -153,23 +153,64 @@ void fetch(const void *object, int lines = 1)
 }
 
 /**
- * Calls write for every item of the pool's All, in order. Items lie scattered on the heap and a
- * save waits mostly for them to arrive, so items some steps ahead are fetched meanwhile, and
- * ahead(item) fetches what a nearer one refers to.
+ * Writes the line of every item of the pool's All, in order: format(writer, item, index). Batches
+ * of items are formatted side by side, and each round is written out while the next one is being
+ * formatted. Items lie scattered on the heap and formatting waits mostly for them to arrive, so
+ * items some steps ahead are fetched meanwhile, and ahead(item) fetches what a nearer one refers
+ * to. Formatting runs on several threads: it may only read.
  */
-template <class T, class Pool, class Ahead, class Write>
-void forEachFetchingAhead(const Pool &pool, Ahead &&ahead, Write &&write)
+template <class T, class Pool, class Ahead, class Format>
+void writeItems(TLineWriter &out, const Pool &pool, Ahead &&ahead, Format &&format)
 {
     constexpr size_t far = 16;
     constexpr size_t near = 8;
+    const size_t batch = std::max<size_t>(DataFileReader::Tuning().WriteBatch, 1);
     const std::vector<TPoolItem *> items = pool.AllItems();
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i + far < items.size())
-            fetch(items[i + far], 4);
-        if (i + near < items.size())
-            ahead(static_cast<const T *>(items[i + near]));
-        write(static_cast<T *>(items[i]));
+    const size_t workers = DataFileReader::WorkerCount();
+    std::vector<TLineWriter> formatting(workers);
+    std::vector<TLineWriter> formatted(workers);
+    size_t waiting = 0; // parts in formatted not written yet
+    for (size_t from = 0; from < items.size() || waiting;) {
+        const size_t parts = std::min(workers, (items.size() - from + batch - 1) / batch);
+        std::exception_ptr error;
+        std::vector<std::exception_ptr> errors(parts + 1);
+        DataFileReader::RunInParallel(parts + (waiting ? 1 : 0), [&](size_t k) {
+            try {
+                if (k == parts) {
+                    for (size_t p = 0; p < waiting; ++p)
+                        out.Raw(formatted[p].Bytes());
+                    return;
+                }
+                TLineWriter &w = formatting[k];
+                w.Clear();
+                const size_t begin = from + k * batch;
+                const size_t end = std::min(items.size(), begin + batch);
+                for (size_t i = begin; i < end; ++i) {
+                    if (i + far < end)
+                        fetch(items[i + far], 4);
+                    if (i + near < end)
+                        ahead(static_cast<const T *>(items[i + near]));
+                    format(w, static_cast<T *>(items[i]), static_cast<int32_t>(i));
+                }
+            } catch (...) {
+                errors[k] = std::current_exception();
+            }
+        });
+        for (const auto &e : errors) {
+            if (e)
+                std::rethrow_exception(e);
+        }
+        std::swap(formatting, formatted);
+        waiting = parts;
+        from += parts * batch;
     }
+}
+
+/** Makes the pool's lookups ready for the formatting threads, which only read. */
+void prepareLookups(const TPoolItemList *pool, bool contains)
+{
+    if (pool)
+        pool->PrepareSharedLookups(contains);
 }
 
 /** The position of an item in its pool's All, -1 when it is not there (or there is none). */
@@ -351,13 +392,13 @@ void TNotePool::ImportFromFile(const std::string &path, const TImportBase &base)
 
 void TNotePool::SaveToFile(const std::string &path)
 {
-    TLineWriter w(path);
-    int32_t i = 0;
-    forEachFetchingAhead<TNoteItem>(
-        *this, [](const TNoteItem *note) { fetch(note->Text().data(), 4); },
-        [&](TNoteItem *note) {
+    TLineWriter out(path);
+    prepareLookups(SheetPool, true);
+    writeItems<TNoteItem>(
+        out, *this, [](const TNoteItem *note) { fetch(note->Text().data(), 4); },
+        [&](TLineWriter &w, TNoteItem *note, int32_t i) {
             const TNote &d = note->Data();
-            w.Int(i++);
+            w.Int(i);
             w.Sep(), w.Str(d.Caption);
             w.Sep(), w.Str(d.PictureFile);
             w.Sep(), w.Str(d.LogoFile);
@@ -376,7 +417,7 @@ void TNotePool::SaveToFile(const std::string &path)
                 w.Int(SheetPool && SheetPool->Contains(d.Sheet) ? SheetPool->IndexOf(d.Sheet) : -1);
             w.EndLine();
         });
-    w.Close();
+    out.Close();
 }
 
 // ---- relation types -------------------------------------------------------------------------
@@ -457,20 +498,21 @@ void TPosPool::ImportFromFile(const std::string &path, const TImportBase &base)
 
 void TPosPool::SaveToFile(const std::string &path)
 {
-    TLineWriter w(path);
-    int32_t i = 0;
-    forEachFetchingAhead<TPosItem>(
-        *this, [](const TPosItem *position) { fetch(position->Note()); },
-        [&](TPosItem *position) {
+    TLineWriter out(path);
+    prepareLookups(NotePool, false);
+    prepareLookups(SheetPool, false);
+    writeItems<TPosItem>(
+        out, *this, [](const TPosItem *position) { fetch(position->Note()); },
+        [&](TLineWriter &w, TPosItem *position, int32_t i) {
             const TPosition &d = position->Data();
-            w.Int(i++);
+            w.Int(i);
             w.Sep(), w.Int(indexIn(NotePool, d.Note));
             w.Sep(), w.Int(indexIn(SheetPool, d.Sheet));
             w.Sep(), w.Int(d.X);
             w.Sep(), w.Int(d.Y);
             w.EndLine();
         });
-    w.Close();
+    out.Close();
 }
 
 // ---- attachments ----------------------------------------------------------------------------
@@ -509,19 +551,21 @@ void TAttachPool::ImportFromFile(const std::string &path, const TImportBase &bas
 
 void TAttachPool::SaveToFile(const std::string &path)
 {
-    TLineWriter w(path);
-    int32_t i = 0;
-    ForEach([&](TAttachItem *attachment) {
-        const TAttachment &d = attachment->Data();
-        w.Int(i++);
-        w.Sep(), w.Int(indexIn(NotePool, d.Note));
-        w.Sep(), w.Str(d.Caption);
-        w.Sep(), w.Str(d.Target);
-        w.Sep(), w.Text(d.Description);
-        w.Sep(), w.Int(d.AttachKind);
-        w.EndLine();
-    });
-    w.Close();
+    TLineWriter out(path);
+    prepareLookups(NotePool, false);
+    writeItems<TAttachItem>(
+        out, *this, [](const TAttachItem *attachment) { fetch(attachment->Note()); },
+        [&](TLineWriter &w, TAttachItem *attachment, int32_t i) {
+            const TAttachment &d = attachment->Data();
+            w.Int(i);
+            w.Sep(), w.Int(indexIn(NotePool, d.Note));
+            w.Sep(), w.Str(d.Caption);
+            w.Sep(), w.Str(d.Target);
+            w.Sep(), w.Text(d.Description);
+            w.Sep(), w.Int(d.AttachKind);
+            w.EndLine();
+        });
+    out.Close();
 }
 
 // ---- links ----------------------------------------------------------------------------------
@@ -576,17 +620,19 @@ void TLinkPool::ImportFromFile(const std::string &path, const TImportBase &base)
 
 void TLinkPool::SaveToFile(const std::string &path)
 {
-    TLineWriter w(path);
-    int32_t i = 0;
-    forEachFetchingAhead<TLinkItem>(
-        *this,
+    TLineWriter out(path);
+    prepareLookups(SheetPool, false);
+    prepareLookups(NotePool, false);
+    prepareLookups(RelationPool, false);
+    writeItems<TLinkItem>(
+        out, *this,
         [](const TLinkItem *link) {
             fetch(link->FromNote());
             fetch(link->ToNote());
         },
-        [&](TLinkItem *link) {
+        [&](TLineWriter &w, TLinkItem *link, int32_t i) {
             const TLink &d = link->Data();
-            w.Int(i++);
+            w.Int(i);
             w.Sep(), w.Int(indexIn(SheetPool, d.Sheet));
             w.Sep(), w.Int(indexIn(NotePool, d.FromNote));
             w.Sep(), w.Int(indexIn(NotePool, d.ToNote));
@@ -602,5 +648,5 @@ void TLinkPool::SaveToFile(const std::string &path)
             w.Sep(), w.Int(d.Spare1);
             w.EndLine();
         });
-    w.Close();
+    out.Close();
 }

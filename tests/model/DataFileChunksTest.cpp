@@ -37,21 +37,22 @@ private:
 };
 
 /** One line read in one big block on one thread, as a plain line-by-line read would. */
-const TTuning kWhole { size_t(64) << 20, size_t(64) << 20, 1 };
+const TTuning kWhole { size_t(64) << 20, size_t(64) << 20, size_t(1) << 30, 1 };
 
 const TTuning kSplits[] = {
-    { 1, 1, 4 },
-    { 3, 1, 2 },
-    { 7, 2, 3 },
-    { 64, 5, 8 },
-    { 200, 16, 3 },
-    { 4096, 100, 5 },
+    { 1, 1, 1, 4 },
+    { 3, 1, 2, 2 },
+    { 7, 2, 5, 3 },
+    { 64, 5, 16, 8 },
+    { 200, 16, 64, 3 },
+    { 4096, 100, 1000, 5 },
 };
 
 std::string tuningName(const TTuning &t)
 {
     return "block " + std::to_string(t.BlockBytes) + ", chunk " + std::to_string(t.ChunkBytes)
-        + ", " + std::to_string(t.Workers) + " workers";
+        + ", batch " + std::to_string(t.WriteBatch) + ", " + std::to_string(t.Workers)
+        + " workers";
 }
 
 /** Every item's data file line and every back-reference list, by Id, as text. */
@@ -183,6 +184,33 @@ TEST_P(DataFileChunks, OpenAndImportGiveWhatALineByLineReadGives)
     EXPECT_EQ(fingerprint(c), expected);
     c.Import(project, c.ImportBase());
     EXPECT_EQ(fingerprint(c), expectedImport);
+}
+
+TEST_P(DataFileChunks, SavingWritesWhatALineByLineWriteWrites)
+{
+    TempFolder dir;
+    TContainer c;
+    buildProject(c);
+    // Holes in every pool's list, and references into lists with holes.
+    for (int32_t i = c.NoteCount() - 1; i >= 0; i -= 7)
+        c.Note(i)->Delete();
+    for (int32_t i = c.SheetCount() - 2; i >= 0; i -= 5)
+        c.Sheet(i)->Delete();
+    for (int32_t i = c.PositionCount() - 3; i >= 0; i -= 11)
+        c.Position(i)->Delete();
+    for (int32_t i = c.RelationCount() - 1; i >= 2; --i)
+        c.Relation(i)->Delete();
+    {
+        ScopedTuning whole(kWhole);
+        c.Save(dir / "Whole.brx");
+    }
+    ScopedTuning split(GetParam());
+    c.Save(dir / "Split.brx");
+    for (const char *suffix : { "_Sht", "_Not", "_Rel", "_Pos", "_Att", "_Lnk" }) {
+        const std::string whole = readBytes(SaveLoad::DataFilePath(dir / "Whole.brx", suffix));
+        EXPECT_FALSE(whole.empty()) << suffix;
+        EXPECT_EQ(readBytes(SaveLoad::DataFilePath(dir / "Split.brx", suffix)), whole) << suffix;
+    }
 }
 
 TEST_P(DataFileChunks, OlderFormatsGiveWhatALineByLineReadGives)
