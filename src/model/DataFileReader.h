@@ -261,6 +261,7 @@ template <class Item> struct TChunk
     {
         TRelationShip *List;
         Item *Member;
+        int32_t *Slot; // where Member keeps its place in List
     };
     TItemBlock<Item> Items;
     std::vector<std::vector<Registration>> Registrations; // by the thread that files them
@@ -300,7 +301,10 @@ void ReadChunk(TPoolItemList &pool, Lines &lines, Parse &parse, size_t filers, T
         while (auto line = lines.Next()) {
             Item *made = out.Items.Make(&pool, parse(*line, lines), TReadInBatch {});
             made->ForEachOwnerList([&](TRelationShip &list) {
-                out.Registrations[FilerOf(&list, filers)].push_back({ &list, made });
+                int32_t *slot = made->RegistrationSlot(list);
+                if (!slot)
+                    throw EInternalError("TRelationShip: item cannot register in this list");
+                out.Registrations[FilerOf(&list, filers)].push_back({ &list, made, slot });
             });
         }
     } catch (const TBadInteger &bad) {
@@ -356,9 +360,17 @@ void Commit(TPoolItemList &pool, std::vector<TChunk<Item>> &chunks, const std::s
                     pool.Place(batch, first[k] + static_cast<int32_t>(i), items[i]);
             }
             if (k < filers) {
+                // The lists and items lie all over memory: fetch some steps ahead.
+                constexpr size_t ahead = 8;
                 for (size_t c = 0; c < kept; ++c) {
-                    for (const auto &r : chunks[c].Registrations[k])
-                        r.List->Add(r.Member);
+                    const auto &regs = chunks[c].Registrations[k];
+                    for (size_t i = 0; i < regs.size(); ++i) {
+                        if (i + ahead < regs.size()) {
+                            __builtin_prefetch(regs[i + ahead].List, 1);
+                            __builtin_prefetch(regs[i + ahead].Slot, 1);
+                        }
+                        regs[i].List->Add(regs[i].Member, regs[i].Slot);
+                    }
                 }
             }
         } catch (...) {

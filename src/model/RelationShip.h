@@ -22,6 +22,8 @@ public:
 
     /** Appends the item; callers register an item at most once per list. */
     void Add(TPoolItem *item);
+    /** The same, for a caller that knows the item's RegistrationSlot for this list. */
+    void Add(TPoolItem *item, int32_t *slot) { *slot = m_items.Append(item); }
     /** Removes the item; does nothing for the owner or an item that is not listed. */
     void Remove(TPoolItem *item);
     int32_t Count() const { return m_items.Count(); }
