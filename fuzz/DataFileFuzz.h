@@ -3,8 +3,10 @@
 // The harness every data-file fuzz target shares. Whatever the bytes, a read ends normally or in
 // one of the model's errors, keeping what it read; what was read saves, reads back and saves again
 // to the same bytes; an import shifted behind one item of each kind resolves or fails cleanly; and
-// deleting the items the read refers to cascades cleanly.
+// deleting the items the read refers to cascades cleanly. Read in tiny pieces on several threads,
+// the input reads as it does in one piece.
 #include "model/Container.h"
+#include "model/DataFileReader.h"
 #include "model/Errors.h"
 
 #include <cstdint>
@@ -79,6 +81,27 @@ int fuzzReader(const uint8_t *data, size_t size, const std::string &suffix, Pool
 {
     const std::string input = folder() + "in" + suffix + ".dat";
     writeFile(input, data, size);
+
+    // Read in tiny blocks and chunks on several threads, the input must read as in one piece.
+    auto outcome = [&] {
+        TContainer c;
+        referenced.addTo(c);
+        std::string end = "read";
+        try {
+            poolOf(c).LoadFromFile(input);
+        } catch (const EBrixError &e) {
+            end = e.what();
+        }
+        const std::string saved = folder() + "outcome" + suffix + ".dat";
+        poolOf(c).SaveToFile(saved);
+        return end + "\n" + readFile(saved);
+    };
+    const std::string whole = outcome();
+    {
+        DataFileReader::TScopedTuning tiny({ 5, 2, 3, 4 });
+        if (outcome() != whole)
+            std::abort();
+    }
 
     TContainer loaded;
     referenced.addTo(loaded);

@@ -44,6 +44,23 @@ struct TTuning
 TTuning &Tuning();
 unsigned WorkerCount();
 
+/** Sets the tuning for a scope: tests and fuzzers compare small pieces with one large one. */
+class TScopedTuning
+{
+public:
+    explicit TScopedTuning(const TTuning &tuning)
+        : m_saved(Tuning())
+    {
+        Tuning() = tuning;
+    }
+    ~TScopedTuning() { Tuning() = m_saved; }
+    TScopedTuning(const TScopedTuning &) = delete;
+    TScopedTuning &operator=(const TScopedTuning &) = delete;
+
+private:
+    TTuning m_saved;
+};
+
 /** Runs task(0) .. task(count - 1), each on its own thread but the first. */
 void RunInParallel(size_t count, const std::function<void(size_t)> &task);
 

@@ -21,20 +21,7 @@ namespace {
 
 using DataFileReader::TTuning;
 
-/** Sets the reader's tuning for a scope. */
-class ScopedTuning
-{
-public:
-    explicit ScopedTuning(TTuning tuning)
-        : m_saved(DataFileReader::Tuning())
-    {
-        DataFileReader::Tuning() = tuning;
-    }
-    ~ScopedTuning() { DataFileReader::Tuning() = m_saved; }
-
-private:
-    TTuning m_saved;
-};
+using ScopedTuning = DataFileReader::TScopedTuning;
 
 /** One line read in one big block on one thread, as a plain line-by-line read would. */
 const TTuning kWhole { size_t(64) << 20, size_t(64) << 20, size_t(1) << 30, 1 };
