@@ -33,6 +33,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QPoint Pt(int x, int y)
@@ -225,11 +228,22 @@ void TestSheetWindow::rubberBandFeedbackIsRemoved()
     DragTo(area(), Pt(300, 250));
     const QImage during = area()->grab(QRect(0, 0, 400, 400)).toImage();
     // The band's edges are inverted (dotted: every other pixel along the top edge).
+    // The grab is in device pixels: on a scaled screen a row of the sheet covers one or two
+    // rows of the picture.
+    const qreal ratio = during.devicePixelRatio();
+    const auto at = [ratio](int v) { return int(v * ratio); };
+    const auto changed = [&](int x, int y) {
+        for (int row = at(y); row < std::max(at(y) + 1, int(std::ceil((y + 1) * ratio))); ++row) {
+            if (during.pixel(at(x), row) != before.pixel(at(x), row))
+                return true;
+        }
+        return false;
+    };
     int inverted = 0;
     for (int x = 50; x < 300; ++x)
-        inverted += during.pixel(x, 50) != before.pixel(x, 50);
+        inverted += changed(x, 50);
     QVERIFY2(inverted > 50, qPrintable(QString::number(inverted)));
-    QCOMPARE(during.pixel(150, 150), before.pixel(150, 150)); // no fill
+    QVERIFY(!changed(150, 150)); // no fill
     Release(area(), Pt(300, 250));
     const QImage after = area()->grab(QRect(0, 0, 400, 400)).toImage();
     QCOMPARE(after, before);
