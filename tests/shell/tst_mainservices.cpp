@@ -7,6 +7,7 @@
 #include "sheets/DragObjects.h"
 #include "sheets/SheetForm.h"
 #include "shell/Main.h"
+#include "shell/QivStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,6 +99,11 @@ private slots:
         TQivMain main;
         main.resize(1000, 700);
         main.CreateProgramWindows();
+        // The start screen would hold the start-up for its timer: close it at once.
+        main.StartScreenShown = [](TStartForm *start) {
+            start->FormClick();
+            start->TR_KillTimerTimer();
+        };
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         TNavForm *navigator = main.Navigator();
