@@ -5,6 +5,7 @@
 #   ./brix.sh run              build and start the program
 #   ./brix.sh test             build and run every test
 #   ./brix.sh test --sanitize  build the pure C++ libraries with ASan+UBSan and run their tests
+#   ./brix.sh test --threads   the same with ThreadSanitizer (the data files are read on threads)
 #   ./brix.sh bench [filter]   build and run the benchmarks
 #   ./brix.sh fuzz TARGET [seconds]   fuzz one reader with libFuzzer (clang)
 set -euo pipefail
@@ -54,6 +55,10 @@ case "$cmd" in
     if [ "${1:-}" = "--sanitize" ]; then
       configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRIX_SANITIZE=ON -DBRIX_PURE_ONLY=ON
       UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 run_ctest build-sanitize
+    elif [ "${1:-}" = "--threads" ]; then
+      configure_and_build build-threads -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DBRIX_SANITIZE_THREADS=ON -DBRIX_PURE_ONLY=ON
+      TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest build-threads
     else
       configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
       run_ctest build
