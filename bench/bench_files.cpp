@@ -2,7 +2,7 @@
 // positions, 1,000,000 links and 100,000 attachments on 1,000 sheets. Each is measured against
 // what the bytes alone cost: reading the same files and splitting them into lines, and a plain
 // write of the same bytes, and against making the same items in memory. Open also reports its
-// peak memory.
+// peak memory, and how many times a plain read-and-split, run right after each open, it took.
 //
 // A child process builds and saves the project first, so that this process starts small and the
 // peak of Open is Open's own. The benchmarks run in order and share the opened project.
@@ -16,12 +16,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -187,33 +189,46 @@ void setRate(benchmark::State &state, int64_t bytes)
 
 std::unique_ptr<TContainer> g_opened;
 
+/** Reads the project's files and splits them into lines, as plainly as can be; answers the lines. */
+int64_t readAndSplit(const std::vector<std::string> &files)
+{
+    static std::vector<char> buffer(1 << 20);
+    int64_t lines = 0;
+    for (const std::string &file : files) {
+        std::FILE *f = std::fopen(file.c_str(), "rb");
+        std::string carry;
+        size_t got;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+            const char *p = buffer.data();
+            const char *end = p + got;
+            while (const char *lf
+                = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) {
+                carry.append(p, lf);
+                benchmark::DoNotOptimize(carry.data());
+                carry.clear();
+                ++lines;
+                p = lf + 1;
+            }
+            carry.append(p, end);
+        }
+        std::fclose(f);
+    }
+    return lines;
+}
+
+double secondsOf(const std::function<void()> &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_ReadAndSplitIntoLines(benchmark::State &state)
 {
     const std::vector<std::string> files = dataFiles(project());
-    std::vector<char> buffer(1 << 20);
     int64_t lines = 0;
-    for (auto _ : state) {
-        lines = 0;
-        for (const std::string &file : files) {
-            std::FILE *f = std::fopen(file.c_str(), "rb");
-            std::string carry;
-            size_t got;
-            while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
-                const char *p = buffer.data();
-                const char *end = p + got;
-                while (const char *lf
-                    = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) {
-                    carry.append(p, lf);
-                    benchmark::DoNotOptimize(carry.data());
-                    carry.clear();
-                    ++lines;
-                    p = lf + 1;
-                }
-                carry.append(p, end);
-            }
-            std::fclose(f);
-        }
-    }
+    for (auto _ : state)
+        lines = readAndSplit(files);
     setRate(state, totalBytes(project()));
     state.counters["lines"] = double(lines);
 }
@@ -256,7 +271,10 @@ void BM_BuildTheSameItemsInMemory(benchmark::State &state)
 
 void BM_Open(benchmark::State &state)
 {
+    const std::vector<std::string> files = dataFiles(project());
     int64_t peakKb = 0;
+    double openSeconds = 0;
+    double splitSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         g_opened.reset();
@@ -264,12 +282,17 @@ void BM_Open(benchmark::State &state)
         const int64_t before = statusKb("VmRSS:");
         resetPeak();
         state.ResumeTiming();
-        g_opened = std::make_unique<TContainer>();
-        g_opened->Open(project());
+        openSeconds += secondsOf([] {
+            g_opened = std::make_unique<TContainer>();
+            g_opened->Open(project());
+        });
         state.PauseTiming();
         peakKb = std::max(peakKb, statusKb("VmHWM:") - before);
+        // The machine's speed drifts: the plain read that open is compared with runs right after.
+        splitSeconds += secondsOf([&files] { benchmark::DoNotOptimize(readAndSplit(files)); });
         state.ResumeTiming();
     }
+    state.counters["times_read_and_split"] = openSeconds / splitSeconds;
     const int64_t bytes = totalBytes(project());
     setRate(state, bytes);
     state.counters["peak_MB"] = double(peakKb) * 1024 / 1e6;
