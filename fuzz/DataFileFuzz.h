@@ -5,53 +5,17 @@
 // to the same bytes; an import shifted behind one item of each kind resolves or fails cleanly; and
 // deleting the items the read refers to cascades cleanly. Read in tiny pieces on several threads,
 // the input reads as it does in one piece.
+#include "FuzzFiles.h"
+
 #include "model/Container.h"
 #include "model/DataFileReader.h"
 #include "model/Errors.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace fuzzing {
-
-/** One fresh folder per run, removed at exit. */
-inline const std::string &folder()
-{
-    struct RunFolder
-    {
-        std::string path;
-        RunFolder()
-        {
-            path = (std::filesystem::temp_directory_path() / "brix-fuzz-XXXXXX").string();
-            if (!mkdtemp(path.data()))
-                std::abort();
-            path += "/";
-        }
-        ~RunFolder()
-        {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    };
-    static const RunFolder run;
-    return run.path;
-}
-
-inline std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const std::string &path, const uint8_t *data, size_t size)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
-}
 
 /** The items a read may refer to: sheets, notes and relation types, in that order. */
 struct Referenced

@@ -1,47 +1,20 @@
 // Fuzzes the project file's INI reader and writer. Whatever the file holds, reading the Grid key
 // ends normally; writing Version and Grid then reads back as written, keeps the file's other
 // lines, and writing them once more changes nothing.
+#include "FuzzFiles.h"
+
 #include "model/Errors.h"
 #include "model/ProjectFile.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
-/** One fresh folder per run, removed at exit. */
-struct RunFolder
-{
-    std::string path;
-    RunFolder()
-    {
-        path = (std::filesystem::temp_directory_path() / "brix-fuzz-XXXXXX").string();
-        if (!mkdtemp(path.data()))
-            std::abort();
-        path += "/";
-    }
-    ~RunFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
-const std::string &folder()
-{
-    static const RunFolder run;
-    return run.path;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using fuzzing::folder;
+using fuzzing::readFile;
 
 /** The lines of a text as the INI reader splits them: at LF, dropping one CR before it. */
 size_t countLines(const std::string &text)
