@@ -7,6 +7,8 @@
 // XOR figure. The full repaint (after a drop, a release, a scroll beyond the drawn part) draws the
 // sheet afresh, half a window beyond the visible part on every side, so that a scroll step within
 // that margin is only a copy. Each frame here repeats exactly those steps.
+#include "BenchProject.h"
+
 #include "drawing/LinkDrawBot.h"
 #include "drawing/SelDrawBot.h"
 #include "drawing/SheetView.h"
@@ -33,71 +35,22 @@ constexpr int ViewWidth = 1280;
 constexpr int ViewHeight = 800;
 constexpr int Zoom = 80;
 
-/**
- * 1,000,000 notes round-robin over 100 sheets, 10,000 of them on the bench sheet in a 100 x 100
- * grid; 10,000 links on the bench sheet between grid neighbours, half of them curved.
- */
-struct SheetProject
+/** The drawing benchmarks' sheet in its project of 1,000,000 notes. */
+BenchProject &Project()
 {
-    static constexpr int Sheets = 100;
-    static constexpr int Notes = 1000000;
-    TContainer project;
-    TSheetItem *sheet = nullptr;
-    std::vector<TNoteItem *> onSheet;
-    TLinkItem *curved = nullptr;
+    return benchProject(100);
+}
 
-    SheetProject()
-    {
-        TRelation rel = DefaultRelation;
-        rel.Caption = "leads to";
-        TRelationItem *relation = project.NewRelation(rel);
-        std::vector<TSheetItem *> sheets;
-        for (int s = 0; s < Sheets; ++s)
-            sheets.push_back(project.NewSheet(DefaultSheet));
-        sheet = sheets[Sheets / 2];
-        for (int i = 0; i < Notes; ++i) {
-            const int s = i % Sheets;
-            const int k = i / Sheets;
-            TNote rec = DefaultNote;
-            rec.Caption = "Note " + std::to_string(k);
-            TNoteItem *note = project.Notes().AddNote(rec);
-            TPosition pos = DefaultPosition;
-            pos.Note = note;
-            pos.Sheet = sheets[static_cast<size_t>(s)];
-            pos.X = (k % 100) * 100;
-            pos.Y = (k / 100) * 100;
-            project.Positions().AddPosition(pos);
-            if (s == Sheets / 2)
-                onSheet.push_back(note);
-        }
-        for (int k = 0; k < 10000; ++k) {
-            TLink rec = DefaultLink;
-            rec.Sheet = sheet;
-            rec.FromNote = onSheet[static_cast<size_t>(k)];
-            rec.ToNote = onSheet[static_cast<size_t>(k % 100 != 99 ? k + 1 : (k + 100) % 10000)];
-            rec.Relation = relation;
-            rec.LineStyle = k % 2;
-            rec.Handle1X = 20;
-            rec.Handle1Y = 30;
-            rec.Handle2X = -20;
-            rec.Handle2Y = -30;
-            TLinkItem *link = project.Links().AddLink(rec);
-            if (k == 5050)
-                curved = link;
-        }
-    }
-};
-
-SheetProject &Project()
+/** A curved link in the middle of the sheet: links alternate between curved and straight. */
+TLinkItem *curvedLink(const BenchProject &p)
 {
-    static SheetProject p;
-    return p;
+    return p.sheet->Link(5050);
 }
 
 /** The window's state at the middle of the sheet: the offscreen image and its canvases. */
 struct Window
 {
-    SheetProject &p = Project();
+    BenchProject &p = Project();
     QImage offscreen { 2 * ViewWidth + 4, 2 * ViewHeight + 4, QImage::Format_RGB32 };
     QImage screen { ViewWidth, ViewHeight, QImage::Format_ARGB32_Premultiplied };
     QImage idle { 1, 1, QImage::Format_RGB32 };
@@ -225,7 +178,7 @@ BENCHMARK(BM_DragGhostMove)->Unit(benchmark::kMillisecond);
 void BM_HandleDragMove(benchmark::State &state)
 {
     Window w;
-    TLinkItem *link = w.p.curved;
+    TLinkItem *link = curvedLink(w.p);
     w.view.HighlightLink(link);
     int step = 0;
     for (auto _ : state) {
@@ -248,7 +201,7 @@ void BM_HoverOverSelectedNote(benchmark::State &state)
     Window w;
     TNoteItem *note = w.p.onSheet[4545];
     w.view.SelectNote(note);
-    w.view.HighlightLink(w.p.curved);
+    w.view.HighlightLink(curvedLink(w.p));
     int step = 0;
     int64_t corners = 0;
     for (auto _ : state) {
