@@ -35,6 +35,8 @@ function(brix_add_qtests)
     set(name ${folder}_${base})
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test brix_options)
+    # Helpers every window test shares (QuietPlatform.h).
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
       BRIX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
       BRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

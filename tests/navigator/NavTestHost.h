@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuietPlatform.h"
+
 #include "model/Container.h"
 #include "model/ModelHost.h"
 #include "navigator/Navigator.h"
@@ -76,19 +78,6 @@ struct FakeNavHost : TNavigatorHost, TItemAddedObserver, TPropertyHost
         return children.back().get();
     }
 };
-
-/** Drops the offscreen platform's "does not support propagateSizeHints()" noise, keeps the rest. */
-inline void QuietOffscreenWarnings()
-{
-    static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (message.contains(QLatin1String("propagateSizeHints")))
-                return;
-            if (previous)
-                previous(type, context, message);
-        });
-}
 
 /** A list of texts written as plain literals. */
 inline QStringList Lines(std::initializer_list<const char *> texts)

@@ -60,7 +60,7 @@ class TestNavigator : public QObject
     }
 
 private slots:
-    void initTestCase() { QuietOffscreenWarnings(); }
+    void initTestCase() { quietOffscreenPlatform(); }
     void init()
     {
         m_dir = new QTemporaryDir;

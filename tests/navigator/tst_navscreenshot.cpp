@@ -19,7 +19,7 @@ class TestNavScreenshot : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QuietOffscreenWarnings(); }
+    void initTestCase() { quietOffscreenPlatform(); }
 
     void grab()
     {

@@ -1,3 +1,5 @@
+#include "QuietPlatform.h"
+
 #include "model/Container.h"
 #include "platform/NavIcons.h"
 #include "properties/AttachPoolProp.h"
@@ -27,18 +29,6 @@ struct FakeHost : TPropertyHost
     int MainClientHeight() override { return 800; }
     int MainToolBarHeight() override { return 40; }
 };
-
-void quietOffscreenWarnings()
-{
-    static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (message.contains(QLatin1String("propagateSizeHints")))
-                return;
-            if (previous)
-                previous(type, context, message);
-        });
-}
 
 /** Two sheets, three notes (one standing for the second sheet), a link and two attachments. */
 struct Project
@@ -104,7 +94,7 @@ class TestPropertyForm : public QObject
     FakeHost m_host;
 
 private slots:
-    void initTestCase() { quietOffscreenWarnings(); }
+    void initTestCase() { quietOffscreenPlatform(); }
     void init()
     {
         m_host.syncs = 0;

@@ -2,6 +2,8 @@
 
 // A small project and a fake main window for the sheet window tests.
 
+#include "QuietPlatform.h"
+
 #include "model/Container.h"
 #include "model/LinkItem.h"
 #include "model/NoteItem.h"
@@ -138,16 +140,3 @@ inline void Click(QWidget *w, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModif
     Release(w, p, mods);
 }
 
-/** Keeps the offscreen platform's size-hint warning out of the log, nothing else. */
-inline void QuietOffscreenWarnings()
-{
-    static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext &context, const QString &message) {
-            if (message.contains(QStringLiteral("propagateSizeHints"))
-                || message.contains(QStringLiteral("does not support raise()")))
-                return;
-            if (previous)
-                previous(type, context, message);
-        });
-}

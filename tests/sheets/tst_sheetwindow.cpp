@@ -66,7 +66,7 @@ class TestSheetWindow : public QObject
 private slots:
     void initTestCase()
     {
-        QuietOffscreenWarnings();
+        quietOffscreenPlatform();
         DialogService::setInstance(&m_dialogs);
     }
     void init()
