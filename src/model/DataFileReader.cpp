@@ -1,10 +1,11 @@
 #include "model/DataFileReader.h"
 
+#include "model/WorkerPool.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <thread>
 
 namespace DataFileReader {
@@ -19,28 +20,12 @@ unsigned WorkerCount()
 {
     if (Tuning().Workers)
         return Tuning().Workers;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 32u);
 }
 
 void RunInParallel(size_t count, const std::function<void(size_t)> &task)
 {
-    std::vector<std::thread> threads;
-    threads.reserve(count ? count - 1 : 0);
-    size_t inline_from = count;
-    for (size_t k = 1; k < count; ++k) {
-        try {
-            threads.emplace_back(task, k);
-        } catch (const std::system_error &) {
-            inline_from = k; // no more threads to be had: the rest runs here
-            break;
-        }
-    }
-    if (count)
-        task(0);
-    for (size_t k = inline_from; k < count; ++k)
-        task(k);
-    for (auto &thread : threads)
-        thread.join();
+    TWorkerPool::Shared().Run(count, task);
 }
 
 EConvertError BadIntegerError(const std::string &field, const std::string &path, int64_t line)
@@ -63,6 +48,7 @@ TBlockReader::TBlockReader(const std::string &path)
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(path, ec);
     const uintmax_t largest = std::max<size_t>(Tuning().BlockBytes, 1);
+    m_fileBytes = ec ? 0 : size;
     m_blockBytes = static_cast<size_t>(ec ? largest : std::clamp<uintmax_t>(size + 1, 1, largest));
 }
 

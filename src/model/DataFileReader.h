@@ -38,7 +38,7 @@ struct TTuning
     size_t ChunkBytes = size_t(256) << 10;
     /** Items a thread formats at a time when a data file is written. */
     size_t WriteBatch = 4096;
-    /** 0: one per processor, at most 8. */
+    /** 0: one per processor, at most 32. */
     unsigned Workers = 0;
 };
 TTuning &Tuning();
@@ -61,7 +61,7 @@ private:
     TTuning m_saved;
 };
 
-/** Runs task(0) .. task(count - 1), each on its own thread but the first. */
+/** Runs task(0) .. task(count - 1) side by side, on the program's worker threads and this one. */
 void RunInParallel(size_t count, const std::function<void(size_t)> &task);
 
 /** A field that should hold a decimal integer and does not. */
@@ -94,6 +94,8 @@ public:
     const std::string &Path() const { return m_path; }
     /** Whether the whole file has been read in, so that NextBlock does not wait. */
     bool ReadIn() const { return m_eof; }
+    /** The file's size when it was opened (0 when unknown). */
+    uintmax_t FileBytes() const { return m_fileBytes; }
 
 private:
     /** Reads until the current buffer is full or the file ends. */
@@ -102,6 +104,7 @@ private:
     std::string m_path;
     std::FILE *m_file = nullptr;
     size_t m_blockBytes = 0;
+    uintmax_t m_fileBytes = 0;
     std::vector<char> m_buffers[2];
     int m_current = 0;
     size_t m_start = 0; // first byte of the current buffer not yet handed out
@@ -283,6 +286,7 @@ template <class Item> struct TChunk
     TItemBlock<Item> Items;
     std::vector<std::vector<Registration>> Registrations; // by the thread that files them
     int64_t Lines = 0;
+    size_t Bytes = 0; // of the lines read
     // A line that failed to read: its number in the chunk and what went wrong.
     int64_t FailedLine = 0;
     std::optional<TBadInteger> BadInteger;
@@ -337,50 +341,63 @@ void ReadChunk(TPoolItemList &pool, Lines &lines, Parse &parse, size_t filers, T
 }
 
 /**
- * Adds the items of the chunks, which hold consecutive records, to the pool in order, up to the
- * first failure, registers them, and raises that failure. linesBefore counts the file's lines
- * before the first chunk.
+ * Adds the items of chunks that hold consecutive records to the pool in order, up to the first
+ * failure, registers them, and raises that failure. It runs in three steps, so that a block's
+ * items can join the pool while the next block is parsed: the constructor decides what is kept
+ * and makes room in the pool; the tasks place the items and fill the lists, side by side; Finish
+ * hands the storage to the pool and raises what went wrong.
  */
-template <class Item>
-void Commit(TPoolItemList &pool, std::vector<TChunk<Item>> &chunks, const std::string &path,
-    int64_t linesBefore)
+template <class Item> class TCommit
 {
-    for (auto &chunk : chunks) {
-        if (chunk.Fatal) {
-            for (auto &each : chunks)
-                each.DeleteItems();
-            std::rethrow_exception(chunk.Fatal);
-        }
-    }
-    size_t kept = chunks.size();
-    for (size_t c = 0; c < chunks.size(); ++c) {
-        if (chunks[c].Failed()) {
-            kept = c + 1;
-            break;
-        }
-    }
-    for (size_t c = kept; c < chunks.size(); ++c)
-        chunks[c].DeleteItems();
-
-    std::vector<int32_t> first(kept + 1, 0);
-    for (size_t c = 0; c < kept; ++c)
-        first[c + 1] = first[c] + static_cast<int32_t>(chunks[c].Items.Count());
-    const int32_t total = first[kept];
-    const size_t filers = kept ? chunks[0].Registrations.size() : 0;
-    const TPoolItemList::TReadBatch batch = pool.BeginRead(total);
-    std::vector<std::exception_ptr> errors(std::max(kept, filers));
-    RunInParallel(errors.size(), [&](size_t k) {
-        try {
-            if (k < kept) {
-                const auto &items = chunks[k].Items;
-                for (size_t i = 0; i < items.Count(); ++i)
-                    pool.Place(batch, first[k] + static_cast<int32_t>(i), items[i]);
+public:
+    /** Raises at once when a chunk gave up (out of memory): no item of any chunk is kept. */
+    TCommit(TPoolItemList &pool, std::vector<TChunk<Item>> &chunks)
+        : m_pool(pool)
+        , m_chunks(chunks)
+    {
+        for (auto &chunk : chunks) {
+            if (chunk.Fatal) {
+                for (auto &each : chunks)
+                    each.DeleteItems();
+                std::rethrow_exception(chunk.Fatal);
             }
-            if (k < filers) {
+        }
+        m_kept = chunks.size();
+        for (size_t c = 0; c < chunks.size(); ++c) {
+            if (chunks[c].Failed()) {
+                m_kept = c + 1;
+                break;
+            }
+        }
+        for (size_t c = m_kept; c < chunks.size(); ++c)
+            chunks[c].DeleteItems();
+        m_first.assign(m_kept + 1, 0);
+        for (size_t c = 0; c < m_kept; ++c)
+            m_first[c + 1] = m_first[c] + static_cast<int32_t>(chunks[c].Items.Count());
+        m_filers = m_kept ? chunks[0].Registrations.size() : 0;
+        m_errors.resize(TaskCount());
+        m_batch = pool.BeginRead(m_first[m_kept]);
+    }
+    TCommit(const TCommit &) = delete;
+    TCommit &operator=(const TCommit &) = delete;
+
+    /** Whether a line failed: the read ends with these items. */
+    bool Stops() const { return m_kept > 0 && m_chunks[m_kept - 1].Failed(); }
+    size_t TaskCount() const { return std::max(m_kept, m_filers); }
+    /** Task k places the items of chunk k and fills the lists that filer k fills. */
+    void RunTask(size_t k)
+    {
+        try {
+            if (k < m_kept) {
+                const auto &items = m_chunks[k].Items;
+                for (size_t i = 0; i < items.Count(); ++i)
+                    m_pool.Place(m_batch, m_first[k] + static_cast<int32_t>(i), items[i]);
+            }
+            if (k < m_filers) {
                 // The lists and items lie all over memory: fetch some steps ahead.
                 constexpr size_t ahead = 8;
-                for (size_t c = 0; c < kept; ++c) {
-                    const auto &regs = chunks[c].Registrations[k];
+                for (size_t c = 0; c < m_kept; ++c) {
+                    const auto &regs = m_chunks[c].Registrations[k];
                     for (size_t i = 0; i < regs.size(); ++i) {
                         if (i + ahead < regs.size()) {
                             __builtin_prefetch(regs[i + ahead].List, 1);
@@ -391,25 +408,74 @@ void Commit(TPoolItemList &pool, std::vector<TChunk<Item>> &chunks, const std::s
                 }
             }
         } catch (...) {
-            errors[k] = std::current_exception();
+            m_errors[k] = std::current_exception();
         }
-    });
-    for (size_t c = 0; c < kept; ++c)
-        chunks[c].Items.HandTo(pool);
-    pool.EndRead(batch, total);
-    for (const auto &error : errors) {
-        if (error)
-            std::rethrow_exception(error);
     }
-    if (kept == 0 || !chunks[kept - 1].Failed())
+    /** linesBefore counts the file's lines before the first chunk. */
+    void Finish(const std::string &path, int64_t linesBefore)
+    {
+        const int32_t total = m_first[m_kept];
+        for (size_t c = 0; c < m_kept; ++c)
+            m_chunks[c].Items.HandTo(m_pool);
+        m_pool.EndRead(m_batch, total);
+        for (const auto &error : m_errors) {
+            if (error)
+                std::rethrow_exception(error);
+        }
+        if (!Stops())
+            return;
+        const auto &failed = m_chunks[m_kept - 1];
+        int64_t line = linesBefore + failed.FailedLine;
+        for (size_t c = 0; c + 1 < m_kept; ++c)
+            line += m_chunks[c].Lines;
+        if (failed.BadInteger)
+            throw BadIntegerError(failed.BadInteger->Field, path, line);
+        std::rethrow_exception(failed.Error);
+    }
+
+private:
+    TPoolItemList &m_pool;
+    std::vector<TChunk<Item>> &m_chunks;
+    size_t m_kept = 0;
+    size_t m_filers = 0;
+    std::vector<int32_t> m_first; // the first item of each kept chunk, among the batch's
+    TPoolItemList::TReadBatch m_batch;
+    std::vector<std::exception_ptr> m_errors;
+};
+
+/** All three steps of TCommit, here and now. */
+template <class Item>
+void Commit(TPoolItemList &pool, std::vector<TChunk<Item>> &chunks, const std::string &path,
+    int64_t linesBefore)
+{
+    TCommit<Item> commit(pool, chunks);
+    RunInParallel(commit.TaskCount(), [&](size_t k) { commit.RunTask(k); });
+    commit.Finish(path, linesBefore);
+}
+
+/**
+ * Makes room in the pool for the items of the whole file, judged by the first block's, so that
+ * the pool's list does not grow (and copy itself) block after block.
+ */
+template <class Item>
+void ReserveForFile(
+    TPoolItemList &pool, const std::vector<TChunk<Item>> &chunks, uintmax_t fileBytes)
+{
+    size_t made = 0;
+    size_t blockBytes = 0;
+    for (const auto &chunk : chunks) {
+        made += chunk.Items.Count();
+        blockBytes += chunk.Bytes;
+    }
+    if (made == 0 || blockBytes == 0)
         return;
-    const auto &failed = chunks[kept - 1];
-    int64_t line = linesBefore + failed.FailedLine;
-    for (size_t c = 0; c + 1 < kept; ++c)
-        line += chunks[c].Lines;
-    if (failed.BadInteger)
-        throw BadIntegerError(failed.BadInteger->Field, path, line);
-    std::rethrow_exception(failed.Error);
+    const double perByte = double(made) / double(blockBytes);
+    const double expected = std::min(double(fileBytes) * perByte * 1.05 + 64.0, 2e9);
+    try {
+        pool.ReserveForRead(static_cast<int32_t>(expected));
+    } catch (const std::bad_alloc &) {
+        // Only a head start: the list still grows as the items come.
+    }
 }
 
 /** The chunks of a block: cut at line ends near equal parts, at most WorkerCount of them. */
@@ -419,38 +485,68 @@ std::vector<std::string_view> SplitAtLines(std::string_view block);
  * Reads the rest of the file, from block on, one record per line, into the pool. parse(line,
  * lines) answers the record of a line; it runs on several threads at once and must touch nothing
  * shared.
+ *
+ * The work overlaps in three ways: while one block's chunks are parsed, the items of the block
+ * before join the pool and its lists, and the block after is read from the file.
  */
 template <class Item, class Parse>
 void ReadLines(TPoolItemList &pool, TBlockReader &blocks, std::optional<std::string_view> block,
     int64_t linesBefore, Parse &&parse)
 {
     const size_t filers = WorkerCount();
-    while (block) {
-        const std::vector<std::string_view> pieces = SplitAtLines(*block);
+    std::vector<TChunk<Item>> parsed; // parsed, still to be committed
+    int64_t parsedLinesBefore = linesBefore;
+    bool reserved = false;
+    while (block || !parsed.empty()) {
+        std::optional<TCommit<Item>> commit;
+        if (!parsed.empty()) {
+            if (!reserved && !blocks.ReadIn() && block)
+                ReserveForFile(pool, parsed, blocks.FileBytes());
+            reserved = true;
+            commit.emplace(pool, parsed);
+        }
+        // A failed line ends the read: what follows it is not parsed.
+        const bool more = block && !(commit && commit->Stops());
+        const std::vector<std::string_view> pieces
+            = more ? SplitAtLines(*block) : std::vector<std::string_view> {};
         std::vector<TChunk<Item>> chunks(pieces.size());
         const size_t chunkFilers = pieces.size() == 1 ? 1 : filers;
-        // One more task reads the next block meanwhile, unless the file is read in already.
-        const bool readAhead = !blocks.ReadIn();
+        const bool readAhead = more && !blocks.ReadIn();
+        const size_t committers = commit ? commit->TaskCount() : 0;
         std::optional<std::string_view> next;
         std::exception_ptr readError;
-        RunInParallel(pieces.size() + (readAhead ? 1 : 0), [&](size_t c) {
-            if (c == pieces.size()) {
+        // Task 0 reads ahead, then come the commit's tasks, then one per chunk.
+        RunInParallel(1 + committers + pieces.size(), [&](size_t t) {
+            if (t == 0) {
+                if (!readAhead)
+                    return;
                 try {
                     next = blocks.NextBlock();
                 } catch (...) {
                     readError = std::current_exception();
                 }
-                return;
+            } else if (t <= committers) {
+                commit->RunTask(t - 1);
+            } else {
+                const size_t c = t - 1 - committers;
+                chunks[c].Bytes = pieces[c].size();
+                TLines lines(pieces[c]);
+                ReadChunk(pool, lines, parse, chunkFilers, chunks[c]);
             }
-            TLines lines(pieces[c]);
-            ReadChunk(pool, lines, parse, chunkFilers, chunks[c]);
         });
-        Commit(pool, chunks, blocks.Path(), linesBefore);
-        if (readError)
-            std::rethrow_exception(readError);
+        if (commit)
+            commit->Finish(blocks.Path(), parsedLinesBefore);
+        commit.reset();
+        parsedLinesBefore = linesBefore;
         for (const auto &chunk : chunks)
             linesBefore += chunk.Lines;
-        block = readAhead ? next : blocks.NextBlock();
+        if (readError) {
+            // What was read before the failing read is kept.
+            Commit(pool, chunks, blocks.Path(), parsedLinesBefore);
+            std::rethrow_exception(readError);
+        }
+        parsed = std::move(chunks);
+        block = !more ? std::nullopt : readAhead ? next : blocks.NextBlock();
     }
 }
 

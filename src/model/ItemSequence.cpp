@@ -81,6 +81,14 @@ int32_t TItemSequence::Append(TPoolItem *item)
     return slot;
 }
 
+void TItemSequence::Reserve(int32_t capacity)
+{
+    // A list of one keeps its item in the pointer; it gets a block on its next append.
+    if (capacity <= 1 || IsSingle() || (m_block && capacity <= m_block->capacity))
+        return;
+    Reallocate(capacity);
+}
+
 int32_t TItemSequence::AppendSlots(int32_t count)
 {
     if (count == 0)

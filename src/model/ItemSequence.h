@@ -38,6 +38,8 @@ public:
      */
     int32_t AppendSlots(int32_t count);
     void SetSlot(int32_t slot, TPoolItem *item) { Slots()[slot] = item; }
+    /** Makes room for slots up to capacity, so that appends up to it do not reallocate. */
+    void Reserve(int32_t capacity);
     /** Empties the slot; the slot must hold an item. */
     void Erase(int32_t slot);
     /** The item in the slot, or nullptr for a hole or a slot out of range. */

@@ -94,6 +94,8 @@ public:
         int32_t FirstId = 0;
     };
     TReadBatch BeginRead(int32_t count);
+    /** Room for that many more items to be read, so that the reads to come need not grow All. */
+    void ReserveForRead(int32_t count) { m_all.Reserve(m_all.SlotCount() + count); }
     /** The item must live in a block the pool adopts (AdoptBlock) before it is destroyed. */
     void Place(const TReadBatch &batch, int32_t i, TPoolItem *item);
     void EndRead(const TReadBatch &batch, int32_t count);
