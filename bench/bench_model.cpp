@@ -40,6 +40,12 @@ size_t heapChars(const std::string &s)
     return inside ? 0 : s.capacity() + 1;
 }
 
+/** The heap bytes of a note text's characters. */
+size_t heapChars(const TNoteText &text)
+{
+    return text.OwnsBytes() ? text.size() + 1 : 0;
+}
+
 /** Heap per item of one kind: the delta while adding them, less their strings' characters. */
 struct KindMemory
 {

@@ -274,7 +274,69 @@ private:
     size_t m_next = 64;
 };
 
-/** The items one chunk made, and where they register. */
+/**
+ * Storage for the texts of one chunk's items, in a few large allocations rather than one per
+ * text: a pool that keeps the items adopts the storage with them, and their texts refer to it.
+ */
+class TTextStore
+{
+public:
+    TTextStore() = default;
+    TTextStore(const TTextStore &) = delete;
+    TTextStore &operator=(const TTextStore &) = delete;
+    ~TTextStore() { Clear(); }
+
+    /** About how many bytes are to come: the next allocation holds that many. */
+    void Expect(size_t bytes) { m_next = std::max<size_t>(bytes, 64); }
+    /** Room for size bytes; Keep(size) must follow before the next Room. */
+    char *Room(size_t size)
+    {
+        if (size + 1 > m_free)
+            Grow(size + 1);
+        return m_cursor;
+    }
+    /** Keeps the size bytes written into the last Room and a NUL after them; answers them. */
+    std::string_view Keep(size_t size)
+    {
+        m_cursor[size] = '\0';
+        const std::string_view kept(m_cursor, size);
+        m_cursor += size + 1;
+        m_free -= size + 1;
+        return kept;
+    }
+    void HandTo(TPoolItemList &pool)
+    {
+        for (void *storage : m_storage)
+            pool.AdoptBlock(storage, kAlignment);
+        m_storage.clear();
+        m_free = 0;
+    }
+    void Clear()
+    {
+        for (void *storage : m_storage)
+            ::operator delete(storage, std::align_val_t(kAlignment));
+        m_storage.clear();
+        m_free = 0;
+    }
+
+private:
+    static constexpr size_t kAlignment = alignof(std::max_align_t);
+    void Grow(size_t atLeast)
+    {
+        const size_t bytes = std::max(m_next, atLeast);
+        m_storage.reserve(m_storage.size() + 1);
+        m_cursor = static_cast<char *>(::operator new(bytes, std::align_val_t(kAlignment)));
+        m_storage.push_back(m_cursor);
+        m_free = bytes;
+    }
+
+    std::vector<void *> m_storage;
+    char *m_cursor = nullptr;
+    size_t m_free = 0;
+    size_t m_next = 64;
+};
+
+/** The items one chunk made, their texts, and where they register. */
 template <class Item> struct TChunk
 {
     struct Registration
@@ -283,6 +345,7 @@ template <class Item> struct TChunk
         Item *Member;
         int32_t *Slot; // where Member keeps its place in List
     };
+    TTextStore Texts; // before Items: the items go first
     TItemBlock<Item> Items;
     std::vector<std::vector<Registration>> Registrations; // by the thread that files them
     int64_t Lines = 0;
@@ -298,6 +361,7 @@ template <class Item> struct TChunk
     void DeleteItems()
     {
         Items.Clear();
+        Texts.Clear();
         Registrations.clear();
     }
 };
@@ -309,9 +373,10 @@ inline size_t FilerOf(const TRelationShip *list, size_t filers)
 }
 
 /**
- * Reads records off lines until the lines end or one fails: parse(firstLine, lines) answers the
- * record of one item (taking further lines when a record spans several) or raises; the item is
- * made from pool and record in the chunk's block.
+ * Reads records off lines until the lines end or one fails: parse(firstLine, lines, texts)
+ * answers the record of one item (taking further lines when a record spans several) or raises;
+ * the item is made from pool and record in the chunk's block. A record's texts may refer to bytes
+ * parse keeps in texts.
  */
 template <class Item, class Lines, class Parse>
 void ReadChunk(TPoolItemList &pool, Lines &lines, Parse &parse, size_t filers, TChunk<Item> &out)
@@ -320,7 +385,7 @@ void ReadChunk(TPoolItemList &pool, Lines &lines, Parse &parse, size_t filers, T
     out.Items.Expect(lines.Expected());
     try {
         while (auto line = lines.Next()) {
-            Item *made = out.Items.Make(&pool, parse(*line, lines), TReadInBatch {});
+            Item *made = out.Items.Make(&pool, parse(*line, lines, out.Texts), TReadInBatch {});
             made->ForEachOwnerList([&](TRelationShip &list) {
                 int32_t *slot = made->RegistrationSlot(list);
                 if (!slot)
@@ -415,8 +480,10 @@ public:
     void Finish(const std::string &path, int64_t linesBefore)
     {
         const int32_t total = m_first[m_kept];
-        for (size_t c = 0; c < m_kept; ++c)
+        for (size_t c = 0; c < m_kept; ++c) {
             m_chunks[c].Items.HandTo(m_pool);
+            m_chunks[c].Texts.HandTo(m_pool);
+        }
         m_pool.EndRead(m_batch, total);
         for (const auto &error : m_errors) {
             if (error)
@@ -483,8 +550,8 @@ std::vector<std::string_view> SplitAtLines(std::string_view block);
 
 /**
  * Reads the rest of the file, from block on, one record per line, into the pool. parse(line,
- * lines) answers the record of a line; it runs on several threads at once and must touch nothing
- * shared.
+ * lines, texts) answers the record of a line; it runs on several threads at once and must touch
+ * nothing shared.
  *
  * The work overlaps in three ways: while one block's chunks are parsed, the items of the block
  * before join the pool and its lists, and the block after is read from the file.
@@ -530,6 +597,7 @@ void ReadLines(TPoolItemList &pool, TBlockReader &blocks, std::optional<std::str
             } else {
                 const size_t c = t - 1 - committers;
                 chunks[c].Bytes = pieces[c].size();
+                chunks[c].Texts.Expect(pieces[c].size());
                 TLines lines(pieces[c]);
                 ReadChunk(pool, lines, parse, chunkFilers, chunks[c]);
             }

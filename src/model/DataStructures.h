@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/NoteText.h"
+
 #include <cstdint>
 #include <string>
 
@@ -32,7 +34,7 @@ struct TNote
     int32_t LogoCell = 0; // 0..8 in a 3 x 3 grid
     uint8_t Spare2 = 1;
     int32_t Spare3 = 10;
-    std::string Text;
+    TNoteText Text;
     int32_t SheetIndex = 1;
     TSheetItem *Sheet = nullptr;
 };

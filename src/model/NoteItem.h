@@ -30,7 +30,7 @@ public:
     int32_t Height() const { return m_data.Height; }
     TColor Color() const { return m_data.Color; }
     int32_t LogoCell() const { return m_data.LogoCell; }
-    const std::string &Text() const { return m_data.Text; }
+    const TNoteText &Text() const { return m_data.Text; }
     TSheetItem *Sheet() const { return m_data.Sheet; }
 
     /** Also renames the navigator nodes of the note's positions, then the note's own nodes. */

@@ -82,23 +82,35 @@ std::string EncodeText(std::string_view text)
     return out;
 }
 
-void DecodeTextInto(std::string &out, std::string_view text)
+size_t DecodedSize(std::string_view text)
 {
-    out.clear();
     size_t breaks = 0;
     for (size_t at = text.find('\xFE'); at != std::string_view::npos; at = text.find('\xFE', at + 1))
         ++breaks;
-    out.reserve(text.size() + breaks);
+    return text.size() + breaks;
+}
+
+char *DecodeTextTo(char *out, std::string_view text)
+{
     for (;;) {
         const size_t at = text.find('\xFE');
         if (at == std::string_view::npos) {
-            out.append(text);
-            return;
+            if (!text.empty()) // a missing field has no bytes at all
+                std::memcpy(out, text.data(), text.size());
+            return out + text.size();
         }
-        out.append(text.substr(0, at));
-        out += "\r\n";
+        std::memcpy(out, text.data(), at);
+        out += at;
+        *out++ = '\r';
+        *out++ = '\n';
         text.remove_prefix(at + 1);
     }
+}
+
+void DecodeTextInto(std::string &out, std::string_view text)
+{
+    out.resize(DecodedSize(text));
+    DecodeTextTo(out.data(), text);
 }
 
 std::string DecodeText(std::string_view text)
@@ -235,7 +247,7 @@ void TSheetPool::ReadFile(const std::string &path, const TImportBase *base)
     if (!first)
         return;
     const bool current = *first == SaveLoad::SheetsHeader;
-    auto parse = [this, base, current](std::string_view line, auto &lines) {
+    auto parse = [this, base, current](std::string_view line, auto &lines, auto &) {
         TFieldReader f(line);
         TSheet rec { 0, {}, 0, 0, 0, 0, 0, 0, {} };
         rec.FileIndex = f.NextInt();
@@ -327,7 +339,7 @@ void TNotePool::ReadFile(const std::string &path, const TImportBase *base)
     // The older format breaks the text over lines: its first line ends in byte 254.
     const bool older = !first->empty() && first->back() == '\xFE';
     const TIndex sheets(SheetPool);
-    auto parse = [this, base, older, &sheets](std::string_view line, auto &lines) {
+    auto parse = [this, base, older, &sheets](std::string_view line, auto &lines, auto &texts) {
         TFieldReader f(line);
         TNote rec { 0, {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, nullptr };
         rec.FileIndex = f.NextInt();
@@ -343,16 +355,21 @@ void TNotePool::ReadFile(const std::string &path, const TImportBase *base)
         rec.Spare2 = f.NextByte();
         rec.Spare3 = f.NextInt();
         if (!older) {
-            DecodeTextInto(rec.Text, f.NextField());
+            // The texts of a block are kept together, by the pool, with its notes.
+            const std::string_view field = f.NextField();
+            const size_t size = SaveLoad::DecodedSize(field);
+            SaveLoad::DecodeTextTo(texts.Room(size), field);
+            rec.Text = TNoteText::Borrowing(texts.Keep(size));
             rec.SheetIndex = f.RestInt();
         } else {
             // The text follows as raw lines; a line ending in byte 254 continues it, and the last
             // one carries the sheet index after a separator.
+            std::string text;
             std::string rest(f.Rest());
             bool ended = false;
             while (!rest.empty() && rest.back() == '\xFE') {
-                rec.Text.append(rest, 0, rest.find('\xFE'));
-                rec.Text += "\r\n";
+                text.append(rest, 0, rest.find('\xFE'));
+                text += "\r\n";
                 auto next = lines.Next();
                 if (!next) {
                     ended = true;
@@ -363,7 +380,8 @@ void TNotePool::ReadFile(const std::string &path, const TImportBase *base)
             if (ended)
                 rest.clear();
             TFieldReader last(rest);
-            rec.Text += last.NextField();
+            text += last.NextField();
+            rec.Text = text;
             rec.SheetIndex = last.RestInt();
         }
         if (base && rec.SheetIndex != -1)
@@ -425,7 +443,7 @@ void TNotePool::SaveToFile(const std::string &path)
 void TRelationPool::ReadFile(const std::string &path, const TImportBase *base)
 {
     TBlockReader blocks(SaveLoad::ResolveExisting(path));
-    ReadLines<TRelationItem>(*this, blocks, blocks.NextBlock(), 0, [this, base](std::string_view line, auto &) {
+    ReadLines<TRelationItem>(*this, blocks, blocks.NextBlock(), 0, [this, base](std::string_view line, auto &, auto &) {
         TFieldReader f(line);
         TRelation rec { 0, {}, 0 };
         rec.FileIndex = f.NextInt();
@@ -467,7 +485,7 @@ void TPosPool::ReadFile(const std::string &path, const TImportBase *base)
     TBlockReader blocks(SaveLoad::ResolveExisting(path));
     const TIndex sheets(SheetPool);
     const TIndex notes(NotePool);
-    ReadLines<TPosItem>(*this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &) {
+    ReadLines<TPosItem>(*this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &, auto &) {
         TFieldReader f(line);
         TPosition rec { 0, 0, nullptr, 0, nullptr, 0, 0 };
         rec.FileIndex = f.NextInt();
@@ -521,7 +539,7 @@ void TAttachPool::ReadFile(const std::string &path, const TImportBase *base)
 {
     TBlockReader blocks(SaveLoad::ResolveExisting(path));
     const TIndex notes(NotePool);
-    ReadLines<TAttachItem>(*this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &) {
+    ReadLines<TAttachItem>(*this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &, auto &) {
         TFieldReader f(line);
         TAttachment rec { 0, 0, nullptr, {}, {}, {}, 0 };
         rec.FileIndex = f.NextInt();
@@ -576,7 +594,7 @@ void TLinkPool::ReadFile(const std::string &path, const TImportBase *base)
     const TIndex sheets(SheetPool);
     const TIndex notes(NotePool);
     const TIndex relations(RelationPool);
-    ReadLines<TLinkItem>(*this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &) {
+    ReadLines<TLinkItem>(*this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &, auto &) {
         TFieldReader f(line);
         TLink rec { 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
         rec.FileIndex = f.NextInt();
