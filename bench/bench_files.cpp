@@ -158,6 +158,9 @@ const std::string &project()
         if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)
             || WEXITSTATUS(status) != 0)
             std::abort();
+        // Written back to the disk first, as a project saved earlier is: otherwise the system
+        // writes the files out while they are being read.
+        sync();
         return p;
     }();
     return path;

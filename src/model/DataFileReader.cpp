@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace DataFileReader {
 
 TTuning &Tuning()
@@ -105,6 +109,56 @@ std::optional<std::string_view> TBlockReader::NextBlock()
     const size_t lf = m_eof ? rest.size() - 1 : rest.rfind('\n');
     m_start += lf + 1;
     return rest.substr(0, lf + 1);
+}
+
+// ---- regions ------------------------------------------------------------------------------
+
+namespace {
+
+// Regions this large or larger are laid out in the system's large pages.
+constexpr size_t kLargePage = size_t(2) << 20;
+
+} // namespace
+
+TReadRegions::TReadRegions(TPoolItemList &pool, uintmax_t fileBytes)
+    : m_pool(pool)
+    // The items and texts of a file take about two to four times its bytes.
+    , m_regionBytes(static_cast<size_t>(
+          std::clamp<uintmax_t>(fileBytes * 4, uintmax_t(64) << 10, uintmax_t(32) << 20)))
+{
+}
+
+void *TReadRegions::Take(size_t bytes, size_t alignment)
+{
+    std::lock_guard lock(m_mutex);
+    size_t pad = m_cursor ? (alignment - reinterpret_cast<uintptr_t>(m_cursor) % alignment) % alignment : 0;
+    if (!m_cursor || pad + bytes > m_left) {
+        NewRegion(std::max(bytes, m_regionBytes));
+        pad = 0;
+    }
+    void *taken = m_cursor + pad;
+    m_cursor += pad + bytes;
+    m_left -= pad + bytes;
+    return taken;
+}
+
+void TReadRegions::NewRegion(size_t bytes)
+{
+    const size_t alignment = bytes >= 2 * kLargePage ? kLargePage : 64;
+    bytes = (bytes + alignment - 1) / alignment * alignment;
+    void *region = ::operator new(bytes, std::align_val_t(alignment));
+    try {
+        m_pool.AdoptBlock(region, alignment);
+    } catch (...) {
+        ::operator delete(region, std::align_val_t(alignment));
+        throw;
+    }
+#ifdef __linux__
+    if (alignment == kLargePage)
+        madvise(region, bytes, MADV_HUGEPAGE); // only a hint: without it the pages are small
+#endif
+    m_cursor = static_cast<char *>(region);
+    m_left = bytes;
 }
 
 // ---- lines ----------------------------------------------------------------------------------

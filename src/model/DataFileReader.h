@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
 #include <optional>
@@ -144,6 +145,7 @@ public:
     std::optional<std::string_view> Next();
     int64_t Count() const { return m_before + m_lines.Count(); }
     size_t Expected() const { return 64; }
+    uintmax_t FileBytes() const { return m_blocks.FileBytes(); }
 
 private:
     TBlockReader m_blocks;
@@ -210,8 +212,35 @@ private:
 };
 
 /**
- * Storage for the items of one chunk, in a few large allocations: a pool that keeps the items
- * adopts the storage, and destroys its items in place rather than deleting them.
+ * The memory one file's items and texts are made in: regions that the chunks carve their storage
+ * from, side by side. Each region goes to the pool as soon as it is made, so the pool frees it
+ * however the read ends. Touching fresh memory is much of what reading a large project costs, and
+ * large regions make it cheaper: the system may map them in large pages.
+ */
+class TReadRegions
+{
+public:
+    /** The file's size decides how large the regions are: a small file takes a small one. */
+    TReadRegions(TPoolItemList &pool, uintmax_t fileBytes);
+    TReadRegions(const TReadRegions &) = delete;
+    TReadRegions &operator=(const TReadRegions &) = delete;
+
+    /** Storage for bytes at alignment (at most 64). Several threads may take at once. */
+    void *Take(size_t bytes, size_t alignment);
+
+private:
+    void NewRegion(size_t bytes);
+
+    TPoolItemList &m_pool;
+    const size_t m_regionBytes;
+    std::mutex m_mutex;
+    char *m_cursor = nullptr;
+    size_t m_left = 0;
+};
+
+/**
+ * The items of one chunk, made in storage taken from the file's regions. A pool that keeps the
+ * items destroys them in place rather than deleting them.
  */
 template <class Item> class TItemBlock
 {
@@ -221,7 +250,8 @@ public:
     TItemBlock &operator=(const TItemBlock &) = delete;
     ~TItemBlock() { Clear(); }
 
-    /** How many items are likely to come: the next allocation holds that many. */
+    void DrawFrom(TReadRegions &regions) { m_regions = &regions; }
+    /** How many items are likely to come: the next storage taken holds that many. */
     void Expect(size_t count) { m_next = std::max<size_t>(count, 1); }
     template <class... Args> Item *Make(Args &&...args)
     {
@@ -235,39 +265,33 @@ public:
     }
     size_t Count() const { return m_items.size(); }
     Item *operator[](size_t i) const { return m_items[i]; }
-    /** Hands the storage over to the pool, which destroys the items with it. */
-    void HandTo(TPoolItemList &pool)
+    /** The pool has taken the items: they are its own to destroy. */
+    void Release()
     {
-        for (void *storage : m_storage)
-            pool.AdoptBlock(storage, alignof(Item));
-        m_storage.clear();
         m_items.clear();
         m_free = 0;
     }
+    /** Destroys the items; their storage stays with the regions. */
     void Clear()
     {
         for (Item *item : m_items)
             item->~Item();
         m_items.clear();
-        for (void *storage : m_storage)
-            ::operator delete(storage, std::align_val_t(alignof(Item)));
-        m_storage.clear();
         m_free = 0;
     }
 
 private:
     void Grow()
     {
-        m_storage.reserve(m_storage.size() + 1);
-        void *storage = ::operator new(m_next * sizeof(Item), std::align_val_t(alignof(Item)));
-        m_storage.push_back(storage);
-        m_cursor = static_cast<char *>(storage);
-        m_free = m_next;
+        if (!m_regions)
+            throw EInternalError("TItemBlock: no storage to make items in");
         m_items.reserve(m_items.size() + m_next);
+        m_cursor = static_cast<char *>(m_regions->Take(m_next * sizeof(Item), alignof(Item)));
+        m_free = m_next;
         m_next = std::max<size_t>(m_next, 64); // a wrong guess: grow from there
     }
 
-    std::vector<void *> m_storage;
+    TReadRegions *m_regions = nullptr;
     std::vector<Item *> m_items;
     char *m_cursor = nullptr;
     size_t m_free = 0;
@@ -275,19 +299,13 @@ private:
 };
 
 /**
- * Storage for the texts of one chunk's items, in a few large allocations rather than one per
- * text: a pool that keeps the items adopts the storage with them, and their texts refer to it.
+ * The texts of one chunk's items, stored together in storage taken from the file's regions
+ * rather than one allocation per text; the items' texts refer to it.
  */
 class TTextStore
 {
 public:
-    TTextStore() = default;
-    TTextStore(const TTextStore &) = delete;
-    TTextStore &operator=(const TTextStore &) = delete;
-    ~TTextStore() { Clear(); }
-
-    /** About how many bytes are to come: the next allocation holds that many. */
-    void Expect(size_t bytes) { m_next = std::max<size_t>(bytes, 64); }
+    void DrawFrom(TReadRegions &regions) { m_regions = &regions; }
     /** Room for size bytes; Keep(size) must follow before the next Room. */
     char *Room(size_t size)
     {
@@ -304,36 +322,22 @@ public:
         m_free -= size + 1;
         return kept;
     }
-    void HandTo(TPoolItemList &pool)
-    {
-        for (void *storage : m_storage)
-            pool.AdoptBlock(storage, kAlignment);
-        m_storage.clear();
-        m_free = 0;
-    }
-    void Clear()
-    {
-        for (void *storage : m_storage)
-            ::operator delete(storage, std::align_val_t(kAlignment));
-        m_storage.clear();
-        m_free = 0;
-    }
 
 private:
-    static constexpr size_t kAlignment = alignof(std::max_align_t);
+    // Taken in steps, so that little of what is taken stays unused.
+    static constexpr size_t kStep = size_t(64) << 10;
     void Grow(size_t atLeast)
     {
-        const size_t bytes = std::max(m_next, atLeast);
-        m_storage.reserve(m_storage.size() + 1);
-        m_cursor = static_cast<char *>(::operator new(bytes, std::align_val_t(kAlignment)));
-        m_storage.push_back(m_cursor);
+        if (!m_regions)
+            throw EInternalError("TTextStore: no storage to keep texts in");
+        const size_t bytes = std::max(kStep, atLeast);
+        m_cursor = static_cast<char *>(m_regions->Take(bytes, 1));
         m_free = bytes;
     }
 
-    std::vector<void *> m_storage;
+    TReadRegions *m_regions = nullptr;
     char *m_cursor = nullptr;
     size_t m_free = 0;
-    size_t m_next = 64;
 };
 
 /** The items one chunk made, their texts, and where they register. */
@@ -345,7 +349,7 @@ template <class Item> struct TChunk
         Item *Member;
         int32_t *Slot; // where Member keeps its place in List
     };
-    TTextStore Texts; // before Items: the items go first
+    TTextStore Texts;
     TItemBlock<Item> Items;
     std::vector<std::vector<Registration>> Registrations; // by the thread that files them
     int64_t Lines = 0;
@@ -358,10 +362,14 @@ template <class Item> struct TChunk
     std::exception_ptr Fatal;
 
     bool Failed() const { return BadInteger || Error; }
+    void DrawFrom(TReadRegions &regions)
+    {
+        Texts.DrawFrom(regions);
+        Items.DrawFrom(regions);
+    }
     void DeleteItems()
     {
         Items.Clear();
-        Texts.Clear();
         Registrations.clear();
     }
 };
@@ -480,10 +488,8 @@ public:
     void Finish(const std::string &path, int64_t linesBefore)
     {
         const int32_t total = m_first[m_kept];
-        for (size_t c = 0; c < m_kept; ++c) {
-            m_chunks[c].Items.HandTo(m_pool);
-            m_chunks[c].Texts.HandTo(m_pool);
-        }
+        for (size_t c = 0; c < m_kept; ++c)
+            m_chunks[c].Items.Release();
         m_pool.EndRead(m_batch, total);
         for (const auto &error : m_errors) {
             if (error)
@@ -561,6 +567,7 @@ void ReadLines(TPoolItemList &pool, TBlockReader &blocks, std::optional<std::str
     int64_t linesBefore, Parse &&parse)
 {
     const size_t filers = WorkerCount();
+    TReadRegions regions(pool, blocks.FileBytes());
     std::vector<TChunk<Item>> parsed; // parsed, still to be committed
     int64_t parsedLinesBefore = linesBefore;
     bool reserved = false;
@@ -597,7 +604,7 @@ void ReadLines(TPoolItemList &pool, TBlockReader &blocks, std::optional<std::str
             } else {
                 const size_t c = t - 1 - committers;
                 chunks[c].Bytes = pieces[c].size();
-                chunks[c].Texts.Expect(pieces[c].size());
+                chunks[c].DrawFrom(regions);
                 TLines lines(pieces[c]);
                 ReadChunk(pool, lines, parse, chunkFilers, chunks[c]);
             }
@@ -622,7 +629,9 @@ void ReadLines(TPoolItemList &pool, TBlockReader &blocks, std::optional<std::str
 template <class Item, class Parse>
 void ReadRecords(TPoolItemList &pool, TLineReader &lines, const std::string &path, Parse &&parse)
 {
+    TReadRegions regions(pool, lines.FileBytes());
     std::vector<TChunk<Item>> chunks(1);
+    chunks[0].DrawFrom(regions);
     ReadChunk(pool, lines, parse, 1, chunks[0]);
     Commit(pool, chunks, path, 0);
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -322,4 +323,37 @@ TEST(DataFileChunks, ALineLongerThanABlockIsReadWhole)
     ASSERT_EQ(back.notes.Count(), 2);
     EXPECT_EQ(back.notes.Item(0)->Text(), rec.Text);
     EXPECT_EQ(back.notes.Item(1)->Id(), 1);
+}
+
+TEST(DataFileChunks, RegionsHandOutAlignedStorageThatNeverOverlaps)
+{
+    // Several threads take pieces of many sizes, some larger than a region; each piece is filled
+    // with its own byte and checked afterwards. The pool frees the regions (LeakSanitizer checks).
+    TestPools p;
+    DataFileReader::TReadRegions regions(p.notes, 10'000);
+    struct Piece
+    {
+        unsigned char *at;
+        size_t size;
+        unsigned char mark;
+    };
+    std::vector<std::vector<Piece>> taken(4);
+    DataFileReader::RunInParallel(taken.size(), [&](size_t k) {
+        std::mt19937 random(static_cast<unsigned>(k));
+        for (int i = 0; i < 300; ++i) {
+            const size_t size = i % 50 == 0 ? 100'000 : 1 + random() % 3000;
+            const size_t alignment = size_t(1) << (random() % 7);
+            auto *at = static_cast<unsigned char *>(regions.Take(size, alignment));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(at) % alignment, 0u);
+            const auto mark = static_cast<unsigned char>(k * 64 + i % 64);
+            std::memset(at, mark, size);
+            taken[k].push_back({ at, size, mark });
+        }
+    });
+    for (const auto &pieces : taken) {
+        for (const Piece &piece : pieces) {
+            for (size_t b = 0; b < piece.size; ++b)
+                ASSERT_EQ(piece.at[b], piece.mark);
+        }
+    }
 }
