@@ -108,7 +108,7 @@ int32_t TItemSequence::AppendSlots(int32_t count)
     Block &b = *m_block;
     DropTree(); // rebuilt on the next positional query that meets a hole
     const int32_t first = b.slotCount;
-    std::fill_n(Slots() + first, count, nullptr);
+    // Left as they are: the reader's threads fill them, and the memory is touched there first.
     b.slotCount += count;
     b.live += count;
     return first;

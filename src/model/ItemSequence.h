@@ -33,8 +33,9 @@ public:
     /** Appends the item and answers its slot. */
     int32_t Append(TPoolItem *item);
     /**
-     * Appends count empty slots, counted as live, and answers the first: a reader fills them
-     * with SetSlot, from several threads at once if it likes, before the list is used again.
+     * Appends count slots, counted as live but holding nothing yet, and answers the first: a
+     * reader fills every one with SetSlot, from several threads at once if it likes, before the
+     * list is used again.
      */
     int32_t AppendSlots(int32_t count);
     void SetSlot(int32_t slot, TPoolItem *item) { Slots()[slot] = item; }
