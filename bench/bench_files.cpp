@@ -2,7 +2,8 @@
 // positions, 1,000,000 links and 100,000 attachments on 1,000 sheets. Each is measured against
 // what the bytes alone cost: reading the same files and splitting them into lines, and a plain
 // write of the same bytes, and against making the same items in memory. Open also reports its
-// peak memory, and how many times a plain read-and-split, run right after each open, it took.
+// peak memory, and how many times a plain read-and-split, run right after each open, it took: in
+// all and for the fastest of each.
 //
 // A child process builds and saves the project first, so that this process starts small and the
 // peak of Open is Open's own. The benchmarks run in order and share the opened project.
@@ -278,6 +279,8 @@ void BM_Open(benchmark::State &state)
     int64_t peakKb = 0;
     double openSeconds = 0;
     double splitSeconds = 0;
+    double bestOpen = 1e9;
+    double bestSplit = 1e9;
     for (auto _ : state) {
         state.PauseTiming();
         g_opened.reset();
@@ -285,17 +288,24 @@ void BM_Open(benchmark::State &state)
         const int64_t before = statusKb("VmRSS:");
         resetPeak();
         state.ResumeTiming();
-        openSeconds += secondsOf([] {
+        const double open = secondsOf([] {
             g_opened = std::make_unique<TContainer>();
             g_opened->Open(project());
         });
         state.PauseTiming();
         peakKb = std::max(peakKb, statusKb("VmHWM:") - before);
         // The machine's speed drifts: the plain read that open is compared with runs right after.
-        splitSeconds += secondsOf([&files] { benchmark::DoNotOptimize(readAndSplit(files)); });
+        const double split
+            = secondsOf([&files] { benchmark::DoNotOptimize(readAndSplit(files)); });
+        openSeconds += open;
+        splitSeconds += split;
+        bestOpen = std::min(bestOpen, open);
+        bestSplit = std::min(bestSplit, split);
         state.ResumeTiming();
     }
     state.counters["times_read_and_split"] = openSeconds / splitSeconds;
+    // The same for the fastest of each, as the machine slows one or the other down by turns.
+    state.counters["fastest_times_read_and_split"] = bestOpen / bestSplit;
     const int64_t bytes = totalBytes(project());
     setRate(state, bytes);
     state.counters["peak_MB"] = double(peakKb) * 1024 / 1e6;
