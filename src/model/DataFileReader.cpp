@@ -131,7 +131,7 @@ TReadRegions::TReadRegions(TPoolItemList &pool, uintmax_t fileBytes)
 void *TReadRegions::Take(size_t bytes, size_t alignment)
 {
     std::lock_guard lock(m_mutex);
-    size_t pad = m_cursor ? (alignment - reinterpret_cast<uintptr_t>(m_cursor) % alignment) % alignment : 0;
+    size_t pad = (alignment - reinterpret_cast<uintptr_t>(m_cursor) % alignment) % alignment;
     if (!m_cursor || pad + bytes > m_left) {
         NewRegion(std::max(bytes, m_regionBytes));
         pad = 0;
