@@ -353,7 +353,6 @@ template <class Item> struct TChunk
     TItemBlock<Item> Items;
     std::vector<std::vector<Registration>> Registrations; // by the thread that files them
     int64_t Lines = 0;
-    size_t Bytes = 0; // of the lines read
     // A line that failed to read: its number in the chunk and what went wrong.
     int64_t FailedLine = 0;
     std::optional<TBadInteger> BadInteger;
@@ -418,7 +417,7 @@ void ReadChunk(TPoolItemList &pool, Lines &lines, Parse &parse, size_t filers, T
  * failure, registers them, and raises that failure. It runs in three steps, so that a block's
  * items can join the pool while the next block is parsed: the constructor decides what is kept
  * and makes room in the pool; the tasks place the items and fill the lists, side by side; Finish
- * hands the storage to the pool and raises what went wrong.
+ * leaves the items to the pool and raises what went wrong.
  */
 template <class Item> class TCommit
 {
@@ -531,15 +530,12 @@ void Commit(TPoolItemList &pool, std::vector<TChunk<Item>> &chunks, const std::s
  * the pool's list does not grow (and copy itself) block after block.
  */
 template <class Item>
-void ReserveForFile(
-    TPoolItemList &pool, const std::vector<TChunk<Item>> &chunks, uintmax_t fileBytes)
+void ReserveForFile(TPoolItemList &pool, const std::vector<TChunk<Item>> &chunks,
+    size_t blockBytes, uintmax_t fileBytes)
 {
     size_t made = 0;
-    size_t blockBytes = 0;
-    for (const auto &chunk : chunks) {
+    for (const auto &chunk : chunks)
         made += chunk.Items.Count();
-        blockBytes += chunk.Bytes;
-    }
     if (made == 0 || blockBytes == 0)
         return;
     const double perByte = double(made) / double(blockBytes);
@@ -569,13 +565,14 @@ void ReadLines(TPoolItemList &pool, TBlockReader &blocks, std::optional<std::str
     const size_t filers = WorkerCount();
     TReadRegions regions(pool, blocks.FileBytes());
     std::vector<TChunk<Item>> parsed; // parsed, still to be committed
+    size_t parsedBytes = 0; // of the block they were cut from
     int64_t parsedLinesBefore = linesBefore;
     bool reserved = false;
     while (block || !parsed.empty()) {
         std::optional<TCommit<Item>> commit;
         if (!parsed.empty()) {
             if (!reserved && !blocks.ReadIn() && block)
-                ReserveForFile(pool, parsed, blocks.FileBytes());
+                ReserveForFile(pool, parsed, parsedBytes, blocks.FileBytes());
             reserved = true;
             commit.emplace(pool, parsed);
         }
@@ -603,7 +600,6 @@ void ReadLines(TPoolItemList &pool, TBlockReader &blocks, std::optional<std::str
                 commit->RunTask(t - 1);
             } else {
                 const size_t c = t - 1 - committers;
-                chunks[c].Bytes = pieces[c].size();
                 chunks[c].DrawFrom(regions);
                 TLines lines(pieces[c]);
                 ReadChunk(pool, lines, parse, chunkFilers, chunks[c]);
@@ -621,6 +617,7 @@ void ReadLines(TPoolItemList &pool, TBlockReader &blocks, std::optional<std::str
             std::rethrow_exception(readError);
         }
         parsed = std::move(chunks);
+        parsedBytes = more ? block->size() : 0;
         block = !more ? std::nullopt : readAhead ? next : blocks.NextBlock();
     }
 }

@@ -100,9 +100,9 @@ public:
     void Place(const TReadBatch &batch, int32_t i, TPoolItem *item);
     void EndRead(const TReadBatch &batch, int32_t count);
     /**
-     * Takes over storage that read items were made in (with operator new and the alignment). It
-     * is freed with the pool; its items are destroyed in place when they leave the pool, and
-     * their memory is not used again until then.
+     * Takes over storage that read items and their texts were made in (with operator new and the
+     * alignment). It is freed with the pool; its items are destroyed in place when they leave the
+     * pool, and their memory is not used again until then.
      */
     void AdoptBlock(void *storage, size_t alignment);
 
