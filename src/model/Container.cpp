@@ -2,6 +2,8 @@
 
 #include "model/DataFileReader.h"
 #include "model/Errors.h"
+#include "model/ProjectFile.h"
+#include "model/SaveCommit.h"
 #include "model/SaveLoad.h"
 #include "model/SheetQueries.h"
 
@@ -92,6 +94,7 @@ void TContainer::Import(const std::string &path, const TImportBase &base)
 
 void TContainer::ReadAll(const std::string &path, const TImportBase *base)
 {
+    Recover(path);
     Folder = projectFolder(path);
     if (ProgressBar) {
         ProgressBar->SetMinimum(0);
@@ -128,7 +131,25 @@ TImportBase TContainer::ImportBase() const
     return base;
 }
 
-void TContainer::Save(const std::string &givenPath)
+namespace {
+
+/** The six data files in the order they are saved. */
+constexpr std::string_view kSaveOrder[]
+    = { SaveLoad::AttachmentsSuffix, SaveLoad::NotesSuffix, SaveLoad::PositionsSuffix,
+          SaveLoad::LinksSuffix, SaveLoad::SheetsSuffix, SaveLoad::RelationsSuffix };
+
+} // namespace
+
+void TContainer::Recover(const std::string &path)
+{
+    std::vector<std::string> targets;
+    for (const std::string_view suffix : kSaveOrder)
+        targets.push_back(SaveLoad::DataFilePath(path, suffix));
+    targets.push_back(path);
+    SaveCommit::Recover(SaveLoad::JournalPath(path), targets);
+}
+
+void TContainer::Save(const std::string &givenPath, const std::string &projectFileVersion)
 {
     Folder = projectFolder(givenPath);
     // Absolute before the working directory changes below.
@@ -139,52 +160,28 @@ void TContainer::Save(const std::string &givenPath)
         fs::create_directory(Folder, ec);
         if (!ec)
             fs::current_path(Folder, ec);
+        // The project file cannot be created there either: that is the error of this save.
+        if (ec && !projectFileVersion.empty())
+            throw EInOutError("Cannot create file \"" + path + "\". " + ec.message());
         if (ec && Messages)
             Messages->ShowErrorMessage("Error Creating Directory");
     }
 
-    using namespace SaveLoad;
-    struct Part
-    {
-        TPool *pool;
-        std::string_view suffix;
-        std::string target;
-        std::string temporary;
-    };
-    std::vector<Part> parts = {
-        { m_attachments.get(), AttachmentsSuffix, {}, {} },
-        { m_notes.get(), NotesSuffix, {}, {} },
-        { m_positions.get(), PositionsSuffix, {}, {} },
-        { m_links.get(), LinksSuffix, {}, {} },
-        { m_sheets.get(), SheetsSuffix, {}, {} },
-        { m_relations.get(), RelationsSuffix, {}, {} },
-    };
-    auto removeTemporaries = [&parts] {
-        for (const Part &part : parts) {
-            if (!part.temporary.empty())
-                std::remove(part.temporary.c_str());
-        }
-    };
-    try {
-        for (Part &part : parts) {
-            part.target = DataFilePath(path, part.suffix);
-            part.temporary = part.target + ".saving";
-            part.pool->SaveToFile(part.temporary);
-        }
-    } catch (...) {
-        removeTemporaries();
-        throw;
+    Recover(path); // the last save's leftovers go before this one writes its own
+    TPool *const pools[] = { m_attachments.get(), m_notes.get(), m_positions.get(), m_links.get(),
+        m_sheets.get(), m_relations.get() };
+    std::vector<SaveCommit::TFile> files;
+    for (size_t i = 0; i < std::size(kSaveOrder); ++i) {
+        TPool *pool = pools[i];
+        files.push_back({ SaveLoad::DataFilePath(path, kSaveOrder[i]),
+            [pool](const std::string &file) { pool->SaveToFile(file); } });
     }
-    for (Part &part : parts) {
-        fs::rename(part.temporary, part.target, ec);
-        if (ec) {
-            const std::string message
-                = "Cannot replace file \"" + part.target + "\". " + ec.message();
-            removeTemporaries();
-            throw EInOutError(message);
-        }
-        part.temporary.clear();
+    if (!projectFileVersion.empty()) {
+        files.push_back({ path,
+            [text = ProjectFile::KeysText(path, projectFileVersion)](
+                const std::string &file) { ProjectFile::WriteText(file, text); } });
     }
+    SaveCommit::Commit(SaveLoad::JournalPath(path), files);
     SetModified(false);
 }
 
@@ -207,8 +204,7 @@ void TContainer::SetModified(bool modified)
 {
     // After a large read this touches millions of items: the pools share the work.
     const auto pools = SavedPools();
-    DataFileReader::RunInParallel(
-        pools.size(), [&](size_t i) { pools[i]->SetModified(modified); });
+    DataFileReader::RunInParallel(pools.size(), [&](size_t i) { pools[i]->SetModified(modified); });
 }
 
 void TContainer::Notify(TPoolItem *item)

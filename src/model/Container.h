@@ -34,16 +34,25 @@ public:
     /** Where the model's own messages go; without one they are not shown. */
     TMessageSink *Messages = nullptr;
 
-    /** Reads the six data files into the empty pools; raises the first read error. */
+    /**
+     * Reads the six data files into the empty pools; raises the first read error. A save of the
+     * project that was interrupted is finished or undone first (Recover).
+     */
     void Open(const std::string &path);
     /** Reads another project's data files into the pools, appending, shifted by base. */
     void Import(const std::string &path, const TImportBase &base);
     /**
-     * Writes the six data files for path. All are written to temporary files first and replace
-     * the old ones only when every one is complete, so a failed save leaves the project on disk
-     * as it was; the error is raised to the caller.
+     * Writes the six data files for path and, when projectFileVersion is given, the project file
+     * itself with its Version and Grid keys. All of them replace the old files at once or not at
+     * all (SaveCommit), so a failed or interrupted save leaves the project on disk as it was; the
+     * error is raised to the caller and the modified flags stay set.
      */
-    void Save(const std::string &path);
+    void Save(const std::string &path, const std::string &projectFileVersion = {});
+    /**
+     * Finishes or undoes an interrupted save of the project at path and removes what it left;
+     * raises EInOutError when that cannot be done.
+     */
+    static void Recover(const std::string &path);
     /** The current counts, taken before an import. */
     TImportBase ImportBase() const;
 

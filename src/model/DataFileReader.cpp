@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -32,12 +36,51 @@ void RunInParallel(size_t count, const std::function<void(size_t)> &task)
     TWorkerPool::Shared().Run(count, task);
 }
 
-EConvertError BadIntegerError(const std::string &field, const std::string &path, int64_t line)
+namespace {
+
+/** " (file, line n)": where on a line of a file something went wrong. */
+std::string placeOf(const std::string &path, int64_t line)
 {
     const auto slash = path.find_last_of('/');
     const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    return EConvertError("'" + field + "' is not a valid integer value (" + file + ", line "
-        + std::to_string(line) + ")");
+    return " (" + file + ", line " + std::to_string(line) + ")";
+}
+
+} // namespace
+
+std::string QuotedField(std::string_view field, size_t size)
+{
+    std::string quoted;
+    for (const char c : field.substr(0, kQuotedBytes)) {
+        if (c == '\0')
+            quoted += "\\0"; // a NUL would end the text wherever it is shown
+        else
+            quoted += c;
+    }
+    if (size > kQuotedBytes)
+        quoted += "...";
+    return quoted;
+}
+
+EConvertError BadIntegerError(const TBadInteger &bad, const std::string &path, int64_t line)
+{
+    return EConvertError("'" + QuotedField(bad.Field, bad.Size) + "' is not a valid integer value"
+        + placeOf(path, line));
+}
+
+void RethrowAt(std::exception_ptr error, const std::string &path, int64_t line)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EIndexOutOfRange &e) {
+        throw EIndexOutOfRange(e.what() + placeOf(path, line));
+    } catch (const EConvertError &e) {
+        throw EConvertError(e.what() + placeOf(path, line));
+    } catch (const EInOutError &e) {
+        throw EInOutError(e.what() + placeOf(path, line));
+    } catch (const EInternalError &e) {
+        throw EInternalError(e.what() + placeOf(path, line));
+    }
 }
 
 // ---- blocks ---------------------------------------------------------------------------------
@@ -45,15 +88,28 @@ EConvertError BadIntegerError(const std::string &field, const std::string &path,
 TBlockReader::TBlockReader(const std::string &path)
     : m_path(path)
 {
-    m_file = std::fopen(path.c_str(), "rb");
-    if (!m_file)
+    // Opened without waiting, so that a pipe with no writer does not block; anything but a
+    // regular file (a pipe, a device that never ends, a folder) is refused at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         throw EInOutError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EInOutError("Cannot open file \"" + path + "\". Not a regular file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_file = ::fdopen(fd, "rb");
+    if (!m_file) {
+        const int error = errno;
+        ::close(fd);
+        throw EInOutError("Cannot open file \"" + path + "\". " + std::strerror(error));
+    }
     // Large blocks for large files, but no megabytes for a file of a few lines.
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
+    const uintmax_t size = static_cast<uintmax_t>(st.st_size);
     const uintmax_t largest = std::max<size_t>(Tuning().BlockBytes, 1);
-    m_fileBytes = ec ? 0 : size;
-    m_blockBytes = static_cast<size_t>(ec ? largest : std::clamp<uintmax_t>(size + 1, 1, largest));
+    m_fileBytes = size;
+    m_blockBytes = static_cast<size_t>(std::clamp<uintmax_t>(size + 1, 1, largest));
 }
 
 TBlockReader::~TBlockReader()
@@ -125,8 +181,7 @@ TReadRegions::TReadRegions(TPoolItemList &pool, uintmax_t fileBytes)
     // The items and texts of a file take about two to four times its bytes.
     , m_regionBytes(static_cast<size_t>(
           std::clamp<uintmax_t>(fileBytes * 4, uintmax_t(64) << 10, uintmax_t(32) << 20)))
-{
-}
+{ }
 
 void *TReadRegions::Take(size_t bytes, size_t alignment)
 {
@@ -254,7 +309,8 @@ int32_t TFieldReader::Int(std::string_view field)
     if (valid && (negative || value <= uint64_t(INT32_MAX)))
         return negative ? static_cast<int32_t>(-static_cast<int64_t>(value))
                         : static_cast<int32_t>(value);
-    throw TBadInteger { std::string(field) };
+    // Only the start is kept: a bad field can be as long as the file.
+    throw TBadInteger { std::string(field.substr(0, kQuotedBytes)), field.size() };
 }
 
 int32_t TFieldReader::NextInt()

@@ -13,11 +13,11 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <utility>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /**
@@ -65,14 +65,34 @@ private:
 /** Runs task(0) .. task(count - 1) side by side, on the program's worker threads and this one. */
 void RunInParallel(size_t count, const std::function<void(size_t)> &task);
 
-/** A field that should hold a decimal integer and does not. */
+/** Bytes of a bad field an error text quotes; a longer field is cut and followed by "...". */
+inline constexpr size_t kQuotedBytes = 40;
+
+/** A field that should hold a decimal integer and does not: its first bytes and its size. */
 struct TBadInteger
 {
     std::string Field;
+    size_t Size = 0;
 };
 
+/** A field as an error text quotes it: at most kQuotedBytes, NUL bytes shown as "\0". */
+std::string QuotedField(std::string_view field, size_t size);
+
 /** The conversion error for a bad integer on a line of a file. */
-EConvertError BadIntegerError(const std::string &field, const std::string &path, int64_t line);
+EConvertError BadIntegerError(const TBadInteger &bad, const std::string &path, int64_t line);
+
+/** Raises error again, of the same kind, with the file's name and the line added to its text. */
+[[noreturn]] void RethrowAt(std::exception_ptr error, const std::string &path, int64_t line);
+
+/** Runs read(); running out of memory in it becomes the input/output error naming the file. */
+template <class Read> void OutOfMemoryAsInOut(const std::string &path, Read &&read)
+{
+    try {
+        read();
+    } catch (const std::bad_alloc &) {
+        throw EInOutError("Cannot read file \"" + path + "\". Out of memory");
+    }
+}
 
 /**
  * Reads the file in blocks that end with a line end (or the end of the file). Two buffers take
@@ -501,8 +521,8 @@ public:
         for (size_t c = 0; c + 1 < m_kept; ++c)
             line += m_chunks[c].Lines;
         if (failed.BadInteger)
-            throw BadIntegerError(failed.BadInteger->Field, path, line);
-        std::rethrow_exception(failed.Error);
+            throw BadIntegerError(*failed.BadInteger, path, line);
+        RethrowAt(failed.Error, path, line);
     }
 
 private:
@@ -530,8 +550,8 @@ void Commit(TPoolItemList &pool, std::vector<TChunk<Item>> &chunks, const std::s
  * the pool's list does not grow (and copy itself) block after block.
  */
 template <class Item>
-void ReserveForFile(TPoolItemList &pool, const std::vector<TChunk<Item>> &chunks,
-    size_t blockBytes, uintmax_t fileBytes)
+void ReserveForFile(TPoolItemList &pool, const std::vector<TChunk<Item>> &chunks, size_t blockBytes,
+    uintmax_t fileBytes)
 {
     size_t made = 0;
     for (const auto &chunk : chunks)

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -49,6 +50,13 @@ bool isSectionLine(const std::string &line, std::string *name)
 TIniFile::TIniFile(std::string path)
     : m_path(std::move(path))
 {
+    std::error_code ec;
+    const auto status = std::filesystem::status(m_path, ec);
+    if (!std::filesystem::exists(status))
+        return;
+    // A pipe would never end and a device could give bytes for ever.
+    if (!std::filesystem::is_regular_file(status))
+        throw EInOutError("Cannot open file \"" + m_path + "\". Not a regular file");
     std::ifstream in(m_path, std::ios::binary);
     if (!in)
         return;
@@ -130,23 +138,41 @@ void TIniFile::WriteString(
     m_lines.insert(m_lines.begin() + static_cast<long>(at), entry);
 }
 
-void TIniFile::UpdateFile() const
+std::string TIniFile::Text() const
 {
     std::string text;
     for (const std::string &line : m_lines) {
         text += line;
         text += "\r\n";
     }
-    std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw EInOutError("Cannot create file \"" + m_path + "\". " + std::strerror(errno));
-    out << text;
-    out.flush();
-    if (!out)
-        throw EInOutError("Cannot write file \"" + m_path + "\". " + std::strerror(errno));
+    return text;
+}
+
+void TIniFile::UpdateFile() const
+{
+    ProjectFile::WriteText(m_path, Text());
 }
 
 namespace ProjectFile {
+
+void WriteText(const std::string &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+    out << text;
+    out.flush();
+    if (!out)
+        throw EInOutError("Cannot write file \"" + path + "\". " + std::strerror(errno));
+}
+
+std::string KeysText(const std::string &projectPath, const std::string &version)
+{
+    TIniFile ini(projectPath);
+    ini.WriteString("Brix", "Version", version);
+    ini.WriteString("DEFAULTS", "Grid", "No");
+    return ini.Text();
+}
 
 bool ReadShowGrid(const std::string &projectPath)
 {
@@ -155,21 +181,12 @@ bool ReadShowGrid(const std::string &projectPath)
 
 void WriteKeys(const std::string &projectPath, const std::string &version)
 {
-    TIniFile ini(projectPath);
-    ini.WriteString("Brix", "Version", version);
-    ini.WriteString("DEFAULTS", "Grid", "No");
-    ini.UpdateFile();
+    WriteText(projectPath, KeysText(projectPath, version));
 }
 
 void WriteFresh(const std::string &projectPath, const std::string &version)
 {
-    std::ofstream out(projectPath, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw EInOutError("Cannot create file \"" + projectPath + "\". " + std::strerror(errno));
-    out << "[Brix]\r\nVersion=" << version << "\r\n[DEFAULTS]\r\nGrid=No\r\n";
-    out.flush();
-    if (!out)
-        throw EInOutError("Cannot write file \"" + projectPath + "\". " + std::strerror(errno));
+    WriteText(projectPath, "[Brix]\r\nVersion=" + version + "\r\n[DEFAULTS]\r\nGrid=No\r\n");
 }
 
 } // namespace ProjectFile

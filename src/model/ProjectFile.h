@@ -10,7 +10,10 @@
 class TIniFile
 {
 public:
-    /** Reads the file when it exists; a missing file is an empty one. */
+    /**
+     * Reads the file when it exists; a missing file is an empty one. Anything but a regular file
+     * (a folder, a pipe, a device) raises EInOutError.
+     */
     explicit TIniFile(std::string path);
 
     std::string ReadString(
@@ -18,6 +21,8 @@ public:
     void WriteString(const std::string &section, const std::string &key, const std::string &value);
     /** Writes the lines back with CR LF; raises EInOutError when that fails. */
     void UpdateFile() const;
+    /** The lines with CR LF, as UpdateFile writes them. */
+    std::string Text() const;
 
 private:
     int FindSection(const std::string &section) const;
@@ -34,6 +39,10 @@ namespace ProjectFile {
 bool ReadShowGrid(const std::string &projectPath);
 /** Writes Version and Grid ("No"), keeping the file's other keys. */
 void WriteKeys(const std::string &projectPath, const std::string &version);
+/** What WriteKeys would write: the file's lines with Version and Grid set. */
+std::string KeysText(const std::string &projectPath, const std::string &version);
+/** Creates or overwrites the file with the bytes; raises EInOutError when that fails. */
+void WriteText(const std::string &path, const std::string &text);
 /** The file as the data export writes it, from scratch. */
 void WriteFresh(const std::string &projectPath, const std::string &version);
 

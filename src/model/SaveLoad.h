@@ -27,6 +27,8 @@ std::string FolderOf(const std::string &path);
 std::string BaseNameOf(const std::string &path);
 /** Folder + base name + suffix + ".dat". */
 std::string DataFilePath(const std::string &projectPath, std::string_view suffix);
+/** Folder + base name + ".save-journal": marks a save that is switching the files over. */
+std::string JournalPath(const std::string &projectPath);
 
 /**
  * The file to read for a data file path: the path itself when it exists, otherwise the one file in
@@ -46,7 +48,8 @@ std::string DecodeText(std::string_view text);
 void DecodeTextInto(std::string &out, std::string_view text);
 /** The length of what DecodeText gives. */
 size_t DecodedSize(std::string_view text);
-/** Writes what DecodeText gives to out, which has room for DecodedSize(text) bytes; answers the end. */
+/** Writes what DecodeText gives to out, which has room for DecodedSize(text) bytes; answers the
+ * end. */
 char *DecodeTextTo(char *out, std::string_view text);
 /**
  * A single-line field as it can be written: a line break (CR, LF or CR LF) becomes one space,

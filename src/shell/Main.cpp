@@ -869,6 +869,7 @@ void TQivMain::OpenProject(const QString &path)
 {
     try {
         const std::string file = toPath(path);
+        TContainer::Recover(file); // an interrupted save may still have the project file to switch
         if (QFileInfo(path).isFile()) {
             m_project->ShowGrid = ProjectFile::ReadShowGrid(file);
             m_project->ProgressBar = StartProgress;
@@ -912,8 +913,7 @@ bool TQivMain::SaveProject(const QString &path)
     progress->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
-        ProjectFile::WriteKeys(toPath(file), "7.0");
-        m_project->Save(toPath(file));
+        m_project->Save(toPath(file), "7.0"); // the project file goes with the data files
         m_project->FileName = toPath(file);
         changeDirectory(QFileInfo(file).absolutePath());
         WriteLastProject();
@@ -943,13 +943,12 @@ void TQivMain::SaveBackup(const QString &path)
     std::unique_ptr<TSaveLoadFrm> progress;
     try {
         const QString file = QFileInfo(path).absoluteFilePath();
-        ProjectFile::WriteKeys(toPath(file), "1.0");
         progress = std::make_unique<TSaveLoadFrm>(this);
         progress->SetText(QStringLiteral("Saving backup..."));
         progress->move(x() + width() - 150, y() + height() - 80);
         progress->show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_project->Save(toPath(file));
+        m_project->Save(toPath(file), "1.0");
     } catch (const std::exception &error) {
         progress.reset();
         DialogService::instance().message(this, DialogService::Icon::None,

@@ -23,11 +23,10 @@ void openProject(TContainer &project, const std::string &path)
     project.FileName = path;
 }
 
-/** Saves as the program's Save does: the project file's keys, then the six data files. */
+/** Saves as the program's Save does: the six data files and the project file's keys at once. */
 void saveProject(TContainer &project, const std::string &path)
 {
-    ProjectFile::WriteKeys(path, "7.0");
-    project.Save(path);
+    project.Save(path, "7.0");
 }
 
 int info(const std::vector<std::string> &args)
