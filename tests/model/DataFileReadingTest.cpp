@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string_view>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -286,6 +292,100 @@ TEST(DataFileRead, ConversionErrorsNameTheValueTheFileAndTheLine)
         EXPECT_STREQ(e.what(), "'abc' is not a valid integer value (x_Pos.dat, line 2)");
     }
 }
+
+TEST(DataFileRead, ErrorTextsQuoteAShortPieceOfTheFieldAndNameFileAndLine)
+{
+    struct Case
+    {
+        std::string field;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        { std::string(1 << 20, '7') + "x", std::string(40, '7') + "..." },
+        { std::string(40, 'x'), std::string(40, 'x') },
+        { "1\0002"s, "1\\02" }, // a NUL byte would end the text
+    };
+    TempFolder dir;
+    for (const Case &c : cases) {
+        PositionsProject p;
+        writeBytes(
+            dir / "x_Pos.dat", pos0 + "\r\n" + fields({ "1", "1", "1", c.field, "4" }) + "\r\n");
+        try {
+            p.positions.LoadFromFile(dir / "x_Pos.dat");
+            ADD_FAILURE() << "read a bad number";
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(std::string(e.what()),
+                "'" + c.quoted + "' is not a valid integer value (x_Pos.dat, line 2)");
+        }
+    }
+}
+
+TEST(DataFileRead, AnIndexOutOfRangeNamesTheFileAndTheLine)
+{
+    PositionsProject p;
+    TempFolder dir;
+    writeBytes(dir / "x_Pos.dat",
+        pos0 + "\r\n" + pos1 + "\r\n" + fields({ "2", "206570", "1", "3", "4" }) + "\r\n");
+    try {
+        p.positions.LoadFromFile(dir / "x_Pos.dat");
+        FAIL() << "read a note that is not there";
+    } catch (const EIndexOutOfRange &e) {
+        EXPECT_STREQ(e.what(), "List index out of bounds (206570) (x_Pos.dat, line 3)");
+    }
+    EXPECT_EQ(p.positions.Count(), 2);
+}
+
+TEST(DataFileRead, WhatIsNoRegularFileIsRefusedAtOnce)
+{
+    TempFolder dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo_Pos.dat").c_str(), 0600), 0); // no writer: opening would wait
+    std::filesystem::create_symlink("/dev/zero", dir / "zero_Pos.dat"); // would never end
+    std::filesystem::create_directory(dir / "folder_Pos.dat");
+    for (const char *name : { "fifo_Pos.dat", "zero_Pos.dat", "folder_Pos.dat" }) {
+        PositionsProject p;
+        try {
+            p.positions.LoadFromFile(dir / name);
+            ADD_FAILURE() << name << " was read";
+        } catch (const EInOutError &e) {
+            EXPECT_EQ(std::string(e.what()),
+                "Cannot open file \"" + (dir / name) + "\". Not a regular file");
+        }
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(DataFileRead, RunningOutOfMemoryIsAnInputOutputErrorNamingTheFile)
+{
+    // A file of one endless line, read in a child whose memory is capped.
+    TempFolder dir;
+    const std::string path = dir / "huge_Pos.dat";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.seekp((std::streamoff(1) << 30) - 1);
+        out.put('1'); // 1 GB, sparse: no line break anywhere
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit { 512u << 20, 512u << 20 };
+        ::setrlimit(RLIMIT_AS, &limit);
+        PositionsProject p;
+        try {
+            p.positions.LoadFromFile(path);
+        } catch (const EInOutError &e) {
+            _exit(std::string(e.what()) == "Cannot read file \"" + path + "\". Out of memory" ? 0
+                                                                                              : 2);
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(4);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 namespace {
 
