@@ -17,7 +17,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-svg-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev
   fonts-liberation xvfb xauth
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev strace
 )
 
 ensure_packages() {

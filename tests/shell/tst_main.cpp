@@ -2,6 +2,7 @@
 #include "model/Container.h"
 #include "model/NoteItem.h"
 #include "model/RelationItem.h"
+#include "model/SaveCommit.h"
 #include "model/SheetItem.h"
 #include "platform/DialogService.h"
 #include "platform/Settings.h"
@@ -424,6 +425,48 @@ private slots:
         m_dialogs.answer(Answer::Ok); // a missing file is reported by the load
         main.adpMRU1Click(m_dir->filePath(QStringLiteral("r/None.brx")));
         QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
+    }
+
+    void aFailedSaveKeepsTheProjectOpenModifiedAndOnDiskAsItWas()
+    {
+        const QString path
+            = copySample(m_dir->filePath(QStringLiteral("failing")), QStringLiteral("Fail"));
+        auto bytes = [&path] {
+            QStringList all;
+            const QDir folder = QFileInfo(path).dir();
+            for (const QString &name : folder.entryList(QDir::Files, QDir::Name)) {
+                QFile file(folder.filePath(name));
+                file.open(QIODevice::ReadOnly);
+                all << name + QLatin1Char('=') + QString::fromLatin1(file.readAll().toHex());
+            }
+            return all;
+        };
+        const QStringList before = bytes();
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenProject(path);
+        const QString title = main.windowTitle();
+        main.Project()->Sheet(0)->Delete(); // every note then moves a sheet down in the file
+        main.Project()->RefreshAggregationNotes();
+        // One replace fails, as for an immutable file: the first three are put back.
+        SaveCommit::Faults().FailReplace = 4;
+        m_dialogs.answer(Answer::Ok);
+        QVERIFY(!main.SaveProject(path));
+        SaveCommit::Faults() = {};
+        QCOMPARE(m_dialogs.messages().size(), 1);
+        QVERIFY(m_dialogs.messages().last().startsWith(
+            QStringLiteral("An error occurred while trying to save the current project!\n"
+                           "DetailInfo: Cannot replace file \"")));
+        QVERIFY(
+            m_dialogs.messages().last().endsWith(QStringLiteral("\". Operation not permitted")));
+        QCOMPARE(bytes(), before);
+        QVERIFY(main.Project()->IsModified());
+        QCOMPARE(main.windowTitle(), title);
+        QCOMPARE(fileName(main), path);
+
+        QVERIFY(main.SaveProject(path)); // and once the file can be replaced, the save goes
+        QVERIFY(!main.Project()->IsModified());
+        QVERIFY(bytes() != before);
     }
 
     void backupLeavesTheProjectAsItWas()

@@ -1,50 +1,14 @@
 // brixtool search and export, run as a script would run them: the printed results, the usage
 // errors, and that every exported project opens with brixtool info.
 #include "../model/TempFolder.h"
+#include "RunBrixTool.h"
 
 #include <gtest/gtest.h>
-
-#include <array>
-#include <cstdio>
-#include <sys/wait.h>
 
 namespace {
 
 const std::string kGarden = BRIX_FIXTURES "/export/Garden.brx";
 const std::string kAccents = BRIX_FIXTURES "/search/Accents.brx";
-
-struct Result
-{
-    int status;
-    std::string out;
-};
-
-std::string quoted(const std::string &arg)
-{
-    std::string q = "'";
-    for (const char c : arg)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-Result brixtool(const std::vector<std::string> &args)
-{
-    std::string command = quoted(BRIXTOOL);
-    for (const std::string &arg : args)
-        command += ' ' + quoted(arg);
-    command += " 2>/dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return { -1, {} };
-    Result result { 0, {} };
-    std::array<char, 4096> buffer;
-    size_t got;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.out.append(buffer.data(), got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 struct SearchCase
 {
