@@ -1,7 +1,12 @@
-// RTF reading and writing: a 1 MB text-heavy document and 10,000 small note texts.
+// RTF reading and writing: a 1 MB text-heavy document, 10,000 small note texts, 50,000 one-row
+// tables and a text of many large pictures.
 #include "platform/RichText.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QSet>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -99,9 +104,9 @@ const std::vector<std::string> &notes()
     return n;
 }
 
-void BM_ReadLargeDocument(benchmark::State &state)
+/** Reads the text into a new document per iteration; freeing the document is not timed. */
+void readEachTime(benchmark::State &state, const std::string &rtf)
 {
-    const std::string &rtf = large();
     for (auto _ : state) {
         auto doc = std::make_unique<QTextDocument>();
         RichText::load(*doc, rtf);
@@ -112,20 +117,16 @@ void BM_ReadLargeDocument(benchmark::State &state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rtf.size()));
 }
+
+void BM_ReadLargeDocument(benchmark::State &state)
+{
+    readEachTime(state, large());
+}
 BENCHMARK(BM_ReadLargeDocument)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLargeProse(benchmark::State &state)
 {
-    const std::string &rtf = prose();
-    for (auto _ : state) {
-        auto doc = std::make_unique<QTextDocument>();
-        RichText::load(*doc, rtf);
-        benchmark::DoNotOptimize(doc->characterCount());
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rtf.size()));
+    readEachTime(state, prose());
 }
 BENCHMARK(BM_ReadLargeProse)->Unit(benchmark::kMillisecond);
 
@@ -201,6 +202,78 @@ void BM_WriteSmallNotes(benchmark::State &state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * docs.size()));
 }
 BENCHMARK(BM_WriteSmallNotes)->Unit(benchmark::kMillisecond);
+
+/**
+ * Tables of one row definition and two cells: back to back, as a sheet pasted from a spreadsheet
+ * gives them (one table of many rows), or each after a paragraph of its own.
+ */
+std::string oneRowTables(int count, bool apart)
+{
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20\r\n";
+    for (int i = 0; i < count; ++i) {
+        rtf += "\\trowd\\cellx1500\\cellx3000\\intbl ab\\cell cd\\cell\\row";
+        rtf += apart ? "\\pard\\par\r\n" : "\r\n";
+    }
+    rtf += "}";
+    return rtf;
+}
+
+void BM_ReadOneRowTables(benchmark::State &state)
+{
+    readEachTime(state, oneRowTables(static_cast<int>(state.range(0)), state.range(1) != 0));
+}
+BENCHMARK(BM_ReadOneRowTables)
+    ->Args({ 5000, 0 })
+    ->Args({ 50000, 0 })
+    ->Args({ 50000, 1 })
+    ->Unit(benchmark::kMillisecond);
+
+/** Pictures of 4000 x 4000 pixels, as a scanned document pasted page by page gives them. */
+std::string largePictures(int count)
+{
+    QImage page(4000, 4000, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "PNG");
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < count; ++i)
+        rtf += "{\\pict\\pngblip\\picw4000\\pich4000 " + png.toHex().toStdString() + "}\\par\r\n";
+    rtf += "}";
+    return rtf;
+}
+
+/** The document's picture budget stops decoding after 16 of the 40; the pixels of its pictures. */
+void BM_ReadManyLargePictures(benchmark::State &state)
+{
+    const std::string rtf = largePictures(40);
+    qint64 decoded = 0;
+    for (auto _ : state) {
+        auto doc = std::make_unique<QTextDocument>();
+        RichText::load(*doc, rtf);
+        state.PauseTiming();
+        decoded = 0;
+        QSet<QString> seen; // placeholders of one size are one picture
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat f = it.fragment().charFormat();
+                if (f.isImageFormat() && !seen.contains(f.toImageFormat().name())) {
+                    seen << f.toImageFormat().name();
+                    const QImage image = doc->resource(QTextDocument::ImageResource,
+                                                QUrl(f.toImageFormat().name()))
+                                             .value<QImage>();
+                    decoded += qint64(image.width()) * image.height();
+                }
+            }
+        }
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["decoded_Mpixels"] = double(decoded) / (1 << 20);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rtf.size()));
+}
+BENCHMARK(BM_ReadManyLargePictures)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,7 @@ constexpr int kMaxUc = 255;
 constexpr int kMaxImageSide = 16384; // display size in pixels
 constexpr int kMaxPlaceholder = 1024; // pixels of a placeholder image
 constexpr int kMaxTableColumns = 256;
+constexpr int kMaxRowBatch = 1024; // spare rows a table grows by at most
 // Code page number for symbol fonts: bytes map to U+F000 + byte, as Windows does.
 constexpr int kSymbolCp = 2;
 
@@ -502,6 +504,7 @@ public:
     Parser(QTextCursor &cursor, const RtfReader::Options &options)
         : m_cursor(cursor)
         , m_options(options)
+        , m_pixelsLeft(options.pictureBudget)
     {
         m_stack.reserve(64);
         m_stack.push_back(GroupState());
@@ -552,6 +555,8 @@ private:
 
     QTextCursor &m_cursor;
     RtfReader::Options m_options;
+    qint64 m_pixelsLeft = 0; // of the picture budget
+    std::map<std::pair<int, int>, QString> m_placeholders; // by size, shared
     std::vector<GroupState> m_stack;
     int m_overflow = 0; // groups opened beyond kMaxDepth
     bool m_ignorable = false; // the last token was "\*"
@@ -608,6 +613,7 @@ private:
 
     // Tables.
     QTextTable *m_table = nullptr;
+    int m_tableRows = 0, m_tableColumns = 0; // the table's shape, spare rows included
     int m_row = 0, m_col = 0;
     bool m_cellEnded = false, m_rowEnded = false;
     std::vector<int> m_cellx;
@@ -1102,9 +1108,18 @@ void Parser::syncTable(bool wantCell)
             m_columns = std::max(m_columns, need);
             return;
         }
-        m_table->appendRows(1);
-        if (need > m_table->columns())
-            m_table->appendColumns(need - m_table->columns());
+        // Every change of a table's shape makes Qt go over all its cells again, and so does the
+        // next question put to it: rows are added in doubling batches, the spare ones go at its
+        // end, and the shape is kept here rather than asked for.
+        if (m_row >= m_tableRows) {
+            const int more = std::min(m_tableRows, kMaxRowBatch);
+            m_table->appendRows(more);
+            m_tableRows += more;
+        }
+        if (need > m_tableColumns) {
+            m_table->appendColumns(need - m_tableColumns);
+            m_tableColumns = need;
+        }
         m_cursor = m_table->cellAt(m_row, 0).firstCursorPosition();
         m_blockKnown = false;
     } else if (m_cellEnded) {
@@ -1116,8 +1131,10 @@ void Parser::syncTable(bool wantCell)
             m_columns = std::max(m_columns, m_col + 1);
             return;
         }
-        if (m_col >= m_table->columns())
+        if (m_col >= m_tableColumns) {
             m_table->appendColumns(1);
+            ++m_tableColumns;
+        }
         m_cursor = m_table->cellAt(m_row, m_col).firstCursorPosition();
         m_blockKnown = false;
     }
@@ -1166,6 +1183,8 @@ void Parser::startTable()
         format.setColumnWidthConstraints(widths);
     }
     m_table = m_cursor.insertTable(1, columns, format);
+    m_tableRows = 1;
+    m_tableColumns = columns;
     m_row = m_col = 0;
     m_cellEnded = m_rowEnded = false;
     m_blockKnown = false;
@@ -1188,6 +1207,8 @@ void Parser::endTable()
         m_blocks++;
         return;
     }
+    if (m_tableRows > m_row + 1)
+        m_table->removeRows(m_row + 1, m_tableRows - m_row - 1);
     m_cursor = m_table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_table = nullptr;
@@ -1213,19 +1234,27 @@ void Parser::finishPicture()
 void Parser::insertPicture(Picture &pic)
 {
     QImage image;
+    QSize stated; // what the picture's header says it decodes to
     if (pic.bitmap && !pic.data.isEmpty()) {
         QBuffer buffer(&pic.data);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         const QSize size = reader.size();
-        // A picture that claims to be huge is not decoded: a placeholder keeps its place.
-        if (size.isValid() && size.width() <= kMaxImageSide && size.height() <= kMaxImageSide)
-            image = reader.read();
+        // The decoded size is known before decoding: a picture that claims to be huge, or that
+        // the rest of the document's budget does not cover, is not decoded.
+        if (size.isValid() && size.width() <= kMaxImageSide && size.height() <= kMaxImageSide) {
+            stated = size;
+            const qint64 pixels = qint64(size.width()) * size.height();
+            if (pixels <= m_pixelsLeft) {
+                m_pixelsLeft -= pixels;
+                image = reader.read();
+            }
+        }
     }
     const bool decoded = !image.isNull();
-    double natW = decoded ? image.width() : pic.picw;
-    double natH = decoded ? image.height() : pic.pich;
-    if (!decoded && pic.metafile) {
+    double natW = decoded ? image.width() : stated.isValid() ? stated.width() : pic.picw;
+    double natH = decoded ? image.height() : stated.isValid() ? stated.height() : pic.pich;
+    if (!decoded && !stated.isValid() && pic.metafile) {
         // \picw and \pich of a metafile are in hundredths of a millimetre.
         natW = pic.picw * 96.0 / 2540.0;
         natH = pic.pich * 96.0 / 2540.0;
@@ -1240,22 +1269,40 @@ void Parser::insertPicture(Picture &pic)
     }
     w = std::min<double>(w, kMaxImageSide);
     h = std::min<double>(h, kMaxImageSide);
+    QString name;
     if (!decoded) {
-        const int pw = std::clamp(static_cast<int>(w), 1, kMaxPlaceholder);
-        const int ph = std::clamp(static_cast<int>(h), 1, kMaxPlaceholder);
-        image = QImage(pw, ph, QImage::Format_RGB32);
-        image.fill(QColor(0xE8, 0xE8, 0xE8));
-        QPainter painter(&image);
-        painter.setPen(QColor(0x90, 0x90, 0x90));
-        painter.drawRect(0, 0, pw - 1, ph - 1);
-        painter.drawLine(0, 0, pw - 1, ph - 1);
-        painter.drawLine(0, ph - 1, pw - 1, 0);
+        int pw = std::clamp(static_cast<int>(w), 1, kMaxPlaceholder);
+        int ph = std::clamp(static_cast<int>(h), 1, kMaxPlaceholder);
+        // Placeholders of one size are one picture; past the budget they are drawn small and
+        // shown at their size.
+        if (qint64(pw) * ph > m_pixelsLeft) {
+            const double shrink = std::min(1.0, 64.0 / std::max(pw, ph));
+            pw = std::max(1, static_cast<int>(pw * shrink));
+            ph = std::max(1, static_cast<int>(ph * shrink));
+        }
+        QString &shared = m_placeholders[{ pw, ph }];
+        if (shared.isEmpty()) {
+            m_pixelsLeft -= std::min<qint64>(m_pixelsLeft, qint64(pw) * ph);
+            image = QImage(pw, ph, QImage::Format_RGB32);
+            image.fill(QColor(0xE8, 0xE8, 0xE8));
+            QPainter painter(&image);
+            painter.setPen(QColor(0x90, 0x90, 0x90));
+            painter.drawRect(0, 0, pw - 1, ph - 1);
+            painter.drawLine(0, 0, pw - 1, ph - 1);
+            painter.drawLine(0, ph - 1, pw - 1, 0);
+        } else {
+            name = shared;
+        }
     }
-    static std::atomic<quint64> counter { 0 };
-    const QUrl name(QStringLiteral("brix-rtf-image:%1").arg(++counter));
-    m_cursor.document()->addResource(QTextDocument::ImageResource, name, image);
+    if (name.isEmpty()) {
+        static std::atomic<quint64> counter { 0 };
+        name = QStringLiteral("brix-rtf-image:%1").arg(++counter);
+        m_cursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        if (!decoded)
+            m_placeholders[{ image.width(), image.height() }] = name;
+    }
     QTextImageFormat format;
-    format.setName(name.toString());
+    format.setName(name);
     format.setWidth(w);
     format.setHeight(h);
     if (!pic.data.isEmpty() && !pic.kind.isEmpty()) {

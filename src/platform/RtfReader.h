@@ -20,6 +20,11 @@ public:
     {
         /** Decode pictures and put them in the document; off for plain-text extraction. */
         bool images = true;
+        /**
+         * Decoded pixels all pictures of one read may take together. A picture the rest of the
+         * budget does not cover is not decoded: a placeholder of its size takes its place.
+         */
+        qint64 pictureBudget = qint64(256) << 20;
     };
 
     /** Inserts the RTF document at the cursor; the cursor ends after the inserted content. */

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,6 +215,8 @@ private slots:
     void pictures();
     void metafilePlaceholder();
     void tables();
+    void manyRowsMakeOneTableOfExactlyThoseRows();
+    void picturesShareOneBudget();
     void nestedTablesReadable();
     void lists();
     void malformedInput();
@@ -496,6 +499,90 @@ void TestRtf::tables()
     const auto loose = load("{\\rtf1\\trowd\\cellx100 x\\cell y\\cell z\\cell\\row}");
     // Qt keeps a paragraph in front of a table that starts the document.
     QCOMPARE(RichText::plainText(*loose), QStringLiteral("\nx\ty\tz\n"));
+}
+
+void TestRtf::manyRowsMakeOneTableOfExactlyThoseRows()
+{
+    // Rows are added to a table in batches; the batch's spare rows must not stay behind.
+    for (const int count : { 1, 2, 3, 1025, 3000 }) {
+        std::string rtf = "{\\rtf1 before\\par";
+        for (int r = 0; r < count; ++r) {
+            rtf += "\\trowd\\cellx1500\\cellx3000\\intbl a" + std::to_string(r) + "\\cell b"
+                + std::to_string(r) + "\\cell\\row";
+        }
+        rtf += "\\pard after\\par}";
+        const auto doc = load(rtf);
+        QList<QTextTable *> tables;
+        for (auto it = doc->rootFrame()->begin(); !it.atEnd(); ++it) {
+            if (auto *t = qobject_cast<QTextTable *>(it.currentFrame()))
+                tables << t;
+        }
+        QCOMPARE(tables.size(), 1);
+        QCOMPARE(tables[0]->rows(), count);
+        QCOMPARE(tables[0]->columns(), 2);
+        const QString last = QString::number(count - 1);
+        QCOMPARE(tables[0]->cellAt(count - 1, 1).firstCursorPosition().block().text(),
+            QStringLiteral("b") + last);
+        QVERIFY(RichText::plainText(*doc).endsWith(QStringLiteral("a%1\tb%1\nafter\n").arg(last)));
+        QCOMPARE(RichText::plainText(*doc), RichText::toPlainText(rtf));
+    }
+    // A table that the text ends in, with a third cell in a later row.
+    const auto open
+        = load("{\\rtf1\\trowd\\cellx100\\intbl x\\cell\\row\\intbl y\\cell z\\cell\\row"
+               "\\intbl w\\cell");
+    QCOMPARE(RichText::plainText(*open), QStringLiteral("\nx\t\ny\tz\nw\t\n"));
+}
+
+void TestRtf::picturesShareOneBudget()
+{
+    // Three pictures of 100 x 100 with room for two: the third becomes the placeholder of its
+    // size, its own bytes kept for writing back.
+    const QByteArray png = pngBytes(100, 100, Qt::red);
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 3; ++i)
+        rtf += "{\\pict\\pngblip\\picw100\\pich100 " + hex(png) + "}";
+    rtf += "}";
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    RtfReader::Options options;
+    options.pictureBudget = 25000;
+    RtfReader::read(rtf, cursor, options);
+    QList<QTextImageFormat> images;
+    for (auto it = doc.begin().begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().isImageFormat())
+            images << it.fragment().charFormat().toImageFormat();
+    }
+    QCOMPARE(images.size(), 3);
+    auto picture = [&doc](const QTextImageFormat &f) {
+        return doc.resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
+    };
+    QCOMPARE(picture(images[1]).pixelColor(50, 20), QColor(Qt::red));
+    const QImage placeholder = picture(images[2]);
+    QCOMPARE(placeholder.pixelColor(placeholder.width() / 2, placeholder.height() / 5),
+        QColor(0xE8, 0xE8, 0xE8));
+    QCOMPARE(images[2].width(), 100.0);
+    QCOMPARE(images[2].height(), 100.0);
+    QCOMPARE(images[2].property(RtfImageProperty::Data).toByteArray(), png);
+
+    // Placeholders of one size are one picture; past the budget they are drawn small and shown
+    // at their size.
+    std::string many = "{\\rtf1 ";
+    for (int i = 0; i < 50; ++i)
+        many += "{\\pict\\wmetafile8\\picw26458\\pich26458 0100}"; // 1000 x 1000 pixels
+    many += "}";
+    QTextDocument manyDoc;
+    QTextCursor manyCursor(&manyDoc);
+    options.pictureBudget = 1500000;
+    RtfReader::read(many, manyCursor, options);
+    QSet<QString> names;
+    for (auto it = manyDoc.begin().begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        if (f.isImageFormat()) {
+            names << f.toImageFormat().name();
+            QCOMPARE(qRound(f.toImageFormat().width()), 1000);
+        }
+    }
+    QCOMPARE(names.size(), 2); // the first at its size, the small one shared by the other 49
 }
 
 void TestRtf::nestedTablesReadable()
