@@ -203,7 +203,10 @@ public:
         return 0;
     }
 
-    /** Removes what the commit made beside the files, before the journal exists. */
+    /**
+     * Removes what the commit made beside the files, before any of them was replaced (a journal
+     * in place then only names files that are all old).
+     */
     void Discard() const
     {
         for (const TEntry &e : m_entries) {
@@ -211,6 +214,7 @@ public:
             removeFile(e.Old());
         }
         removeFile(m_journal + NewSuffix);
+        removeFile(m_journal);
     }
 
     /**

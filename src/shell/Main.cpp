@@ -1,6 +1,7 @@
 #include "shell/Main.h"
 
 #include "model/Container.h"
+#include "model/Errors.h"
 #include "model/NoteItem.h"
 #include "model/ProjectFile.h"
 #include "model/SheetItem.h"
@@ -856,6 +857,14 @@ void TQivMain::PlaceNavigator()
 void TQivMain::OpenLastProject()
 {
     const QString path = m_startProject.isEmpty() ? ReadLastProject() : m_startProject;
+    if (!path.isEmpty()) {
+        // A first save that was interrupted may not have put the project file in place yet.
+        try {
+            TContainer::Recover(toPath(path));
+        } catch (const EBrixError &) {
+            // The open below reports it.
+        }
+    }
     if (!m_startProject.isEmpty() || (!path.isEmpty() && QFileInfo(path).isFile())) {
         OpenProject(QFileInfo(path).absoluteFilePath());
     } else {

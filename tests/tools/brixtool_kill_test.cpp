@@ -39,7 +39,9 @@ TEST(BrixtoolKilled, AtEveryRenameOfASaveTheNextOpenFindsTheOldOrTheNewProject)
     int kills = 0;
     for (int rename = 1;; ++rename) {
         ASSERT_EQ(brixtool({ "resave", kSample, project }).status, 0);
-        const std::string strace = "strace -f -qq -o /dev/null -e inject=rename,renameat,renameat2"
+        // The leak checker of a sanitized build cannot run under a tracer.
+        const std::string strace = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e "
+                                   "inject=rename,renameat,renameat2"
                                    ":signal=KILL:when="
             + std::to_string(rename) + " ";
         const int status = brixtool({ "import", project, kSample, project }, strace).status;
