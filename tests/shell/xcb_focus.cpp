@@ -17,12 +17,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDrag>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -292,6 +294,38 @@ private slots:
         }
         QTest::qWait(20);
         verifySheetKeepsFocus(sheet);
+    }
+
+    void aPressThatActivatesASheetWindowStartsADrag()
+    {
+        TDrawSheet *plan = openSheet();
+        QVERIFY(plan);
+        TSheetItem *second = m_main->Project()->NewSheet(DefaultSheet);
+        second->SetCaption("Other");
+        auto *otherFrame = qobject_cast<QMdiSubWindow *>(
+            m_main->OpenSheetWindow(navigator(), m_main->Project(), second));
+        m_main->Tile(); // both in view, side by side
+        QTRY_COMPARE(m_main->MdiArea()->activeSubWindow(), otherFrame);
+        QVERIFY(plan->isVisible());
+
+        // Press on a note of the inactive window and move: the press activates the window, and
+        // the moves start the drag of the note.
+        bool started = false;
+        connect(plan, &TDrawSheet::DragStarted, this, [&started] {
+            started = true;
+            QTimer::singleShot(50, [] { QDrag::cancel(); });
+        });
+        const QPoint note = plan->PB_Sheet->mapTo(m_main.get(), QPoint(24, 24));
+        QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, note);
+        QTRY_COMPARE(m_main->ActiveSheetWindow(), plan);
+        QCOMPARE(plan->SheetView->SelectedNotes(), std::vector<TNoteItem *> { m_from });
+        for (int step = 1; step <= 10 && !started; ++step) {
+            QTest::mouseMove(window(), note + QPoint(2 * step, 2 * step));
+            QTest::qWait(10);
+        }
+        QVERIFY(started);
+        QTRY_VERIFY(!plan->DragInProgress());
+        QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, note + QPoint(20, 20));
     }
 };
 
