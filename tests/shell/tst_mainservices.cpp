@@ -143,6 +143,10 @@ private slots:
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(flags & Qt::WindowMaximizeButtonHint);
         QVERIFY(flags & Qt::WindowSystemMenuHint);
+        QVERIFY(frame->systemMenu());
+        for (QAction *action : frame->systemMenu()->actions())
+            QVERIFY2(!action->isVisible() || !action->text().contains(QStringLiteral("nimize")),
+                qPrintable(action->text()));
         QVERIFY(frame->isMaximized());
         // Maximised it fills the area, so it cannot run past its bottom.
         QVERIFY(main.MdiArea()->viewport()->rect().contains(frame->geometry()));
