@@ -249,7 +249,7 @@ private slots:
         }
         // The zoom box reaches the same window: "40%" chosen with the keyboard.
         m_main->CB_Zoom->setFocus(Qt::MouseFocusReason);
-        while (m_main->CB_Zoom->currentIndex() != 4)
+        for (int i = 0; i < 6 && m_main->CB_Zoom->currentIndex() != 4; ++i)
             key(Qt::Key_Down);
         QCOMPARE(m_sheet->Zoom(), 40);
         QCOMPARE(m_main->ActiveSheetWindow(), sheet);
