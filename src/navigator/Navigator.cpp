@@ -723,6 +723,10 @@ void TNavForm::btn_togglepropClick()
         m_treeWidth = Panel1->width();
         PropertiesWidth = Panel2->width() + Splitter1->handleWidth();
         Panel2->hide();
+        // The splitter learns of a hidden or shown pane only from a posted layout request;
+        // it must count without it now, or the minimum size keeps (or lacks) the panel's share
+        // depending on whether some other request happened to be pending.
+        Splitter1->refresh();
         layout()->activate(); // drop the panel's share of the minimum size before shrinking
         ResizeFrameBy(-PropertiesWidth);
         PropertiesVisible = false;
@@ -731,6 +735,7 @@ void TNavForm::btn_togglepropClick()
         if (PropertiesWidth - Splitter1->handleWidth() < kMinPropertiesWidth)
             PropertiesWidth = Splitter1->handleWidth() + kMinPropertiesWidth;
         Panel2->show();
+        Splitter1->refresh();
         ResizeFrameBy(PropertiesWidth);
         layout()->activate(); // the splitter must have its new width before it is divided
         // The tree panel keeps its width; the property panel takes what the window gained.
@@ -773,6 +778,9 @@ void TNavForm::TreeFocused()
 void TNavForm::PopUpAboutToShow()
 {
     if (TNavTreeNode *node = SelectedNode()) {
+        // A right click selects without the refresh of a left click: the menu must still be
+        // the one of the node it opens for, not of the node selected before.
+        UpdateMenu(node);
         const QString text = node->text(0);
         if (text == kSheets || text == kNotes || text == kAttachments)
             MI_ChangeName->setVisible(false);

@@ -97,9 +97,21 @@ void TPropertyFrm::ShowItemCommon()
     Closing = false;
     if (!isWindow() && isHidden())
         show(); // an embedded window that closed for a vanished item comes back
-    if (ED_Caption->isVisibleTo(this) && ED_Caption->isEnabled())
-        ED_Caption->setFocus();
+    MakeCaptionActiveControl();
     Transfer(false);
+}
+
+void TPropertyFrm::MakeCaptionActiveControl()
+{
+    if (!ED_Caption->isVisibleTo(this) || !ED_Caption->isEnabled())
+        return;
+    // A page embedded in the navigator is part of another window and never the active one: it
+    // is reloaded whenever a sheet window repaints, and taking the keyboard then would pull it,
+    // and with it the active child window, away from where the user works. A floating window
+    // keeps the caption as its focus child: Qt gives it the keyboard at once only when the
+    // window is active, otherwise when the window next becomes active.
+    if (isWindow())
+        ED_Caption->setFocus();
 }
 
 void TPropertyFrm::CloseForMissingItem()

@@ -73,6 +73,11 @@ protected:
 
 private:
     void FitCaptionEditor();
+    /**
+     * The caption editor becomes the window's active control: it has the keyboard when this
+     * window is the active window, and never draws the keyboard into an embedded page.
+     */
+    void MakeCaptionActiveControl();
 
     QLabel *m_infoLabel = nullptr;
     QVBoxLayout *m_clientLayout = nullptr;

@@ -2,7 +2,6 @@
 
 #include "drawing/LinkDrawBot.h"
 #include "drawing/SelDrawBot.h"
-#include "model/SheetQueries.h"
 #include "drawing/SheetView.h"
 #include "drawing/VCanvas.h"
 #include "model/Container.h"
@@ -11,6 +10,7 @@
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
 #include "model/SheetItem.h"
+#include "model/SheetQueries.h"
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
 #include "platform/QtCanvas.h"
@@ -250,7 +250,7 @@ void TDrawSheet::FormCreate()
 
     TSheet_Size1 = new TSheet_Size(SB_Sheet->viewport());
     TSheet_Size1->setObjectName(QStringLiteral("TSheet_Size1"));
-    TSheet_Size1->setGeometry(80, 3, 191, 30);
+    TSheet_Size1->move(80, 3); // 191 x 30, or wider where the labels need it
     TSheet_Size1->hide();
     connect(TSheet_Size1, &TSheet_Size::WidthEntered, this, &TDrawSheet::SetWindowWidth);
     connect(TSheet_Size1, &TSheet_Size::HeightEntered, this, &TDrawSheet::SetWindowHeight);

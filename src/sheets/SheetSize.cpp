@@ -3,9 +3,12 @@
 #include "platform/DialogService.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 TSheet_Size::TSheet_Size(QWidget *parent)
     : QFrame(parent)
@@ -16,14 +19,29 @@ TSheet_Size::TSheet_Size(QWidget *parent)
     , SheetSizeOK(new QPushButton(QStringLiteral("OK"), this))
 {
     setAutoFillBackground(true);
+    // The frame lies on the sheet's scroll box, whose background role (Base) it would inherit;
+    // the sheet's colour goes into Window.
+    setBackgroundRole(QPalette::Window);
     setFrameShape(QFrame::StyledPanel);
-    resize(191, 30);
 
-    LB_Width->setGeometry(4, 7, 30, 16);
-    ED_SheetWidth->setGeometry(36, 4, 40, 21);
-    LB_Height->setGeometry(82, 7, 34, 16);
-    ED_SheetHeight->setGeometry(118, 4, 40, 21);
-    SheetSizeOK->setGeometry(161, 4, 27, 21);
+    // Laid out rather than placed, so that each label keeps the width its text needs in the
+    // font the window really gets.
+    // Tight enough to keep the frame at 191 x 30 with the usual fonts; a wider font widens it.
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(0);
+    row->addWidget(LB_Width);
+    row->addSpacing(1);
+    row->addWidget(ED_SheetWidth);
+    row->addSpacing(4);
+    row->addWidget(LB_Height);
+    row->addSpacing(1);
+    row->addWidget(ED_SheetHeight);
+    row->addSpacing(2);
+    row->addWidget(SheetSizeOK);
+    for (QWidget *field : std::initializer_list<QWidget *> { ED_SheetWidth, ED_SheetHeight })
+        field->setFixedSize(40, 21);
+    SheetSizeOK->setFixedSize(27, 21);
 
     for (QLineEdit *field : { ED_SheetWidth, ED_SheetHeight }) {
         // Up to four digits, none required; unfilled places are blanks.
@@ -39,6 +57,7 @@ TSheet_Size::TSheet_Size(QWidget *parent)
         control->setToolTip(QStringLiteral("Set sheet size"));
 
     connect(SheetSizeOK, &QPushButton::clicked, this, &TSheet_Size::SheetSizeOKClick);
+    resize(std::max(191, sizeHint().width()), std::max(30, sizeHint().height()));
 }
 
 void TSheet_Size::SetColor(const QColor &color)

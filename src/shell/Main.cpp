@@ -197,7 +197,13 @@ void TQivMain::CreateProgramWindows()
     // The navigator is shown at once, as an MDI child.
     m_navigator = new TNavForm(this);
     m_navigator->setProperty("helpPage", QStringLiteral("html/showhideproperties.htm"));
-    m_mdi->addSubWindow(m_navigator)->show();
+    // System menu and maximise, no minimise; the close button stays with the system menu, and
+    // the navigator refuses to close.
+    m_mdi
+        ->addSubWindow(m_navigator,
+            Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
+        ->show();
     PlaceNavigator();
     m_navigator->SetProject(m_project.get());
     UpdateCommands();
@@ -340,7 +346,9 @@ void TQivMain::BuildWindowList()
         MI_Window->addSeparator();
     for (qsizetype i = 0; i < children.size(); ++i) {
         QMdiSubWindow *child = children[i];
-        QString caption = child->windowTitle();
+        // The navigator has no caption of its own; the list names it.
+        QString caption = qobject_cast<TNavForm *>(child->widget()) ? QStringLiteral("Navigator")
+                                                                    : child->windowTitle();
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction *entry = MI_Window->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(caption));
         entry->setCheckable(true);
@@ -850,8 +858,14 @@ void TQivMain::PlaceNavigator()
     if (layout())
         layout()->activate();
     const QSize client = m_mdi->viewport()->size();
-    m_navigator->parentWidget()->setGeometry(
+    // The navigator lives maximised; the restored geometry lies under it for the first restore
+    // (a maximised child keeps the geometry it had when it was maximised).
+    QWidget *frame = m_navigator->parentWidget();
+    if (frame->isMaximized())
+        frame->showNormal();
+    frame->setGeometry(
         TNavForm::RestoredGeometry(client.width(), MainClientHeight(), MainToolBarHeight()));
+    frame->showMaximized();
 }
 
 void TQivMain::OpenLastProject()

@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using Answer = DialogService::Answer;
@@ -746,6 +747,64 @@ private slots:
         select(noteNode("Alpha"));
         QVERIFY(m_nav->MI_ChangeName->isVisible());
         QCOMPARE(m_nav->MI_ShowHidePanel->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    }
+
+    void rightClickShowsTheMenuOfTheNodeUnderThePointer_data()
+    {
+        QTest::addColumn<QString>("before"); // the node selected before the right click
+        QTest::addColumn<QString>("under"); // the node right-clicked
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("deleteVisible");
+        QTest::addColumn<bool>("changeName");
+        QTest::newRow("project, then sheet") << ""
+                                             << "Sheets/Plan" << true << true << true;
+        QTest::newRow("sheet, then project") << "Sheets/Plan"
+                                             << "" << false << false << true;
+        QTest::newRow("note, then group") << "Notes/Alpha"
+                                          << "Notes" << false << false << false;
+        QTest::newRow("group, then note") << "Notes"
+                                          << "Notes/Alpha" << false << true << true;
+    }
+    void rightClickShowsTheMenuOfTheNodeUnderThePointer()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, under);
+        QFETCH(bool, open);
+        QFETCH(bool, deleteVisible);
+        QFETCH(bool, changeName);
+        openFixture();
+        tree().SheetsNode->setExpanded(true);
+        tree().NotesNode->setExpanded(true);
+        auto nodeAt = [this](const QString &path) -> QTreeWidgetItem * {
+            QTreeWidgetItem *node = tree().RootNode;
+            for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+                node = ChildNamed(node, part.toUtf8().constData());
+            return node;
+        };
+        select(nodeAt(before));
+        QTreeWidgetItem *target = nodeAt(under);
+        QVERIFY(target);
+        m_nav->TV_Container->scrollToItem(target);
+        const QRect row = m_nav->TV_Container->visualItemRect(target);
+        QVERIFY(!row.isEmpty());
+        bool shownOpen = !open, shownDelete = !deleteVisible, shownChangeName = !changeName;
+        QTreeWidgetItem *selected = nullptr;
+        // Read the menu while it is open, then close it.
+        QTimer::singleShot(0, m_nav.get(), [&] {
+            shownOpen = m_nav->MI_Open->isVisible();
+            shownDelete = m_nav->MI_Delete->isVisible();
+            shownChangeName = m_nav->MI_ChangeName->isVisible();
+            selected = m_nav->TV_Container->currentItem();
+            m_nav->TV_PopUp->close();
+        });
+        // Through the window, as the platform delivers it: the window turns it into the
+        // context menu request.
+        const QPoint point = m_nav->TV_Container->viewport()->mapTo(m_nav.get(), row.center());
+        QTest::mouseClick(m_nav->windowHandle(), Qt::RightButton, Qt::NoModifier, point);
+        QTRY_COMPARE(selected, target);
+        QCOMPARE(shownOpen, open);
+        QCOMPARE(shownDelete, deleteVisible);
+        QCOMPARE(shownChangeName, changeName);
     }
 
     void cannotBeClosedAndHelpOpensItsPage()

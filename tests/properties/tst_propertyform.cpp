@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -324,6 +325,34 @@ private slots:
         QCOMPARE(window.ED_Caption->text(), QStringLiteral("File"));
         QCOMPARE(window.IL_Property.size(), NavIcons::Count);
         QVERIFY(window.ED_Caption->isReadOnly());
+    }
+
+    void captionTakesTheKeyboardOnlyInItsOwnActiveWindow()
+    {
+        Project p;
+        // Embedded in a window whose keyboard is elsewhere: showing an item leaves it there.
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *elsewhere = new QLineEdit(&host);
+        auto *page = new TCaptionPrp(&host);
+        page->Project = &p.c;
+        layout->addWidget(elsewhere);
+        layout->addWidget(page);
+        host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        elsewhere->setFocus();
+        page->ShowItem(TItemRef(p.plan));
+        QCOMPARE(QApplication::focusWidget(), elsewhere);
+
+        // Floating and in the background: the caption waits as the window's focus child, which
+        // Qt hands the keyboard when the window becomes active.
+        auto *floating = new TCaptionPrp;
+        floating->MakeFloating(&host);
+        floating->Project = &p.c;
+        floating->ShowItem(TItemRef(p.alpha));
+        QCOMPARE(QApplication::focusWidget(), elsewhere);
+        QCOMPARE(floating->focusWidget(), floating->ED_Caption);
     }
 
     void captionEditorKeepsTheHeaderWidth()

@@ -114,6 +114,7 @@ private slots:
     void scrolledViewShowsSheetUnderIt();
     void popupMenuRules();
     void sizeFrameSetsWindowSize();
+    void sizeFrameTakesTheSheetColourAndShowsItsLabels();
     void doubleClickEditsLink();
     void doubleClickOnNoteAsksHost();
     void clickShowsNoteInVisibleNoteWindow();
@@ -914,6 +915,26 @@ void TestSheetWindow::sizeFrameSetsWindowSize()
     QCOMPARE(m_p->sheet->Width(), 2000); // the sheet's own size is not touched
     frame->SheetSizeOK->click();
     QVERIFY(!frame->isVisible());
+}
+
+void TestSheetWindow::sizeFrameTakesTheSheetColourAndShowsItsLabels()
+{
+    open(600, 400);
+    m_p->sheet->SetColor(TColor(0x3366CC)); // 0x00BBGGRR
+    m_window->SizeSheet1->trigger();
+    TSheet_Size *frame = m_window->TSheet_Size1;
+    QVERIFY(frame->isVisible());
+    // The frame is painted in the sheet's colour, between its fields too.
+    const QImage image = frame->grab().toImage();
+    const QPoint gap(frame->ED_SheetWidth->geometry().right() + 2, frame->height() / 2);
+    QCOMPARE(QColor(image.pixel(gap)), QColor(0xCC, 0x66, 0x33));
+    // Each label has the room its text needs, inside the frame.
+    for (QLabel *label : { frame->LB_Width, frame->LB_Height }) {
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        QVERIFY(frame->contentsRect().contains(label->geometry()));
+        QVERIFY(!label->geometry().intersects(frame->ED_SheetWidth->geometry()));
+        QVERIFY(!label->geometry().intersects(frame->ED_SheetHeight->geometry()));
+    }
 }
 
 void TestSheetWindow::doubleClickEditsLink()

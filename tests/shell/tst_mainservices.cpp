@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +128,42 @@ private slots:
                 QRect(navigatorChild->width(), 0, client.width() - navigatorChild->width() - 4,
                     navigatorChild->height()));
         }
+    }
+
+    void navigatorStartsMaximisedWithoutMinimiseAndIsListedByName()
+    {
+        TQivMain main;
+        main.resize(1000, 700);
+        main.CreateProgramWindows();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QMdiSubWindow *frame = main.MdiArea()->subWindowList().first();
+        QCOMPARE(frame->widget(), main.Navigator());
+        const Qt::WindowFlags flags = frame->windowFlags();
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+        QVERIFY(frame->systemMenu());
+        for (QAction *action : frame->systemMenu()->actions())
+            QVERIFY2(!action->isVisible() || !action->text().contains(QStringLiteral("nimize")),
+                qPrintable(action->text()));
+        QVERIFY(frame->isMaximized());
+        // Maximised it fills the area, so it cannot run past its bottom.
+        QVERIFY(main.MdiArea()->viewport()->rect().contains(frame->geometry()));
+        // Restored, it takes the geometry set at creation.
+        frame->showNormal();
+        const QSize client = main.MdiArea()->viewport()->size();
+        QCOMPARE(frame->geometry(),
+            TNavForm::RestoredGeometry(
+                client.width(), main.MainClientHeight(), main.MainToolBarHeight()));
+
+        // The Window menu names it.
+        emit main.MI_Window->aboutToShow();
+        QStringList entries;
+        for (QAction *action : main.MI_Window->actions())
+            entries << action->text();
+        QVERIFY2(entries.contains(QStringLiteral("&1 Navigator")),
+            qPrintable(entries.join(QLatin1Char('|'))));
     }
 
     void newNoteDragReachesASheetWindow()
