@@ -2,7 +2,6 @@
 
 #include "drawing/LinkDrawBot.h"
 #include "drawing/SelDrawBot.h"
-#include "model/SheetQueries.h"
 #include "drawing/SheetView.h"
 #include "drawing/VCanvas.h"
 #include "model/Container.h"
@@ -11,6 +10,7 @@
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
 #include "model/SheetItem.h"
+#include "model/SheetQueries.h"
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
 #include "platform/QtCanvas.h"
@@ -377,9 +377,13 @@ int TDrawSheet::ZoomComboIndex(int32_t zoom)
 
 void TDrawSheet::SyncZoomCombo()
 {
+    if (!m_host)
+        return;
     const int index = ZoomComboIndex(Sheet->Zoom());
-    if (index >= 0 && m_host)
+    if (index >= 0)
         m_host->SelectZoomEntry(index);
+    else
+        m_host->ShowUnlistedZoom(Sheet->Zoom());
 }
 
 void TDrawSheet::ZoomIn()

@@ -147,7 +147,7 @@ TQivMain::TQivMain(QWidget *parent)
     CreateActions();
     CreateMenus();
     CreateToolBars();
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TQivMain::UpdateCommands);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TQivMain::ActiveChildChanged);
     m_mdi->viewport()->installEventFilter(this);
 
     adpMRU1 = new TadpMRU(this);
@@ -516,6 +516,20 @@ void TQivMain::SelectZoomEntry(int index)
 {
     if (index >= 0 && index < CB_Zoom->count())
         CB_Zoom->setCurrentIndex(index);
+}
+
+void TQivMain::ShowUnlistedZoom(int32_t zoom)
+{
+    // No entry is selected, so choosing any entry afterwards is a change the box reports.
+    CB_Zoom->setPlaceholderText(QString::number(zoom) + QLatin1Char('%'));
+    CB_Zoom->setCurrentIndex(-1);
+}
+
+void TQivMain::ActiveChildChanged()
+{
+    UpdateCommands();
+    if (TDrawSheet *sheet = ActiveSheetWindow())
+        sheet->SyncZoomCombo();
 }
 
 bool TQivMain::IsNavigatorOrPropertyWindow(const QObject *sourceForm) const

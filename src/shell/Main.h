@@ -92,6 +92,7 @@ public:
     void BringToFront(QWidget *child) override;
     void CloseSheetWindows() override;
     void SelectZoomEntry(int index) override;
+    void ShowUnlistedZoom(int32_t zoom) override;
     bool IsNavigatorOrPropertyWindow(const QObject *sourceForm) const override;
     QWidget *MainWindow() override { return this; }
     int MainClientHeight() override;
@@ -195,6 +196,8 @@ private:
     void CreateMenus();
     void CreateToolBars();
     void UpdateCommands();
+    /** The zoom box follows the sheet window that became active. */
+    void ActiveChildChanged();
     void BuildWindowList();
     void NewProject();
     void PlaceNavigator();

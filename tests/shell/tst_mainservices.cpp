@@ -94,6 +94,39 @@ private slots:
         QCOMPARE(navigator->Project, main.Project());
     }
 
+    void zoomBoxFollowsTheActiveSheetWindow()
+    {
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto openAt = [&](int32_t zoom) {
+            TSheet record = DefaultSheet;
+            record.Zoom = zoom;
+            TSheetItem *sheet = main.Project()->NewSheet(record);
+            return qobject_cast<QMdiSubWindow *>(
+                main.OpenSheetWindow(main.Navigator(), main.Project(), sheet));
+        };
+        QMdiSubWindow *far = openAt(40);
+        QCOMPARE(main.CB_Zoom->currentText(), QStringLiteral("40%")); // opening a sheet
+        QMdiSubWindow *near = openAt(250);
+        QCOMPARE(main.CB_Zoom->currentIndex(), -1); // no entry for 250 %: the box says it
+        QCOMPARE(main.CB_Zoom->placeholderText(), QStringLiteral("250%"));
+        main.MdiArea()->setActiveSubWindow(far);
+        QCOMPARE(main.CB_Zoom->currentText(), QStringLiteral("40%"));
+        main.MdiArea()->setActiveSubWindow(near);
+        QCOMPARE(main.CB_Zoom->currentIndex(), -1);
+        QCOMPARE(main.CB_Zoom->placeholderText(), QStringLiteral("250%"));
+        // Choosing an entry from there zooms the active window.
+        main.CB_Zoom->setCurrentIndex(2);
+        main.CB_ZoomChange();
+        QCOMPARE(qobject_cast<TDrawSheet *>(near->widget())->Sheet->Zoom(), 80);
+        main.MdiArea()->setActiveSubWindow(far);
+        QCOMPARE(main.CB_Zoom->currentText(), QStringLiteral("40%"));
+        main.MdiArea()->setActiveSubWindow(near);
+        QCOMPARE(main.CB_Zoom->currentText(), QStringLiteral("80%"));
+    }
+
     void fitToScreenPlacesChildrenRightOfTheNavigator()
     {
         TQivMain main;
