@@ -41,6 +41,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -656,7 +657,31 @@ void TQivMain::Tile()
 
 void TQivMain::Cascade()
 {
-    m_mdi->cascadeSubWindows();
+    // The area's own cascade shrinks every window to its smallest size. Here each window keeps
+    // three quarters of the area, one title bar lower and to the right of the one behind it,
+    // starting again at the corner where the next step would run past the area.
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *child : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
+        if (child->isVisible() && !child->isMinimized())
+            windows << child;
+    }
+    if (windows.isEmpty())
+        return;
+    const QSize area = m_mdi->viewport()->size();
+    const int step = std::max(16,
+        windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first())
+            + 4);
+    const QSize size((area * 3) / 4);
+    const int room = std::min(area.width() - size.width(), area.height() - size.height());
+    const int places = std::max(1, room / step + 1);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow *child = windows[i];
+        if (child->isMaximized())
+            child->showNormal();
+        const int offset = static_cast<int>(i % places) * step;
+        child->setGeometry(QRect(QPoint(offset, offset), size.expandedTo(child->minimumSize())));
+        child->raise();
+    }
 }
 
 void TQivMain::Print()

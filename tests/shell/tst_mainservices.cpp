@@ -127,6 +127,38 @@ private slots:
         QCOMPARE(main.CB_Zoom->currentText(), QStringLiteral("80%"));
     }
 
+    void cascadeKeepsWindowsLargeEnoughToWorkIn()
+    {
+        TQivMain main;
+        main.resize(1000, 700);
+        main.CreateProgramWindows();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QList<QMdiSubWindow *> children { main.MdiArea()->subWindowList().first() };
+        for (int i = 0; i < 12; ++i) {
+            TSheetItem *sheet = main.Project()->NewSheet(DefaultSheet);
+            children << qobject_cast<QMdiSubWindow *>(
+                main.OpenSheetWindow(main.Navigator(), main.Project(), sheet));
+        }
+        children[3]->showMaximized();
+        QMdiSubWindow *active = children[5];
+        main.MdiArea()->setActiveSubWindow(active);
+        main.Cascade();
+        const QRect area(QPoint(0, 0), main.MdiArea()->viewport()->size());
+        QSet<QPoint> corners;
+        for (QMdiSubWindow *child : children) {
+            QVERIFY(!child->isMaximized());
+            QVERIFY2(child->width() >= area.width() / 2 && child->height() >= area.height() / 2,
+                qPrintable(QStringLiteral("%1 x %2").arg(child->width()).arg(child->height())));
+            QVERIFY(area.contains(child->geometry()));
+            corners << child->pos();
+        }
+        QVERIFY(corners.size() > 3); // stepped, not piled up
+        // The window that was active is on top and stays active.
+        QCOMPARE(main.MdiArea()->activeSubWindow(), active);
+        QCOMPARE(main.MdiArea()->subWindowList(QMdiArea::StackingOrder).last(), active);
+    }
+
     void fitToScreenPlacesChildrenRightOfTheNavigator()
     {
         TQivMain main;
