@@ -1212,6 +1212,7 @@ void TQivMain::NotesOnNewSheet()
                 = DialogService::instance().inputBox(this, QStringLiteral("New sheet name?"),
                     QStringLiteral("Prompt"), QStringLiteral("New sheet"));
             sheet->SetCaption(CodePage::fromQString(name));
+            SyncSheetWindows(); // the open window's caption shows the new name at once
         }
     }
     SaveProject(fromPath(m_project->FileName));

@@ -3,6 +3,7 @@
 #include "model/NoteItem.h"
 #include "model/RelationItem.h"
 #include "model/SheetItem.h"
+#include "navigator/Navigator.h"
 #include "platform/DialogService.h"
 #include "platform/Settings.h"
 #include "platform/ShellService.h"
@@ -340,6 +341,31 @@ private slots:
             main.TB_SaveClick(); // renamed: no more questions
             QVERIFY(m_dialogs.shown().empty());
         }
+    }
+
+    void namesFollowSaveAsAndTheRename()
+    {
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenLastProject();
+        TContainer &project = *main.Project();
+        TSheetItem *sheet = project.NewSheet(DefaultSheet);
+        QVERIFY(project.PutNoteOnSheet(project.NewNote(DefaultNote), sheet));
+        main.Navigator()->SetProject(&project);
+        QWidget *window = main.OpenSheetWindow(main.Navigator(), &project, sheet);
+        QCOMPARE(main.Navigator()->Tree->RootNode->text(0), QStringLiteral("Noname.brx"));
+
+        const QString target = m_dir->filePath(QStringLiteral("Renamed.brx"));
+        m_dialogs.reply(target);
+        m_dialogs.answer(Answer::Yes);
+        m_dialogs.reply(QStringLiteral("Garden"));
+        main.TB_SaveClick();
+        QCOMPARE(main.Navigator()->Tree->RootNode->text(0), QStringLiteral("Renamed.brx"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Worksheet - Garden (80%)"));
+
+        m_dialogs.reply(m_dir->filePath(QStringLiteral("Copy été.brx")));
+        main.MI_FileSaveAsClick();
+        QCOMPARE(main.Navigator()->Tree->RootNode->text(0), QStringLiteral("Copy été.brx"));
     }
 
     void ctrlSSavesAlthoughSheetsSearchShowsIt()
