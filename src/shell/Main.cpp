@@ -1042,6 +1042,11 @@ bool TQivMain::AskSaveAsName()
     request.defaultExtension = QStringLiteral("qiv");
     request.initialFolder = current.absolutePath();
     request.fileName = current.fileName();
+    // The filter of the project's own kind is chosen at first; the extension follows the filter.
+    request.selectedFilter
+        = current.suffix().compare(QLatin1String("qiv"), Qt::CaseInsensitive) == 0
+        ? QStringLiteral("Qiv")
+        : QStringLiteral("Brix");
     request.askBeforeOverwriting = true;
     const std::optional<QString> chosen = DialogService::instance().saveFile(this, request);
     if (chosen && !chosen->isEmpty()) {

@@ -290,6 +290,40 @@ private slots:
         QVERIFY(!main.Project()->IsModified());
     }
 
+    void saveAsExtensionFollowsTheChosenFilter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("Brix") << "Copy"
+                              << "Brix"
+                              << "Copy.brx";
+        QTest::newRow("Qiv") << "Copy"
+                             << "Qiv"
+                             << "Copy.qiv";
+        QTest::newRow("typed extension kept") << "Copy.brx"
+                                              << "Qiv"
+                                              << "Copy.brx";
+        QTest::newRow("filter left as offered") << "Copy"
+                                                << ""
+                                                << "Copy.brx";
+    }
+    void saveAsExtensionFollowsTheChosenFilter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QFETCH(QString, saved);
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenLastProject();
+        m_dialogs.fileReply(m_dir->filePath(typed), filter);
+        main.MI_FileSaveAsClick();
+        QCOMPARE(m_dialogs.shown().at(0).file.selectedFilter, QStringLiteral("Brix"));
+        QCOMPARE(fileName(main), m_dir->filePath(saved));
+        QVERIFY(QFileInfo::exists(m_dir->filePath(saved)));
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - ") + saved);
+    }
+
     void renameCheck_data()
     {
         QTest::addColumn<QList<int>>("answers"); // the message answer, then 1 for a confirmed input
