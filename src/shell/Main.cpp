@@ -41,6 +41,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -844,9 +845,28 @@ void TQivMain::StoreSettings()
 
 // --- project commands ------------------------------------------------------------------------
 
+QString TQivMain::NewProjectFolder()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return QDir(documents).filePath(QStringLiteral("My Brix files"));
+}
+
+QString TQivMain::ProjectFolder() const
+{
+    const QString folder = QFileInfo(fromPath(m_project->FileName)).absolutePath();
+    // The documents folder of new projects is made when it is first needed.
+    if (folder == NewProjectFolder())
+        QDir().mkpath(folder);
+    return folder;
+}
+
 void TQivMain::ReplaceProject()
 {
     m_project = std::make_unique<TContainer>();
+    // Never the folder the program happened to start in: automatic saves land there too.
+    m_project->FileName = toPath(QDir(NewProjectFolder()).filePath(NonameFile));
     m_project->Observer = this;
     m_project->Messages = this;
 }
@@ -898,7 +918,6 @@ void TQivMain::OpenLastProject()
     if (!m_startProject.isEmpty() || (!path.isEmpty() && QFileInfo(path).isFile())) {
         OpenProject(QFileInfo(path).absoluteFilePath());
     } else {
-        m_project->FileName = toPath(QDir::current().filePath(NonameFile));
         AddDefaultRelationTypes();
         SetTitle(fileNamePart(fromPath(m_project->FileName)));
     }
@@ -934,7 +953,7 @@ void TQivMain::OpenProject(const QString &path)
 void TQivMain::NewProject()
 {
     ReplaceProject();
-    SetTitle(fromPath(m_project->FileName));
+    SetTitle(fileNamePart(fromPath(m_project->FileName)));
     for (TNavForm *navigator : Navigators())
         navigator->SetProject(m_project.get());
     SyncSheetWindows();
@@ -945,6 +964,8 @@ bool TQivMain::SaveProject(const QString &path)
 {
     CommandScope command(this);
     const QString file = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo(file).absolutePath() == NewProjectFolder())
+        QDir().mkpath(NewProjectFolder());
     auto progress = std::make_unique<TSaveLoadFrm>(this);
     progress->SetText(QStringLiteral("Saving data..."));
     progress->move(x() + width() - 150, y() + height() - 80);
@@ -1007,7 +1028,7 @@ void TQivMain::SaveBackup(const QString &path)
 void TQivMain::WriteLastProject()
 {
     if (m_project->FileName.empty())
-        m_project->FileName = toPath(QDir::current().filePath(NonameFile));
+        m_project->FileName = toPath(QDir(NewProjectFolder()).filePath(NonameFile));
     Settings settings;
     settings.writeString(
         QStringLiteral("LastProject"), QFileInfo(fromPath(m_project->FileName)).absoluteFilePath());
@@ -1040,7 +1061,7 @@ bool TQivMain::AskSaveAsName()
     DialogService::FileRequest request;
     request.filter = QStringLiteral("Brix|*.brx|Qiv|*.qiv");
     request.defaultExtension = QStringLiteral("qiv");
-    request.initialFolder = current.absolutePath();
+    request.initialFolder = ProjectFolder();
     request.fileName = current.fileName();
     // The filter of the project's own kind is chosen at first; the extension follows the filter.
     request.selectedFilter
@@ -1155,7 +1176,7 @@ void TQivMain::TB_OpenClick()
     DialogService::FileRequest request;
     request.filter = QStringLiteral("brix|*.brx|qiv|*.qiv");
     request.defaultExtension = QStringLiteral("qiv");
-    request.initialFolder = QDir::currentPath();
+    request.initialFolder = ProjectFolder();
     if (ConfirmClose()) {
         const std::optional<QString> chosen = DialogService::instance().openFile(this, request);
         if (chosen && !chosen->isEmpty()) {
@@ -1238,7 +1259,7 @@ void TQivMain::tbImportClick()
         DialogService::FileRequest request;
         request.filter = QStringLiteral("brix|*.brx|qiv|*.qiv");
         request.defaultExtension = QStringLiteral("qiv");
-        request.initialFolder = m_importFolder;
+        request.initialFolder = m_importFolder.isEmpty() ? ProjectFolder() : m_importFolder;
         request.fileName = m_importFileName;
         const std::optional<QString> chosen = DialogService::instance().openFile(this, request);
         if (chosen && !chosen->isEmpty()) {

@@ -80,6 +80,8 @@ public:
     void CommitNavigatorPage() override;
     void FitToScreen() override;
     QString ReadLastProject() const;
+    /** Where projects that were never saved live: "My Brix files" in the documents folder. */
+    static QString NewProjectFolder();
     QMdiArea *MdiArea() const { return m_mdi; }
     QList<TNavForm *> Navigators() const;
     QList<TDrawSheet *> SheetWindows() const;
@@ -203,6 +205,8 @@ private:
     void PlaceNavigator();
     void ReplaceProject();
     void SetTitle(const QString &fileName);
+    /** Where the open and save choosers start: the open project's folder. */
+    QString ProjectFolder() const;
     void CopyPictures(const QString &folder);
     static void ApplyInterval(QTimer *timer, int32_t &current, int32_t milliseconds);
 

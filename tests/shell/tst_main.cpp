@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -72,10 +73,20 @@ class TestMain : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { quietOffscreenPlatform(); }
+    void initTestCase()
+    {
+        quietOffscreenPlatform();
+        // The documents folder is the home folder's: each test gets a home of its own.
+        QStandardPaths::setTestModeEnabled(true);
+        m_previousHome = qgetenv("HOME");
+    }
+    void cleanupTestCase() { qputenv("HOME", m_previousHome); }
     void init()
     {
         m_dir.emplace();
+        qputenv("HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("home"))));
+        m_documents = TQivMain::NewProjectFolder();
+        QVERIFY(m_documents.startsWith(m_dir->path()));
         m_previousDir = QDir::currentPath();
         QDir::setCurrent(m_dir->path());
         Settings::setFileName(m_dir->filePath(QStringLiteral("config/Orrel/Brix.ini")));
@@ -100,7 +111,7 @@ private slots:
         TQivMain main;
         main.CreateProgramWindows();
         startUp(main);
-        const QString expected = QDir(m_dir->path()).filePath(QStringLiteral("Noname.brx"));
+        const QString expected = QDir(m_documents).filePath(QStringLiteral("Noname.brx"));
         QCOMPARE(fileName(main), expected);
         QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
         QCOMPARE(main.Project()->RelationCount(), 3);
@@ -217,12 +228,13 @@ private slots:
         m_dialogs.clear();
         m_dialogs.answer(answer);
         QCOMPARE(main.ConfirmClose(), closes);
-        const QString project = m_dir->filePath(QStringLiteral("Noname.brx"));
+        const QString project = QDir(m_documents).filePath(QStringLiteral("Noname.brx"));
         QCOMPARE(m_dialogs.messages(),
             QStringList { project + QStringLiteral(" is modified. Save before closing?") });
         QCOMPARE(m_dialogs.shown().at(0).icon, DialogService::Icon::Confirmation);
         QCOMPARE(m_dialogs.shown().at(0).buttons, DialogService::Buttons::YesNoCancel);
-        QCOMPARE(QFileInfo::exists(m_dir->filePath(QStringLiteral("Noname_Rel.dat"))), saved);
+        QCOMPARE(
+            QFileInfo::exists(QDir(m_documents).filePath(QStringLiteral("Noname_Rel.dat"))), saved);
         QCOMPARE(QFileInfo::exists(project), saved);
         if (saved) {
             QCOMPARE(iniValue(project, QStringLiteral("Brix/Version")), QStringLiteral("7.0"));
@@ -265,6 +277,43 @@ private slots:
         QCOMPARE(Settings().readInteger(QStringLiteral("FontMaat")), 9);
     }
 
+    void newProjectsLiveInTheDocumentsFolder()
+    {
+        // Started from some folder, as from a source tree.
+        QDir().mkpath(m_dir->filePath(QStringLiteral("src")));
+        QDir::setCurrent(m_dir->filePath(QStringLiteral("src")));
+        const QString other
+            = copySample(m_dir->filePath(QStringLiteral("elsewhere")), QStringLiteral("Other"));
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenLastProject();
+        main.trAutoSaveTimer();
+        QVERIFY(QFileInfo::exists(QDir(m_documents).filePath(QStringLiteral("Noname_Not.dat"))));
+        QVERIFY(QDir(m_dir->filePath(QStringLiteral("src"))).isEmpty());
+
+        // The choosers start in the open project's folder.
+        m_dialogs.reply(other);
+        main.TB_OpenClick();
+        QCOMPARE(m_dialogs.shown().back().file.initialFolder, m_documents);
+        m_dialogs.cancel();
+        main.MI_FileSaveAsClick();
+        QCOMPARE(m_dialogs.shown().back().file.initialFolder, QFileInfo(other).absolutePath());
+        m_dialogs.cancel();
+        main.tbImportClick();
+        QCOMPARE(m_dialogs.shown().back().file.initialFolder, QFileInfo(other).absolutePath());
+        m_dialogs.cancel();
+        main.TB_OpenClick();
+        QCOMPARE(m_dialogs.shown().back().file.initialFolder, QFileInfo(other).absolutePath());
+
+        // A new project goes back to the documents folder, and so does its chooser.
+        m_dialogs.answer(Answer::Yes);
+        main.TB_NewClick();
+        QCOMPARE(fileName(main), QDir(m_documents).filePath(QStringLiteral("Noname.brx")));
+        m_dialogs.cancel();
+        main.TB_SaveClick();
+        QCOMPARE(m_dialogs.shown().back().file.initialFolder, m_documents);
+    }
+
     void saveOfNonameAsksForAName()
     {
         TQivMain main;
@@ -277,8 +326,9 @@ private slots:
         QCOMPARE(request.filter, QStringLiteral("Brix|*.brx|Qiv|*.qiv"));
         QCOMPARE(request.defaultExtension, QStringLiteral("qiv"));
         QCOMPARE(request.fileName, QStringLiteral("Noname.brx"));
-        QCOMPARE(request.initialFolder, m_dir->path());
-        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("Noname.brx"))));
+        QCOMPARE(request.initialFolder, m_documents);
+        QVERIFY(QFileInfo(m_documents).isDir()); // made for the chooser to start in
+        QVERIFY(!QFileInfo::exists(QDir(m_documents).filePath(QStringLiteral("Noname.brx"))));
         QVERIFY(main.Project()->IsModified());
 
         const QString target = m_dir->filePath(QStringLiteral("Ideas.brx"));
@@ -443,7 +493,7 @@ private slots:
         m_dialogs.cancel();
         main.TB_OpenClick();
         QCOMPARE(m_dialogs.shown()[0].file.filter, QStringLiteral("brix|*.brx|qiv|*.qiv"));
-        QCOMPARE(m_dialogs.shown()[0].file.initialFolder, QDir::currentPath());
+        QCOMPARE(m_dialogs.shown()[0].file.initialFolder, m_documents);
         QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
 
         m_dialogs.reply(bad);
@@ -547,10 +597,10 @@ private slots:
         QCOMPARE(main.AutoSaveInterval(), 60000);
         QCOMPARE(main.BackupInterval(), 6 * 3600000 + 30 * 60000);
 
-        // A tick saves under the current name, even "Noname.brx" in the current directory.
+        // A tick saves under the current name, even "Noname.brx" in the documents folder.
         main.OpenLastProject();
         main.trAutoSaveTimer();
-        QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("Noname_Rel.dat"))));
+        QVERIFY(QFileInfo::exists(QDir(m_documents).filePath(QStringLiteral("Noname_Rel.dat"))));
         QVERIFY(!main.Project()->IsModified());
 
         // The backup tick writes to the settings window's backup file.
@@ -605,7 +655,7 @@ private slots:
         QCOMPARE(m_dialogs.messages().last(),
             QStringLiteral("Are you sure you want to start a new project ?"));
         QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
-        QCOMPARE(fileName(main), QStringLiteral("Noname.brx"));
+        QCOMPARE(fileName(main), QDir(m_documents).filePath(QStringLiteral("Noname.brx")));
         QCOMPARE(main.Project()->RelationCount(), 3);
         QCOMPARE(main.Project()->SheetCount(), 0);
     }
@@ -650,6 +700,8 @@ private:
     }
 
     std::optional<QTemporaryDir> m_dir;
+    QString m_documents;
+    QByteArray m_previousHome;
     QString m_previousDir;
     ScriptedDialogService m_dialogs;
     RecordingShellService m_shell;
