@@ -1144,6 +1144,11 @@ void TQivMain::SetBackupInterval(int32_t milliseconds)
     ApplyInterval(trAutoSaveBackup, m_backupInterval, milliseconds);
 }
 
+QString TQivMain::ProjectFileName() const
+{
+    return QFileInfo(fromPath(m_project->FileName)).absoluteFilePath();
+}
+
 void TQivMain::trAutoSaveTimer()
 {
     if (m_commandDepth > 0)

@@ -119,6 +119,7 @@ public:
     // ---- auto-save timers --------------------------------------------------------------------
     void SetAutoSaveInterval(int32_t milliseconds) override;
     void SetBackupInterval(int32_t milliseconds) override;
+    QString ProjectFileName() const override;
     int32_t AutoSaveInterval() const { return m_autoSaveInterval; }
     int32_t BackupInterval() const { return m_backupInterval; }
     QTimer *trAutoSave;

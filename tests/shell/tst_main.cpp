@@ -603,11 +603,66 @@ private slots:
         QVERIFY(QFileInfo::exists(QDir(m_documents).filePath(QStringLiteral("Noname_Rel.dat"))));
         QVERIFY(!main.Project()->IsModified());
 
-        // The backup tick writes to the settings window's backup file.
+        // The backup tick writes to the backup file chosen in the settings window.
         const QString backup = m_dir->filePath(QStringLiteral("Backup.brx"));
-        main.AutoSaveForm()->edLocateBackupWorkFiles->setText(backup);
+        m_dialogs.reply(backup);
+        main.AutoSaveForm()->btnLocateBackupWorkfilesClick();
         main.trAutoSaveBackupTimer();
         QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("Backup_Rel.dat"))));
+    }
+
+    void backupsFollowTheOpenProject()
+    {
+        const QString first
+            = copySample(m_dir->filePath(QStringLiteral("first")), QStringLiteral("First"));
+        const QString second
+            = copySample(m_dir->filePath(QStringLiteral("second")), QStringLiteral("Second"));
+        auto read = [](const QString &file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        TQivMain main;
+        main.CreateProgramWindows();
+        auto open = [&](const QString &path) {
+            m_dialogs.reply(path);
+            main.TB_OpenClick();
+        };
+        main.OpenLastProject();
+        main.Project()->SetModified(false);
+        open(first);
+        main.AutoSaveForm()->btnSetAutoSaveClick(); // no backup file chosen
+        open(second);
+        main.ApplyAutoSaveSettings(); // as on the next activation
+        main.Project()->NewNote(DefaultNote);
+        main.trAutoSaveBackupTimer();
+        main.trAutoSaveTimer();
+        // Both timers wrote the second project to its own files; the first is as it was.
+        QCOMPARE(iniValue(first, QStringLiteral("Brix/Version")), QStringLiteral("7.0"));
+        QCOMPARE(read(m_dir->filePath(QStringLiteral("first/First_Not.dat"))),
+            read(QStringLiteral(BRIX_FIXTURES "/data/Sample_Not.dat")));
+        QVERIFY(read(m_dir->filePath(QStringLiteral("second/Second_Not.dat")))
+            != read(QStringLiteral(BRIX_FIXTURES "/data/Sample_Not.dat")));
+
+        // A chosen backup file is the first project's: the second's backup goes beside it.
+        const QString chosen = m_dir->filePath(QStringLiteral("safe/Safe.brx"));
+        QDir().mkpath(QFileInfo(chosen).absolutePath());
+        open(first);
+        m_dialogs.reply(chosen);
+        main.AutoSaveForm()->btnLocateBackupWorkfilesClick();
+        main.AutoSaveForm()->btnSetAutoSaveClick();
+        main.trAutoSaveBackupTimer();
+        const QByteArray firstBackup = read(m_dir->filePath(QStringLiteral("safe/Safe_Not.dat")));
+        QVERIFY(!firstBackup.isEmpty());
+        open(second);
+        main.ApplyAutoSaveSettings();
+        main.trAutoSaveBackupTimer();
+        QCOMPARE(read(m_dir->filePath(QStringLiteral("safe/Safe_Not.dat"))), firstBackup);
+        QCOMPARE(read(m_dir->filePath(QStringLiteral("safe/Second_Not.dat"))),
+            read(m_dir->filePath(QStringLiteral("second/Second_Not.dat"))));
+        QCOMPARE(iniValue(m_dir->filePath(QStringLiteral("safe/Second.brx")),
+                     QStringLiteral("Brix/Version")),
+            QStringLiteral("1.0"));
+        QCOMPARE(fileName(main), second);
     }
 
     void importAddsToTheOpenProject()
