@@ -7,6 +7,7 @@
 #include "navigator/Navigator.h"
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
+#include "platform/Fonts.h"
 #include "platform/Help.h"
 #include "platform/NavIcons.h"
 #include "platform/Settings.h"
@@ -136,6 +137,8 @@ TQivMain::TQivMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("QivMain"));
     setProperty("helpPage", QStringLiteral("html/mainwindow.htm"));
+    // Before any window names a Windows face.
+    Fonts::InstallSubstitutes();
     ReplaceProject();
     SetTitle(NonameFile);
 
@@ -401,7 +404,8 @@ void TQivMain::CreateToolBars()
     cmbFont->setEditable(true);
     cmbFont->addItems(QFontDatabase::families());
     cmbFont->setMaxVisibleItems(20);
-    cmbFont->setEditText(QStringLiteral("MS Sans Serif"));
+    // The face new notes get, as it is really drawn: "MS Sans Serif" is not installed here.
+    cmbFont->setEditText(Fonts::NoteFace(Settings().readString(QStringLiteral("FontNaam"))));
     cmbFont->setToolTip(QStringLiteral("Default new Note font"));
     cmbFont->setMinimumContentsLength(14);
     cmbFontSize = new QComboBox(ViewBar);
@@ -700,7 +704,9 @@ void TQivMain::NewSheet()
 
 void TQivMain::FontBoxChange()
 {
-    DefaultNoteFontName = cmbFont->currentText();
+    // The name typed or chosen may be a face that is not installed: the one drawn counts.
+    DefaultNoteFontName = Fonts::UsedFamily(cmbFont->currentText().trimmed());
+    cmbFont->setEditText(DefaultNoteFontName);
     const QString sizeText = cmbFontSize->currentText();
     bool ok = false;
     const int size = sizeText.trimmed().toInt(&ok);

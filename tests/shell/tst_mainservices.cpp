@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFont>
+#include <QFontInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -261,6 +263,58 @@ private slots:
         QCOMPARE(m_dialogs.messages(),
             QStringList { QStringLiteral("'x' is not a valid integer value") });
         TQivMain::DefaultNoteFontName.clear();
+    }
+
+    void fontBoxShowsTheFaceReallyUsed_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("Arial") << "Arial"
+                               << "Liberation Sans";
+        QTest::newRow("Times New Roman") << "Times New Roman"
+                                         << "Liberation Serif";
+        QTest::newRow("Courier New") << "Courier New"
+                                     << "Liberation Mono";
+        QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                       << "Liberation Sans";
+        QTest::newRow("installed") << "DejaVu Serif"
+                                   << "DejaVu Serif";
+    }
+    void fontBoxShowsTheFaceReallyUsed()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, used);
+        TQivMain main;
+        TQivMain::DefaultNoteFontName.clear();
+        // Nothing stored: the windows' own face, as drawn.
+        QCOMPARE(main.cmbFont->currentText(), QStringLiteral("Liberation Sans"));
+        main.cmbFont->setEditText(typed);
+        main.FontBoxChange();
+        QCOMPARE(main.cmbFont->currentText(), used);
+        QCOMPARE(TQivMain::DefaultNoteFontName, used);
+        // Text in the face a project names is drawn in the face the box shows.
+        QCOMPARE(QFontInfo(QFont(typed)).family(), used);
+        TQivMain::DefaultNoteFontName.clear();
+    }
+
+    void storedNoteFontIsShownAsUsed_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Windows face") << "Times New Roman"
+                                      << "Liberation Serif";
+        QTest::newRow("not installed") << "No Such Face"
+                                       << "Liberation Sans";
+        QTest::newRow("installed") << "DejaVu Sans Mono"
+                                   << "DejaVu Sans Mono";
+    }
+    void storedNoteFontIsShownAsUsed()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Settings().writeString(QStringLiteral("FontNaam"), stored);
+        TQivMain main;
+        QCOMPARE(main.cmbFont->currentText(), shown);
     }
 
 private:
