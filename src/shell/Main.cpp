@@ -405,7 +405,7 @@ void TQivMain::CreateToolBars()
     cmbFont->addItems(QFontDatabase::families());
     cmbFont->setMaxVisibleItems(20);
     // The face new notes get, as it is really drawn: "MS Sans Serif" is not installed here.
-    cmbFont->setEditText(Fonts::NoteFace(Settings().readString(QStringLiteral("FontNaam"))));
+    cmbFont->setEditText(NewNoteFontName());
     cmbFont->setToolTip(QStringLiteral("Default new Note font"));
     cmbFont->setMinimumContentsLength(14);
     cmbFontSize = new QComboBox(ViewBar);
@@ -700,6 +700,13 @@ void TQivMain::NewSheet()
     const QList<TNavForm *> navigators = Navigators();
     if (!navigators.isEmpty())
         navigators.first()->TB_NewSheetClick();
+}
+
+QString TQivMain::NewNoteFontName()
+{
+    if (!DefaultNoteFontName.isEmpty())
+        return Fonts::UsedFamily(DefaultNoteFontName);
+    return Fonts::NoteFace(Settings().readString(QStringLiteral("FontNaam")));
 }
 
 void TQivMain::FontBoxChange()

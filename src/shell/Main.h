@@ -111,6 +111,11 @@ public:
     /** The default font of new notes' text; process-wide, set by the two font boxes. */
     static QString DefaultNoteFontName;
     static int DefaultNoteFontSize;
+    /**
+     * The face of new notes' text: the font box's choice, else the stored "FontNaam" when it is
+     * available here, else a real default; always the face really drawn.
+     */
+    static QString NewNoteFontName();
 
     // ---- the model's messages ----------------------------------------------------------------
     void ShowMessage(const std::string &text) override;

@@ -313,8 +313,10 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, shown);
         Settings().writeString(QStringLiteral("FontNaam"), stored);
+        TQivMain::DefaultNoteFontName.clear();
         TQivMain main;
         QCOMPARE(main.cmbFont->currentText(), shown);
+        QCOMPARE(TQivMain::NewNoteFontName(), shown); // what a new note's text gets
     }
 
 private:
