@@ -177,8 +177,7 @@ void TfrmAutoSave::BackupFileChosen()
 void TfrmAutoSave::FillDefaults()
 {
     const QString project = OpenProject();
-    if (edLocateWorkFiles->text().isEmpty())
-        edLocateWorkFiles->setText(project);
+    edLocateWorkFiles->setText(project);
     // Not filled in: a default written here would be stored as a choice and outlive the project.
     edLocateBackupWorkFiles->setPlaceholderText(project);
     for (QLineEdit *field : { edWorkFileAutoSaveHours, edWorkFileAutoSaveMinutes,

@@ -40,8 +40,9 @@ public:
     explicit TfrmAutoSave(TAutoSaveTimers *timers, QWidget *parent = nullptr);
 
     /**
-     * Each empty field: the project file := the open project, the time fields := "0". An empty
-     * backup file field stays empty: the backups then follow the open project.
+     * The project file := the open project (it is shown for information and always follows it);
+     * each empty time field := "0". An empty backup file field stays empty: the backups then
+     * follow the open project.
      */
     void FillDefaults();
     /**
@@ -61,8 +62,6 @@ public:
      * project's backup never overwrites another's.
      */
     QString BackupFileName() const;
-    /** The project that was open when the backup file was chosen; empty when unknown. */
-    QString BackupChosenFor() const { return m_backupChosenFor; }
 
     QLineEdit *edLocateWorkFiles;
     QLineEdit *edWorkFileAutoSaveHours;
@@ -91,5 +90,5 @@ private:
 
     TAutoSaveTimers *m_timers;
     QString m_chosenBackupFile; // what the chooser returned last; kept over a cancel
-    QString m_backupChosenFor;
+    QString m_backupChosenFor; // the project open when the backup file was chosen, or empty
 };

@@ -633,6 +633,7 @@ private slots:
         main.AutoSaveForm()->btnSetAutoSaveClick(); // no backup file chosen
         open(second);
         main.ApplyAutoSaveSettings(); // as on the next activation
+        QCOMPARE(main.AutoSaveForm()->edLocateWorkFiles->text(), second);
         main.Project()->NewNote(DefaultNote);
         main.trAutoSaveBackupTimer();
         main.trAutoSaveTimer();
