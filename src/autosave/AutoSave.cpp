@@ -4,6 +4,7 @@
 #include "platform/Help.h"
 #include "platform/Settings.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -23,6 +24,7 @@ const QString kWorkFiles = QStringLiteral("LocateWorkFiles");
 const QString kWorkHours = QStringLiteral("WorkFileAutoSaveHours");
 const QString kWorkMinutes = QStringLiteral("WorkFileAutoSaveMinutes");
 const QString kBackupFile = QStringLiteral("LocateBackupWorkFiles");
+const QString kBackupProject = QStringLiteral("LocateBackupWorkFilesProject");
 const QString kBackupHours = QStringLiteral("BackupWorkFileAutoSaveHours");
 const QString kBackupMinutes = QStringLiteral("BackupWorkFileAutoSaveMinutes");
 
@@ -149,6 +151,8 @@ TfrmAutoSave::TfrmAutoSave(TAutoSaveTimers *timers, QWidget *parent)
 
     connect(btnLocateBackupWorkfiles, &QPushButton::clicked, this,
         &TfrmAutoSave::btnLocateBackupWorkfilesClick);
+    // A backup file typed in is chosen as much as one picked in the chooser.
+    connect(edLocateBackupWorkFiles, &QLineEdit::textEdited, this, &TfrmAutoSave::BackupFileChosen);
     connect(btnSetAutoSave, &QPushButton::clicked, this, &TfrmAutoSave::btnSetAutoSaveClick);
     connect(bnAutoSaveFinish, &QPushButton::clicked, this, &QDialog::close);
     connect(btnHelp, &QPushButton::clicked, this, &TfrmAutoSave::btnHelpClick);
@@ -159,13 +163,23 @@ QString TfrmAutoSave::LastProject()
     return Settings().readString(QStringLiteral("LastProject"));
 }
 
+QString TfrmAutoSave::OpenProject() const
+{
+    const QString open = m_timers ? m_timers->ProjectFileName() : QString();
+    return open.isEmpty() ? LastProject() : open;
+}
+
+void TfrmAutoSave::BackupFileChosen()
+{
+    m_backupChosenFor = OpenProject();
+}
+
 void TfrmAutoSave::FillDefaults()
 {
-    const QString last = LastProject();
-    if (edLocateWorkFiles->text().isEmpty())
-        edLocateWorkFiles->setText(last);
-    if (edLocateBackupWorkFiles->text().isEmpty())
-        edLocateBackupWorkFiles->setText(last);
+    const QString project = OpenProject();
+    edLocateWorkFiles->setText(project);
+    // Not filled in: a default written here would be stored as a choice and outlive the project.
+    edLocateBackupWorkFiles->setPlaceholderText(project);
     for (QLineEdit *field : { edWorkFileAutoSaveHours, edWorkFileAutoSaveMinutes,
              edBackupWorkFileAutoSaveHours, edBackupWorkFileAutoSaveMinutes }) {
         if (field->text().isEmpty())
@@ -186,7 +200,17 @@ std::optional<int32_t> TfrmAutoSave::BackupInterval() const
 
 QString TfrmAutoSave::BackupFileName() const
 {
-    return edLocateBackupWorkFiles->text();
+    const QString project = OpenProject();
+    const QString chosen = edLocateBackupWorkFiles->text().trimmed();
+    if (chosen.isEmpty())
+        return project;
+    const QFileInfo projectFile(project);
+    const QFileInfo chosenFile(chosen);
+    if (project.isEmpty()
+        || projectFile.absoluteFilePath() == QFileInfo(m_backupChosenFor).absoluteFilePath()
+        || chosenFile.fileName() == projectFile.fileName())
+        return chosen;
+    return chosenFile.dir().filePath(projectFile.fileName());
 }
 
 bool TfrmAutoSave::ApplySettings()
@@ -205,6 +229,8 @@ bool TfrmAutoSave::ApplySettings()
     settings.writeString(kWorkHours, edWorkFileAutoSaveHours->text());
     settings.writeString(kWorkMinutes, edWorkFileAutoSaveMinutes->text());
     settings.writeString(kBackupFile, edLocateBackupWorkFiles->text());
+    settings.writeString(
+        kBackupProject, edLocateBackupWorkFiles->text().isEmpty() ? QString() : m_backupChosenFor);
     settings.writeString(kBackupHours, edBackupWorkFileAutoSaveHours->text());
     settings.writeString(kBackupMinutes, edBackupWorkFileAutoSaveMinutes->text());
     if (m_timers) {
@@ -228,6 +254,9 @@ void TfrmAutoSave::LoadStoredSettings()
         if (settings.exists(name))
             field->setText(settings.readString(name));
     }
+    // A backup file stored without its project (by an earlier version) belongs to no project.
+    if (settings.exists(kBackupFile))
+        m_backupChosenFor = settings.readString(kBackupProject);
 }
 
 void TfrmAutoSave::btnLocateBackupWorkfilesClick()
@@ -236,8 +265,13 @@ void TfrmAutoSave::btnLocateBackupWorkfilesClick()
     request.filter = QStringLiteral("brx|*.brx");
     request.defaultExtension = QStringLiteral("brx");
     request.fileName = m_chosenBackupFile;
-    if (const std::optional<QString> chosen = DialogService::instance().saveFile(this, request))
+    request.initialFolder
+        = QFileInfo(m_chosenBackupFile.isEmpty() ? OpenProject() : m_chosenBackupFile)
+              .absolutePath();
+    if (const std::optional<QString> chosen = DialogService::instance().saveFile(this, request)) {
         m_chosenBackupFile = *chosen;
+        BackupFileChosen();
+    }
     edLocateBackupWorkFiles->setText(m_chosenBackupFile);
 }
 
@@ -254,8 +288,10 @@ void TfrmAutoSave::btnHelpClick()
 
 bool TfrmAutoSave::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
-        edLocateWorkFiles->setText(LastProject());
+    if (event->type() == QEvent::WindowActivate) {
+        edLocateWorkFiles->setText(OpenProject());
+        edLocateBackupWorkFiles->setPlaceholderText(OpenProject());
+    }
     return QDialog::event(event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -15,6 +16,8 @@ public:
     virtual ~TAutoSaveTimers() = default;
     virtual void SetAutoSaveInterval(int32_t milliseconds) = 0;
     virtual void SetBackupInterval(int32_t milliseconds) = 0;
+    /** The open project's file; empty when the owner does not know one (the last project then). */
+    virtual QString ProjectFileName() const { return {}; }
 };
 
 /**
@@ -36,7 +39,11 @@ class TfrmAutoSave : public QDialog
 public:
     explicit TfrmAutoSave(TAutoSaveTimers *timers, QWidget *parent = nullptr);
 
-    /** Each empty field: the files := the last project, the time fields := "0". */
+    /**
+     * The project file := the open project (it is shown for information and always follows it);
+     * each empty time field := "0". An empty backup file field stays empty: the backups then
+     * follow the open project.
+     */
     void FillDefaults();
     /**
      * FillDefaults, store the six values, set both timer intervals. False (nothing stored, the
@@ -48,7 +55,12 @@ public:
 
     std::optional<int32_t> WorkFileInterval() const;
     std::optional<int32_t> BackupInterval() const;
-    /** Where the backup timer writes, read at each tick. */
+    /**
+     * Where the backup timer writes, read at each tick: the open project's own file when no
+     * backup file was chosen; the chosen file while the project it was chosen for is open; for
+     * any other project a file of that project's name in the chosen file's folder, so that one
+     * project's backup never overwrites another's.
+     */
     QString BackupFileName() const;
 
     QLineEdit *edLocateWorkFiles;
@@ -73,7 +85,10 @@ protected:
 
 private:
     static QString LastProject();
+    QString OpenProject() const;
+    void BackupFileChosen();
 
     TAutoSaveTimers *m_timers;
     QString m_chosenBackupFile; // what the chooser returned last; kept over a cancel
+    QString m_backupChosenFor; // the project open when the backup file was chosen, or empty
 };

@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/NavIcons.h"
 
+#include <QFile>
 #include <QTreeWidget>
 
 // ---- TNavTreeNode --------------------------------------------------------------------------
@@ -162,13 +163,23 @@ void TNavTree::DropRegistrations()
     }
 }
 
-void TNavTree::AddSkeleton()
+void TNavTree::UpdateRootName()
 {
+    if (!RootNode || !Project)
+        return;
     const std::string &fileName = Project->FileName;
     const size_t slash = fileName.find_last_of("/\\");
     const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    // A path holds the file system's bytes, not the project's code page.
+    const QString text = QFile::decodeName(QByteArray::fromStdString(name));
+    if (RootNode->text(0) != text)
+        RootNode->setText(0, text);
+}
+
+void TNavTree::AddSkeleton()
+{
     RootNode = new TNavTreeNode(this, TItemRef(Project), NavIcons::Project);
-    RootNode->setText(0, CodePage::toQString(name));
+    UpdateRootName();
     RootNode->setFlags(RootNode->flags() & ~Qt::ItemIsEditable);
     TreeView->addTopLevelItem(RootNode);
     AttachmentsNode

@@ -103,6 +103,8 @@ public:
      */
     void Rebuild();
     void AddSkeleton();
+    /** The root shows the file-name part of the project's file, which Save As changes. */
+    void UpdateRootName();
     void FillAll();
     void BuildSheets();
     void BuildNotes();

@@ -541,6 +541,7 @@ void TNavForm::SetProject(TContainer *project)
 
 void TNavForm::Refresh(TPoolItem *item, bool syncSheets)
 {
+    Tree->UpdateRootName();
     if (item && Project) {
         if (auto *sheet = dynamic_cast<TSheetItem *>(item))
             Tree->AddSheetNode(sheet);

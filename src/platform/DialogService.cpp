@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 namespace {
 
@@ -68,6 +69,49 @@ QString DialogService::withDefaultExtension(const QString &path, const QString &
         return path;
     return path + QLatin1Char('.') + ext;
 }
+
+QStringList DialogService::filterNames(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList names;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        names << parts[i];
+    return names;
+}
+
+QString DialogService::extensionFor(const FileRequest &request, const QString &filterName)
+{
+    const QStringList parts = request.filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i] != filterName)
+            continue;
+        static const QRegularExpression single(QStringLiteral("^\\*\\.([^.*?;\\s]+)$"));
+        const QRegularExpressionMatch match = single.match(parts[i + 1].trimmed());
+        return match.hasMatch() ? match.captured(1) : request.defaultExtension;
+    }
+    return request.defaultExtension;
+}
+
+std::optional<QString> DialogService::saveFile(QWidget *parent, const FileRequest &request)
+{
+    const std::optional<FileChoice> choice = chooseSaveFile(parent, request);
+    if (!choice)
+        return std::nullopt;
+    return choice->path;
+}
+
+namespace {
+
+/** The filter a save dialog starts with: the one asked for when it exists, else the first. */
+QString initialFilter(const DialogService::FileRequest &request)
+{
+    const QStringList names = DialogService::filterNames(request.filter);
+    if (names.contains(request.selectedFilter))
+        return request.selectedFilter;
+    return names.isEmpty() ? QString() : names.first();
+}
+
+} // namespace
 
 // --- QtDialogService -------------------------------------------------------------------------
 
@@ -139,19 +183,36 @@ std::optional<QString> QtDialogService::openFile(QWidget *parent, const FileRequ
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> QtDialogService::saveFile(QWidget *parent, const FileRequest &request)
+std::optional<DialogService::FileChoice> QtDialogService::chooseSaveFile(
+    QWidget *parent, const FileRequest &request)
 {
     QFileDialog dialog(parent, request.title, request.initialFolder, qtFilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(request.defaultExtension);
+    const QStringList names = filterNames(request.filter);
+    const QStringList qtNames = qtFilter(request.filter).split(QStringLiteral(";;"));
+    auto nameOf = [&](const QString &qtName) {
+        const qsizetype i = qtNames.indexOf(qtName);
+        return i >= 0 && i < names.size() ? names[i] : QString();
+    };
+    // The suffix follows the filter, so that the overwrite question asks about the real name.
+    const QString first = initialFilter(request);
+    if (const qsizetype i = names.indexOf(first); i >= 0 && i < qtNames.size())
+        dialog.selectNameFilter(qtNames[i]);
+    dialog.setDefaultSuffix(extensionFor(request, first));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString &qtName) {
+        dialog.setDefaultSuffix(extensionFor(request, nameOf(qtName)));
+    });
     if (!request.askBeforeOverwriting)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    const QString filter = nameOf(dialog.selectedNameFilter());
+    return FileChoice { withDefaultExtension(
+                            dialog.selectedFiles().constFirst(), extensionFor(request, filter)),
+        filter };
 }
 
 std::optional<QString> QtDialogService::folder(
@@ -190,22 +251,27 @@ bool QtDialogService::print(QWidget *parent, QPrinter &printer)
 
 void ScriptedDialogService::answer(Answer answer)
 {
-    m_queue.push_back({ answer, {}, {} });
+    m_queue.push_back({ answer, {}, {}, {} });
 }
 
 void ScriptedDialogService::reply(const QString &text)
 {
-    m_queue.push_back({ Answer::Ok, text, {} });
+    m_queue.push_back({ Answer::Ok, text, {}, {} });
+}
+
+void ScriptedDialogService::fileReply(const QString &path, const QString &filter)
+{
+    m_queue.push_back({ Answer::Ok, path, {}, filter });
 }
 
 void ScriptedDialogService::cancel()
 {
-    m_queue.push_back({ Answer::Cancel, {}, {} });
+    m_queue.push_back({ Answer::Cancel, {}, {}, {} });
 }
 
 void ScriptedDialogService::colorReply(const QColor &color)
 {
-    m_queue.push_back({ Answer::Ok, {}, color });
+    m_queue.push_back({ Answer::Ok, {}, color, {} });
 }
 
 QStringList ScriptedDialogService::messages() const
@@ -268,13 +334,15 @@ std::optional<QString> ScriptedDialogService::openFile(QWidget *, const FileRequ
     return textReply();
 }
 
-std::optional<QString> ScriptedDialogService::saveFile(QWidget *, const FileRequest &request)
+std::optional<DialogService::FileChoice> ScriptedDialogService::chooseSaveFile(
+    QWidget *, const FileRequest &request)
 {
     m_shown.push_back({ Kind::SaveFile, Icon::None, Buttons::Ok, request.title, {}, request });
-    const std::optional<QString> chosen = textReply();
-    if (!chosen)
+    const std::optional<Reply> reply = next();
+    if (!reply || reply->answer == Answer::Cancel || reply->answer == Answer::No)
         return std::nullopt;
-    return withDefaultExtension(*chosen, request.defaultExtension);
+    const QString filter = reply->filter.isEmpty() ? initialFilter(request) : reply->filter;
+    return FileChoice { withDefaultExtension(reply->text, extensionFor(request, filter)), filter };
 }
 
 std::optional<QString> ScriptedDialogService::folder(

@@ -45,10 +45,23 @@ public:
     {
         QString title;
         QString filter;
-        QString defaultExtension; // appended (with ".") when the chosen name has no extension
+        /**
+         * Appended (with ".") to a chosen name without extension when the chosen filter does not
+         * name one extension of its own; otherwise the filter's extension is appended.
+         */
+        QString defaultExtension;
         QString initialFolder;
         QString fileName;
+        QString selectedFilter; // the name of the filter chosen at first; empty: the first one
         bool askBeforeOverwriting = true; // save dialogs only
+    };
+
+    /** What a confirmed save dialog returns: the path and the name of the filter chosen. */
+    struct FileChoice
+    {
+        QString path;
+        QString filter;
+        bool operator==(const FileChoice &) const = default;
     };
 
     virtual ~DialogService() = default;
@@ -60,7 +73,11 @@ public:
         = 0;
     /** The chosen file, or none after a cancel. */
     virtual std::optional<QString> openFile(QWidget *parent, const FileRequest &request) = 0;
-    virtual std::optional<QString> saveFile(QWidget *parent, const FileRequest &request) = 0;
+    /** The chosen path, its extension following the chosen filter, and that filter. */
+    virtual std::optional<FileChoice> chooseSaveFile(QWidget *parent, const FileRequest &request)
+        = 0;
+    /** chooseSaveFile for callers that need only the path. */
+    std::optional<QString> saveFile(QWidget *parent, const FileRequest &request);
     virtual std::optional<QString> folder(
         QWidget *parent, const QString &title, const QString &initialFolder)
         = 0;
@@ -83,6 +100,13 @@ public:
     static QString qtFilter(const QString &filter);
     /** path with ".ext" appended when its file name has no extension and ext is not empty. */
     static QString withDefaultExtension(const QString &path, const QString &ext);
+    /** The names of the request's filters, in order ("Brix", "Qiv"). */
+    static QStringList filterNames(const QString &filter);
+    /**
+     * The extension a name typed without one gets under the named filter: the filter's own when
+     * its pattern is one "*.ext", else the request's default extension.
+     */
+    static QString extensionFor(const FileRequest &request, const QString &filterName);
 };
 
 /** The real dialogs: QMessageBox, QInputDialog, QFileDialog, QColorDialog, ... */
@@ -93,7 +117,7 @@ public:
     QString inputBox(QWidget *parent, const QString &title, const QString &prompt,
         const QString &preset) override;
     std::optional<QString> openFile(QWidget *parent, const FileRequest &request) override;
-    std::optional<QString> saveFile(QWidget *parent, const FileRequest &request) override;
+    std::optional<FileChoice> chooseSaveFile(QWidget *parent, const FileRequest &request) override;
     std::optional<QString> folder(
         QWidget *parent, const QString &title, const QString &initialFolder) override;
     std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
@@ -135,6 +159,8 @@ public:
     void answer(Answer answer);
     /** Queues a confirmed input box, file or folder dialog returning text. */
     void reply(const QString &text);
+    /** Queues a confirmed save dialog returning path with the named filter chosen. */
+    void fileReply(const QString &path, const QString &filter);
     /** Queues a cancel of the next dialog of any kind. */
     void cancel();
     void colorReply(const QColor &color);
@@ -150,7 +176,7 @@ public:
     QString inputBox(QWidget *parent, const QString &title, const QString &prompt,
         const QString &preset) override;
     std::optional<QString> openFile(QWidget *parent, const FileRequest &request) override;
-    std::optional<QString> saveFile(QWidget *parent, const FileRequest &request) override;
+    std::optional<FileChoice> chooseSaveFile(QWidget *parent, const FileRequest &request) override;
     std::optional<QString> folder(
         QWidget *parent, const QString &title, const QString &initialFolder) override;
     std::optional<QColor> color(QWidget *parent, const QColor &initial) override;
@@ -163,6 +189,7 @@ private:
         Answer answer;
         QString text;
         QColor color;
+        QString filter;
     };
     std::optional<Reply> next();
     std::optional<QString> textReply();

@@ -55,6 +55,8 @@ const std::initializer_list<Settings::Key> &Settings::keys()
         { "WorkFileAutoSaveHours", T::String, "1" },
         { "WorkFileAutoSaveMinutes", T::String, "0" },
         { "LocateBackupWorkFiles", T::String, "" },
+        // The project that was open when the backup file was chosen.
+        { "LocateBackupWorkFilesProject", T::String, "" },
         { "BackupWorkFileAutoSaveHours", T::String, "6" },
         { "BackupWorkFileAutoSaveMinutes", T::String, "0" },
     };

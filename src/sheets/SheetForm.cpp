@@ -377,9 +377,13 @@ int TDrawSheet::ZoomComboIndex(int32_t zoom)
 
 void TDrawSheet::SyncZoomCombo()
 {
+    if (!m_host)
+        return;
     const int index = ZoomComboIndex(Sheet->Zoom());
-    if (index >= 0 && m_host)
+    if (index >= 0)
         m_host->SelectZoomEntry(index);
+    else
+        m_host->ShowUnlistedZoom(Sheet->Zoom());
 }
 
 void TDrawSheet::ZoomIn()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <cstdint>
 
 class QObject;
 class TDrawSheet;
@@ -32,6 +33,8 @@ public:
      * 5). Called by a sheet window after it zoomed.
      */
     virtual void SelectZoomEntry(int index) = 0;
+    /** The zoom box has no entry for zoom (above 200 %): it shows the percentage itself. */
+    virtual void ShowUnlistedZoom(int32_t zoom) { Q_UNUSED(zoom); }
     /**
      * Whether a drag's source window is the navigator or a property window: notes dragged from
      * there are accepted even when they already have a position on the sheet.

@@ -8,6 +8,7 @@
 #include "navigator/Navigator.h"
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
+#include "platform/Fonts.h"
 #include "platform/Help.h"
 #include "platform/NavIcons.h"
 #include "platform/Settings.h"
@@ -42,6 +43,8 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QShortcut>
+#include <QStandardPaths>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -135,6 +138,8 @@ TQivMain::TQivMain(QWidget *parent)
 {
     setObjectName(QStringLiteral("QivMain"));
     setProperty("helpPage", QStringLiteral("html/mainwindow.htm"));
+    // Before any window names a Windows face.
+    Fonts::InstallSubstitutes();
     ReplaceProject();
     SetTitle(NonameFile);
 
@@ -148,7 +153,7 @@ TQivMain::TQivMain(QWidget *parent)
     CreateActions();
     CreateMenus();
     CreateToolBars();
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TQivMain::UpdateCommands);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TQivMain::ActiveChildChanged);
     m_mdi->viewport()->installEventFilter(this);
 
     adpMRU1 = new TadpMRU(this);
@@ -408,7 +413,8 @@ void TQivMain::CreateToolBars()
     cmbFont->setEditable(true);
     cmbFont->addItems(QFontDatabase::families());
     cmbFont->setMaxVisibleItems(20);
-    cmbFont->setEditText(QStringLiteral("MS Sans Serif"));
+    // The face new notes get, as it is really drawn: "MS Sans Serif" is not installed here.
+    cmbFont->setEditText(NewNoteFontName());
     cmbFont->setToolTip(QStringLiteral("Default new Note font"));
     cmbFont->setMinimumContentsLength(14);
     cmbFontSize = new QComboBox(ViewBar);
@@ -525,6 +531,20 @@ void TQivMain::SelectZoomEntry(int index)
 {
     if (index >= 0 && index < CB_Zoom->count())
         CB_Zoom->setCurrentIndex(index);
+}
+
+void TQivMain::ShowUnlistedZoom(int32_t zoom)
+{
+    // No entry is selected, so choosing any entry afterwards is a change the box reports.
+    CB_Zoom->setPlaceholderText(QString::number(zoom) + QLatin1Char('%'));
+    CB_Zoom->setCurrentIndex(-1);
+}
+
+void TQivMain::ActiveChildChanged()
+{
+    UpdateCommands();
+    if (TDrawSheet *sheet = ActiveSheetWindow())
+        sheet->SyncZoomCombo();
 }
 
 bool TQivMain::IsNavigatorOrPropertyWindow(const QObject *sourceForm) const
@@ -651,7 +671,31 @@ void TQivMain::Tile()
 
 void TQivMain::Cascade()
 {
-    m_mdi->cascadeSubWindows();
+    // The area's own cascade shrinks every window to its smallest size. Here each window keeps
+    // three quarters of the area, one title bar lower and to the right of the one behind it,
+    // starting again at the corner where the next step would run past the area.
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *child : m_mdi->subWindowList(QMdiArea::StackingOrder)) {
+        if (child->isVisible() && !child->isMinimized())
+            windows << child;
+    }
+    if (windows.isEmpty())
+        return;
+    const QSize area = m_mdi->viewport()->size();
+    const int step = std::max(16,
+        windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first())
+            + 4);
+    const QSize size((area * 3) / 4);
+    const int room = std::min(area.width() - size.width(), area.height() - size.height());
+    const int places = std::max(1, room / step + 1);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow *child = windows[i];
+        if (child->isMaximized())
+            child->showNormal();
+        const int offset = static_cast<int>(i % places) * step;
+        child->setGeometry(QRect(QPoint(offset, offset), size.expandedTo(child->minimumSize())));
+        child->raise();
+    }
 }
 
 void TQivMain::Print()
@@ -667,9 +711,18 @@ void TQivMain::NewSheet()
         navigators.first()->TB_NewSheetClick();
 }
 
+QString TQivMain::NewNoteFontName()
+{
+    if (!DefaultNoteFontName.isEmpty())
+        return Fonts::UsedFamily(DefaultNoteFontName);
+    return Fonts::NoteFace(Settings().readString(QStringLiteral("FontNaam")));
+}
+
 void TQivMain::FontBoxChange()
 {
-    DefaultNoteFontName = cmbFont->currentText();
+    // The name typed or chosen may be a face that is not installed: the one drawn counts.
+    DefaultNoteFontName = Fonts::UsedFamily(cmbFont->currentText().trimmed());
+    cmbFont->setEditText(DefaultNoteFontName);
     const QString sizeText = cmbFontSize->currentText();
     bool ok = false;
     const int size = sizeText.trimmed().toInt(&ok);
@@ -814,9 +867,28 @@ void TQivMain::StoreSettings()
 
 // --- project commands ------------------------------------------------------------------------
 
+QString TQivMain::NewProjectFolder()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return QDir(documents).filePath(QStringLiteral("My Brix files"));
+}
+
+QString TQivMain::ProjectFolder() const
+{
+    const QString folder = QFileInfo(fromPath(m_project->FileName)).absolutePath();
+    // The documents folder of new projects is made when it is first needed.
+    if (folder == NewProjectFolder())
+        QDir().mkpath(folder);
+    return folder;
+}
+
 void TQivMain::ReplaceProject()
 {
     m_project = std::make_unique<TContainer>();
+    // Never the folder the program happened to start in: automatic saves land there too.
+    m_project->FileName = toPath(QDir(NewProjectFolder()).filePath(NonameFile));
     m_project->Observer = this;
     m_project->Messages = this;
 }
@@ -882,7 +954,6 @@ void TQivMain::OpenLastProject()
     if (!m_startProject.isEmpty() || (!path.isEmpty() && QFileInfo(path).isFile())) {
         OpenProject(QFileInfo(path).absoluteFilePath());
     } else {
-        m_project->FileName = toPath(QDir::current().filePath(NonameFile));
         AddDefaultRelationTypes();
         SetTitle(fileNamePart(fromPath(m_project->FileName)));
     }
@@ -919,7 +990,7 @@ void TQivMain::OpenProject(const QString &path)
 void TQivMain::NewProject()
 {
     ReplaceProject();
-    SetTitle(fromPath(m_project->FileName));
+    SetTitle(fileNamePart(fromPath(m_project->FileName)));
     for (TNavForm *navigator : Navigators())
         navigator->SetProject(m_project.get());
     SyncSheetWindows();
@@ -930,6 +1001,8 @@ bool TQivMain::SaveProject(const QString &path)
 {
     CommandScope command(this);
     const QString file = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo(file).absolutePath() == NewProjectFolder())
+        QDir().mkpath(NewProjectFolder());
     auto progress = std::make_unique<TSaveLoadFrm>(this);
     progress->SetText(QStringLiteral("Saving data..."));
     progress->move(x() + width() - 150, y() + height() - 80);
@@ -990,7 +1063,7 @@ void TQivMain::SaveBackup(const QString &path)
 void TQivMain::WriteLastProject()
 {
     if (m_project->FileName.empty())
-        m_project->FileName = toPath(QDir::current().filePath(NonameFile));
+        m_project->FileName = toPath(QDir(NewProjectFolder()).filePath(NonameFile));
     Settings settings;
     settings.writeString(
         QStringLiteral("LastProject"), QFileInfo(fromPath(m_project->FileName)).absoluteFilePath());
@@ -1023,8 +1096,13 @@ bool TQivMain::AskSaveAsName()
     DialogService::FileRequest request;
     request.filter = QStringLiteral("Brix|*.brx|Qiv|*.qiv");
     request.defaultExtension = QStringLiteral("qiv");
-    request.initialFolder = current.absolutePath();
+    request.initialFolder = ProjectFolder();
     request.fileName = current.fileName();
+    // The filter of the project's own kind is chosen at first; the extension follows the filter.
+    request.selectedFilter
+        = current.suffix().compare(QLatin1String("qiv"), Qt::CaseInsensitive) == 0
+        ? QStringLiteral("Qiv")
+        : QStringLiteral("Brix");
     request.askBeforeOverwriting = true;
     const std::optional<QString> chosen = DialogService::instance().saveFile(this, request);
     if (chosen && !chosen->isEmpty()) {
@@ -1101,6 +1179,11 @@ void TQivMain::SetBackupInterval(int32_t milliseconds)
     ApplyInterval(trAutoSaveBackup, m_backupInterval, milliseconds);
 }
 
+QString TQivMain::ProjectFileName() const
+{
+    return QFileInfo(fromPath(m_project->FileName)).absoluteFilePath();
+}
+
 void TQivMain::trAutoSaveTimer()
 {
     if (m_commandDepth > 0)
@@ -1133,7 +1216,7 @@ void TQivMain::TB_OpenClick()
     DialogService::FileRequest request;
     request.filter = QStringLiteral("brix|*.brx|qiv|*.qiv");
     request.defaultExtension = QStringLiteral("qiv");
-    request.initialFolder = QDir::currentPath();
+    request.initialFolder = ProjectFolder();
     if (ConfirmClose()) {
         const std::optional<QString> chosen = DialogService::instance().openFile(this, request);
         if (chosen && !chosen->isEmpty()) {
@@ -1195,6 +1278,7 @@ void TQivMain::NotesOnNewSheet()
                 = DialogService::instance().inputBox(this, QStringLiteral("New sheet name?"),
                     QStringLiteral("Prompt"), QStringLiteral("New sheet"));
             sheet->SetCaption(CodePage::fromQString(name));
+            SyncSheetWindows(); // the open window's caption shows the new name at once
         }
     }
     SaveProject(fromPath(m_project->FileName));
@@ -1215,7 +1299,7 @@ void TQivMain::tbImportClick()
         DialogService::FileRequest request;
         request.filter = QStringLiteral("brix|*.brx|qiv|*.qiv");
         request.defaultExtension = QStringLiteral("qiv");
-        request.initialFolder = m_importFolder;
+        request.initialFolder = m_importFolder.isEmpty() ? ProjectFolder() : m_importFolder;
         request.fileName = m_importFileName;
         const std::optional<QString> chosen = DialogService::instance().openFile(this, request);
         if (chosen && !chosen->isEmpty()) {

@@ -80,6 +80,8 @@ public:
     void CommitNavigatorPage() override;
     void FitToScreen() override;
     QString ReadLastProject() const;
+    /** Where projects that were never saved live: "My Brix files" in the documents folder. */
+    static QString NewProjectFolder();
     QMdiArea *MdiArea() const { return m_mdi; }
     QList<TNavForm *> Navigators() const;
     QList<TDrawSheet *> SheetWindows() const;
@@ -92,6 +94,7 @@ public:
     void BringToFront(QWidget *child) override;
     void CloseSheetWindows() override;
     void SelectZoomEntry(int index) override;
+    void ShowUnlistedZoom(int32_t zoom) override;
     bool IsNavigatorOrPropertyWindow(const QObject *sourceForm) const override;
     QWidget *MainWindow() override { return this; }
     int MainClientHeight() override;
@@ -108,6 +111,11 @@ public:
     /** The default font of new notes' text; process-wide, set by the two font boxes. */
     static QString DefaultNoteFontName;
     static int DefaultNoteFontSize;
+    /**
+     * The face of new notes' text: the font box's choice, else the stored "FontNaam" when it is
+     * available here, else a real default; always the face really drawn.
+     */
+    static QString NewNoteFontName();
 
     // ---- the model's messages ----------------------------------------------------------------
     void ShowMessage(const std::string &text) override;
@@ -116,6 +124,7 @@ public:
     // ---- auto-save timers --------------------------------------------------------------------
     void SetAutoSaveInterval(int32_t milliseconds) override;
     void SetBackupInterval(int32_t milliseconds) override;
+    QString ProjectFileName() const override;
     int32_t AutoSaveInterval() const { return m_autoSaveInterval; }
     int32_t BackupInterval() const { return m_backupInterval; }
     QTimer *trAutoSave;
@@ -195,11 +204,15 @@ private:
     void CreateMenus();
     void CreateToolBars();
     void UpdateCommands();
+    /** The zoom box follows the sheet window that became active. */
+    void ActiveChildChanged();
     void BuildWindowList();
     void NewProject();
     void PlaceNavigator();
     void ReplaceProject();
     void SetTitle(const QString &fileName);
+    /** Where the open and save choosers start: the open project's folder. */
+    QString ProjectFolder() const;
     void CopyPictures(const QString &folder);
     static void ApplyInterval(QTimer *timer, int32_t &current, int32_t milliseconds);
 

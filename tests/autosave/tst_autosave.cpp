@@ -16,6 +16,8 @@ struct FakeTimers : TAutoSaveTimers
     std::vector<int32_t> work, backup;
     void SetAutoSaveInterval(int32_t ms) override { work.push_back(ms); }
     void SetBackupInterval(int32_t ms) override { backup.push_back(ms); }
+    QString ProjectFileName() const override { return project; }
+    QString project;
 };
 
 } // namespace
@@ -82,8 +84,11 @@ private slots:
         QTest::mouseClick(form.btnSetAutoSave, Qt::LeftButton);
 
         QCOMPARE(form.edLocateWorkFiles->text(), QStringLiteral("/p/Ideas.brx"));
-        // No backup file chosen: backups go to the last project's own name.
-        QCOMPARE(form.edLocateBackupWorkFiles->text(), QStringLiteral("/p/Ideas.brx"));
+        // No backup file chosen: backups go to the project's own name, and nothing is stored
+        // that would keep them there once another project is open.
+        QCOMPARE(form.edLocateBackupWorkFiles->text(), QString());
+        QCOMPARE(form.edLocateBackupWorkFiles->placeholderText(), QStringLiteral("/p/Ideas.brx"));
+        QCOMPARE(form.BackupFileName(), QStringLiteral("/p/Ideas.brx"));
         QCOMPARE(form.edWorkFileAutoSaveMinutes->text(), QStringLiteral("0"));
         QCOMPARE(timers.work, std::vector<int32_t> { 3600000 });
         QCOMPARE(timers.backup, std::vector<int32_t> { 900000 });
@@ -93,12 +98,66 @@ private slots:
         QCOMPARE(settings.readString(QStringLiteral("WorkFileAutoSaveHours")), QStringLiteral("1"));
         QCOMPARE(
             settings.readString(QStringLiteral("WorkFileAutoSaveMinutes")), QStringLiteral("0"));
-        QCOMPARE(settings.readString(QStringLiteral("LocateBackupWorkFiles")),
-            QStringLiteral("/p/Ideas.brx"));
+        QCOMPARE(settings.readString(QStringLiteral("LocateBackupWorkFiles")), QString());
         QCOMPARE(settings.readString(QStringLiteral("BackupWorkFileAutoSaveHours")),
             QStringLiteral("0"));
         QCOMPARE(settings.readString(QStringLiteral("BackupWorkFileAutoSaveMinutes")),
             QStringLiteral("15"));
+    }
+
+    void backupFileFollowsTheOpenProject_data()
+    {
+        QTest::addColumn<QString>("chosen"); // typed into the field while /a/A.brx is open
+        QTest::addColumn<QString>("stored"); // or stored by an earlier version, project unknown
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing chosen") << ""
+                                        << ""
+                                        << "/b/B.brx"
+                                        << "/b/B.brx";
+        QTest::newRow("chosen, its project open") << "/k/Safe.brx"
+                                                  << ""
+                                                  << "/a/A.brx"
+                                                  << "/k/Safe.brx";
+        QTest::newRow("chosen, another project open") << "/k/Safe.brx"
+                                                      << ""
+                                                      << "/b/B.brx"
+                                                      << "/k/B.brx";
+        QTest::newRow("stored first project, another open") << ""
+                                                            << "/a/A.brx"
+                                                            << "/b/B.brx"
+                                                            << "/a/B.brx";
+        QTest::newRow("stored, the project of that name open") << ""
+                                                               << "/a/A.brx"
+                                                               << "/a/A.brx"
+                                                               << "/a/A.brx";
+    }
+    void backupFileFollowsTheOpenProject()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, stored);
+        QFETCH(QString, open);
+        QFETCH(QString, expected);
+        FakeTimers timers;
+        timers.project = QStringLiteral("/a/A.brx");
+        TfrmAutoSave form(&timers);
+        form.show();
+        if (!stored.isEmpty()) {
+            Settings().writeString(QStringLiteral("LocateBackupWorkFiles"), stored);
+            form.LoadStoredSettings();
+        }
+        if (!chosen.isEmpty()) {
+            form.edLocateBackupWorkFiles->setFocus();
+            QTest::keyClicks(form.edLocateBackupWorkFiles, chosen);
+        }
+        form.btnSetAutoSaveClick();
+        timers.project = open;
+        QCOMPARE(form.BackupFileName(), expected);
+        // What was stored says the same after the next activation reads it back.
+        TfrmAutoSave again(&timers);
+        again.LoadStoredSettings();
+        again.FillDefaults();
+        QCOMPARE(again.BackupFileName(), expected);
     }
 
     void intervalTooLongChangesNothing()

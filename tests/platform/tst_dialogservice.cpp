@@ -1,6 +1,13 @@
 #include "platform/DialogService.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using Answer = DialogService::Answer;
 using Buttons = DialogService::Buttons;
@@ -39,6 +46,59 @@ private slots:
         QCOMPARE(dialogs.shown()[1].title, QStringLiteral("T"));
         QCOMPARE(dialogs.shown()[1].text, QStringLiteral("Prompt"));
         DialogService::setInstance(nullptr);
+    }
+
+    void realSaveDialogExtensionFollowsTheFilter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Brix") << "Brix (*.brx)"
+                              << "Copy"
+                              << "Copy.brx";
+        QTest::newRow("Qiv") << "Qiv (*.qiv)"
+                             << "Copy"
+                             << "Copy.qiv";
+        QTest::newRow("typed extension") << "Qiv (*.qiv)"
+                                         << "Copy.brx"
+                                         << "Copy.brx";
+    }
+    void realSaveDialogExtensionFollowsTheFilter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QtDialogService service;
+        DialogService::FileRequest request;
+        request.filter = QStringLiteral("Brix|*.brx|Qiv|*.qiv");
+        request.defaultExtension = QStringLiteral("qiv");
+        request.initialFolder = dir.path();
+        bool answered = false;
+        // The dialog runs its own loop: chosen as a user would, through its filter box and name.
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (types && name) {
+                const int wanted = types->findText(filter);
+                while (types->currentIndex() < wanted)
+                    QTest::keyClick(types, Qt::Key_Down);
+                name->setText(typed);
+                answered = true;
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        const std::optional<DialogService::FileChoice> choice
+            = service.chooseSaveFile(nullptr, request);
+        QVERIFY(answered);
+        QVERIFY(choice);
+        QCOMPARE(QFileInfo(choice->path).fileName(), expected);
+        QCOMPARE(choice->filter, filter.section(QLatin1Char(' '), 0, 0));
     }
 
     void unexpectedDialogsAreCountedAndCancelled()

@@ -109,6 +109,8 @@ private slots:
     void zoomCombo_data();
     void zoomCombo();
     void zoomKeepsCentre();
+    void zoomFarInAndBackKeepsCentre_data();
+    void zoomFarInAndBackKeepsCentre();
     void ctrlWheelZoomKeepsPointUnderMouse();
     void scrolledViewShowsSheetUnderIt_data();
     void scrolledViewShowsSheetUnderIt();
@@ -780,6 +782,58 @@ void TestSheetWindow::zoomKeepsCentre()
     m_window->SetZoom(10);
     m_window->ZoomOut();
     QCOMPARE(m_p->sheet->Zoom(), 10);
+}
+
+void TestSheetWindow::zoomFarInAndBackKeepsCentre_data()
+{
+    QTest::addColumn<bool>("inMdiArea");
+    QTest::newRow("alone") << false;
+    QTest::newRow("in an MDI area") << true;
+}
+
+void TestSheetWindow::zoomFarInAndBackKeepsCentre()
+{
+    QFETCH(bool, inMdiArea);
+    m_p->sheet->SetZoom(80);
+    std::unique_ptr<QMdiArea> mdi;
+    if (inMdiArea) {
+        mdi = std::make_unique<QMdiArea>();
+        mdi->resize(900, 700);
+        mdi->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mdi.get()));
+        m_window = TDrawSheet::OpenInArea(*mdi, m_host.get(), &m_p->project, m_p->sheet);
+        m_window->parentWidget()->resize(500, 400);
+    } else {
+        open(500, 400);
+    }
+    auto *h = m_window->SB_Sheet->horizontalScrollBar();
+    auto *v = m_window->SB_Sheet->verticalScrollBar();
+    h->setValue(300);
+    v->setValue(200);
+    const QSize view = m_window->SB_Sheet->viewport()->size();
+    auto centre = [&] {
+        const double scale = m_window->OffscreenCanvas->Scale;
+        return QPointF(
+            (h->value() + view.width() / 2.0) / scale, (v->value() + view.height() / 2.0) / scale);
+    };
+    const QPointF before = centre();
+    for (int zoom : { 10000, 80, 10000, 200, 40, 80 }) {
+        m_window->SetZoom(zoom);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_window->SB_Sheet->viewport()->size(), view);
+        const QPointF now = centre();
+        // Within one pixel of the coarser of the two zooms.
+        const double tolerance = 100.0 / std::min(zoom, 80) + 1;
+        QVERIFY2(qAbs(now.x() - before.x()) <= tolerance && qAbs(now.y() - before.y()) <= tolerance,
+            qPrintable(QStringLiteral("at %1 %: %2,%3 instead of %4,%5")
+                           .arg(zoom)
+                           .arg(now.x())
+                           .arg(now.y())
+                           .arg(before.x())
+                           .arg(before.y())));
+    }
+    if (mdi)
+        mdi.reset();
 }
 
 void TestSheetWindow::ctrlWheelZoomKeepsPointUnderMouse()

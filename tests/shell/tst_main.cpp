@@ -4,6 +4,7 @@
 #include "model/RelationItem.h"
 #include "model/SaveCommit.h"
 #include "model/SheetItem.h"
+#include "navigator/Navigator.h"
 #include "platform/DialogService.h"
 #include "platform/Settings.h"
 #include "platform/ShellService.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -72,10 +74,20 @@ class TestMain : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { quietOffscreenPlatform(); }
+    void initTestCase()
+    {
+        quietOffscreenPlatform();
+        // The documents folder is the home folder's: each test gets a home of its own.
+        QStandardPaths::setTestModeEnabled(true);
+        m_previousHome = qgetenv("HOME");
+    }
+    void cleanupTestCase() { qputenv("HOME", m_previousHome); }
     void init()
     {
         m_dir.emplace();
+        qputenv("HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("home"))));
+        m_documents = TQivMain::NewProjectFolder();
+        QVERIFY(m_documents.startsWith(m_dir->path()));
         m_previousDir = QDir::currentPath();
         QDir::setCurrent(m_dir->path());
         Settings::setFileName(m_dir->filePath(QStringLiteral("config/Orrel/Brix.ini")));
@@ -100,7 +112,7 @@ private slots:
         TQivMain main;
         main.CreateProgramWindows();
         startUp(main);
-        const QString expected = QDir(m_dir->path()).filePath(QStringLiteral("Noname.brx"));
+        const QString expected = QDir(m_documents).filePath(QStringLiteral("Noname.brx"));
         QCOMPARE(fileName(main), expected);
         QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
         QCOMPARE(main.Project()->RelationCount(), 3);
@@ -217,12 +229,13 @@ private slots:
         m_dialogs.clear();
         m_dialogs.answer(answer);
         QCOMPARE(main.ConfirmClose(), closes);
-        const QString project = m_dir->filePath(QStringLiteral("Noname.brx"));
+        const QString project = QDir(m_documents).filePath(QStringLiteral("Noname.brx"));
         QCOMPARE(m_dialogs.messages(),
             QStringList { project + QStringLiteral(" is modified. Save before closing?") });
         QCOMPARE(m_dialogs.shown().at(0).icon, DialogService::Icon::Confirmation);
         QCOMPARE(m_dialogs.shown().at(0).buttons, DialogService::Buttons::YesNoCancel);
-        QCOMPARE(QFileInfo::exists(m_dir->filePath(QStringLiteral("Noname_Rel.dat"))), saved);
+        QCOMPARE(
+            QFileInfo::exists(QDir(m_documents).filePath(QStringLiteral("Noname_Rel.dat"))), saved);
         QCOMPARE(QFileInfo::exists(project), saved);
         if (saved) {
             QCOMPARE(iniValue(project, QStringLiteral("Brix/Version")), QStringLiteral("7.0"));
@@ -265,6 +278,43 @@ private slots:
         QCOMPARE(Settings().readInteger(QStringLiteral("FontMaat")), 9);
     }
 
+    void newProjectsLiveInTheDocumentsFolder()
+    {
+        // Started from some folder, as from a source tree.
+        QDir().mkpath(m_dir->filePath(QStringLiteral("src")));
+        QDir::setCurrent(m_dir->filePath(QStringLiteral("src")));
+        const QString other
+            = copySample(m_dir->filePath(QStringLiteral("elsewhere")), QStringLiteral("Other"));
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenLastProject();
+        main.trAutoSaveTimer();
+        QVERIFY(QFileInfo::exists(QDir(m_documents).filePath(QStringLiteral("Noname_Not.dat"))));
+        QVERIFY(QDir(m_dir->filePath(QStringLiteral("src"))).isEmpty());
+
+        // The choosers start in the open project's folder.
+        m_dialogs.reply(other);
+        main.TB_OpenClick();
+        QCOMPARE(m_dialogs.shown().back().file.initialFolder, m_documents);
+        m_dialogs.cancel();
+        main.MI_FileSaveAsClick();
+        QCOMPARE(m_dialogs.shown().back().file.initialFolder, QFileInfo(other).absolutePath());
+        m_dialogs.cancel();
+        main.tbImportClick();
+        QCOMPARE(m_dialogs.shown().back().file.initialFolder, QFileInfo(other).absolutePath());
+        m_dialogs.cancel();
+        main.TB_OpenClick();
+        QCOMPARE(m_dialogs.shown().back().file.initialFolder, QFileInfo(other).absolutePath());
+
+        // A new project goes back to the documents folder, and so does its chooser.
+        m_dialogs.answer(Answer::Yes);
+        main.TB_NewClick();
+        QCOMPARE(fileName(main), QDir(m_documents).filePath(QStringLiteral("Noname.brx")));
+        m_dialogs.cancel();
+        main.TB_SaveClick();
+        QCOMPARE(m_dialogs.shown().back().file.initialFolder, m_documents);
+    }
+
     void saveOfNonameAsksForAName()
     {
         TQivMain main;
@@ -277,8 +327,9 @@ private slots:
         QCOMPARE(request.filter, QStringLiteral("Brix|*.brx|Qiv|*.qiv"));
         QCOMPARE(request.defaultExtension, QStringLiteral("qiv"));
         QCOMPARE(request.fileName, QStringLiteral("Noname.brx"));
-        QCOMPARE(request.initialFolder, m_dir->path());
-        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("Noname.brx"))));
+        QCOMPARE(request.initialFolder, m_documents);
+        QVERIFY(QFileInfo(m_documents).isDir()); // made for the chooser to start in
+        QVERIFY(!QFileInfo::exists(QDir(m_documents).filePath(QStringLiteral("Noname.brx"))));
         QVERIFY(main.Project()->IsModified());
 
         const QString target = m_dir->filePath(QStringLiteral("Ideas.brx"));
@@ -288,6 +339,40 @@ private slots:
         QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Ideas.brx"));
         QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("Ideas_Rel.dat"))));
         QVERIFY(!main.Project()->IsModified());
+    }
+
+    void saveAsExtensionFollowsTheChosenFilter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("Brix") << "Copy"
+                              << "Brix"
+                              << "Copy.brx";
+        QTest::newRow("Qiv") << "Copy"
+                             << "Qiv"
+                             << "Copy.qiv";
+        QTest::newRow("typed extension kept") << "Copy.brx"
+                                              << "Qiv"
+                                              << "Copy.brx";
+        QTest::newRow("filter left as offered") << "Copy"
+                                                << ""
+                                                << "Copy.brx";
+    }
+    void saveAsExtensionFollowsTheChosenFilter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, filter);
+        QFETCH(QString, saved);
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenLastProject();
+        m_dialogs.fileReply(m_dir->filePath(typed), filter);
+        main.MI_FileSaveAsClick();
+        QCOMPARE(m_dialogs.shown().at(0).file.selectedFilter, QStringLiteral("Brix"));
+        QCOMPARE(fileName(main), m_dir->filePath(saved));
+        QVERIFY(QFileInfo::exists(m_dir->filePath(saved)));
+        QCOMPARE(main.windowTitle(), QStringLiteral("Brix - ") + saved);
     }
 
     void renameCheck_data()
@@ -343,6 +428,31 @@ private slots:
         }
     }
 
+    void namesFollowSaveAsAndTheRename()
+    {
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.OpenLastProject();
+        TContainer &project = *main.Project();
+        TSheetItem *sheet = project.NewSheet(DefaultSheet);
+        QVERIFY(project.PutNoteOnSheet(project.NewNote(DefaultNote), sheet));
+        main.Navigator()->SetProject(&project);
+        QWidget *window = main.OpenSheetWindow(main.Navigator(), &project, sheet);
+        QCOMPARE(main.Navigator()->Tree->RootNode->text(0), QStringLiteral("Noname.brx"));
+
+        const QString target = m_dir->filePath(QStringLiteral("Renamed.brx"));
+        m_dialogs.reply(target);
+        m_dialogs.answer(Answer::Yes);
+        m_dialogs.reply(QStringLiteral("Garden"));
+        main.TB_SaveClick();
+        QCOMPARE(main.Navigator()->Tree->RootNode->text(0), QStringLiteral("Renamed.brx"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Worksheet - Garden (80%)"));
+
+        m_dialogs.reply(m_dir->filePath(QStringLiteral("Copy été.brx")));
+        main.MI_FileSaveAsClick();
+        QCOMPARE(main.Navigator()->Tree->RootNode->text(0), QStringLiteral("Copy été.brx"));
+    }
+
     void ctrlSSavesAlthoughSheetsSearchShowsIt()
     {
         TQivMain main;
@@ -384,7 +494,7 @@ private slots:
         m_dialogs.cancel();
         main.TB_OpenClick();
         QCOMPARE(m_dialogs.shown()[0].file.filter, QStringLiteral("brix|*.brx|qiv|*.qiv"));
-        QCOMPARE(m_dialogs.shown()[0].file.initialFolder, QDir::currentPath());
+        QCOMPARE(m_dialogs.shown()[0].file.initialFolder, m_documents);
         QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
 
         m_dialogs.reply(bad);
@@ -530,17 +640,73 @@ private slots:
         QCOMPARE(main.AutoSaveInterval(), 60000);
         QCOMPARE(main.BackupInterval(), 6 * 3600000 + 30 * 60000);
 
-        // A tick saves under the current name, even "Noname.brx" in the current directory.
+        // A tick saves under the current name, even "Noname.brx" in the documents folder.
         main.OpenLastProject();
         main.trAutoSaveTimer();
-        QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("Noname_Rel.dat"))));
+        QVERIFY(QFileInfo::exists(QDir(m_documents).filePath(QStringLiteral("Noname_Rel.dat"))));
         QVERIFY(!main.Project()->IsModified());
 
-        // The backup tick writes to the settings window's backup file.
+        // The backup tick writes to the backup file chosen in the settings window.
         const QString backup = m_dir->filePath(QStringLiteral("Backup.brx"));
-        main.AutoSaveForm()->edLocateBackupWorkFiles->setText(backup);
+        m_dialogs.reply(backup);
+        main.AutoSaveForm()->btnLocateBackupWorkfilesClick();
         main.trAutoSaveBackupTimer();
         QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("Backup_Rel.dat"))));
+    }
+
+    void backupsFollowTheOpenProject()
+    {
+        const QString first
+            = copySample(m_dir->filePath(QStringLiteral("first")), QStringLiteral("First"));
+        const QString second
+            = copySample(m_dir->filePath(QStringLiteral("second")), QStringLiteral("Second"));
+        auto read = [](const QString &file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        TQivMain main;
+        main.CreateProgramWindows();
+        auto open = [&](const QString &path) {
+            m_dialogs.reply(path);
+            main.TB_OpenClick();
+        };
+        main.OpenLastProject();
+        main.Project()->SetModified(false);
+        open(first);
+        main.AutoSaveForm()->btnSetAutoSaveClick(); // no backup file chosen
+        open(second);
+        main.ApplyAutoSaveSettings(); // as on the next activation
+        QCOMPARE(main.AutoSaveForm()->edLocateWorkFiles->text(), second);
+        main.Project()->NewNote(DefaultNote);
+        main.trAutoSaveBackupTimer();
+        main.trAutoSaveTimer();
+        // Both timers wrote the second project to its own files; the first is as it was.
+        QCOMPARE(iniValue(first, QStringLiteral("Brix/Version")), QStringLiteral("7.0"));
+        QCOMPARE(read(m_dir->filePath(QStringLiteral("first/First_Not.dat"))),
+            read(QStringLiteral(BRIX_FIXTURES "/data/Sample_Not.dat")));
+        QVERIFY(read(m_dir->filePath(QStringLiteral("second/Second_Not.dat")))
+            != read(QStringLiteral(BRIX_FIXTURES "/data/Sample_Not.dat")));
+
+        // A chosen backup file is the first project's: the second's backup goes beside it.
+        const QString chosen = m_dir->filePath(QStringLiteral("safe/Safe.brx"));
+        QDir().mkpath(QFileInfo(chosen).absolutePath());
+        open(first);
+        m_dialogs.reply(chosen);
+        main.AutoSaveForm()->btnLocateBackupWorkfilesClick();
+        main.AutoSaveForm()->btnSetAutoSaveClick();
+        main.trAutoSaveBackupTimer();
+        const QByteArray firstBackup = read(m_dir->filePath(QStringLiteral("safe/Safe_Not.dat")));
+        QVERIFY(!firstBackup.isEmpty());
+        open(second);
+        main.ApplyAutoSaveSettings();
+        main.trAutoSaveBackupTimer();
+        QCOMPARE(read(m_dir->filePath(QStringLiteral("safe/Safe_Not.dat"))), firstBackup);
+        QCOMPARE(read(m_dir->filePath(QStringLiteral("safe/Second_Not.dat"))),
+            read(m_dir->filePath(QStringLiteral("second/Second_Not.dat"))));
+        QCOMPARE(iniValue(m_dir->filePath(QStringLiteral("safe/Second.brx")),
+                     QStringLiteral("Brix/Version")),
+            QStringLiteral("1.0"));
+        QCOMPARE(fileName(main), second);
     }
 
     void importAddsToTheOpenProject()
@@ -588,7 +754,7 @@ private slots:
         QCOMPARE(m_dialogs.messages().last(),
             QStringLiteral("Are you sure you want to start a new project ?"));
         QCOMPARE(main.windowTitle(), QStringLiteral("Brix - Noname.brx"));
-        QCOMPARE(fileName(main), QStringLiteral("Noname.brx"));
+        QCOMPARE(fileName(main), QDir(m_documents).filePath(QStringLiteral("Noname.brx")));
         QCOMPARE(main.Project()->RelationCount(), 3);
         QCOMPARE(main.Project()->SheetCount(), 0);
     }
@@ -633,6 +799,8 @@ private:
     }
 
     std::optional<QTemporaryDir> m_dir;
+    QString m_documents;
+    QByteArray m_previousHome;
     QString m_previousDir;
     ScriptedDialogService m_dialogs;
     RecordingShellService m_shell;

@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFont>
+#include <QFontInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -93,6 +95,71 @@ private slots:
         main.TB_NewClick();
         QTRY_VERIFY(main.SheetWindows().isEmpty());
         QCOMPARE(navigator->Project, main.Project());
+    }
+
+    void zoomBoxFollowsTheActiveSheetWindow()
+    {
+        TQivMain main;
+        main.CreateProgramWindows();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        auto openAt = [&](int32_t zoom) {
+            TSheet record = DefaultSheet;
+            record.Zoom = zoom;
+            TSheetItem *sheet = main.Project()->NewSheet(record);
+            return qobject_cast<QMdiSubWindow *>(
+                main.OpenSheetWindow(main.Navigator(), main.Project(), sheet));
+        };
+        QMdiSubWindow *far = openAt(40);
+        QCOMPARE(main.CB_Zoom->currentText(), QStringLiteral("40%")); // opening a sheet
+        QMdiSubWindow *near = openAt(250);
+        QCOMPARE(main.CB_Zoom->currentIndex(), -1); // no entry for 250 %: the box says it
+        QCOMPARE(main.CB_Zoom->placeholderText(), QStringLiteral("250%"));
+        main.MdiArea()->setActiveSubWindow(far);
+        QCOMPARE(main.CB_Zoom->currentText(), QStringLiteral("40%"));
+        main.MdiArea()->setActiveSubWindow(near);
+        QCOMPARE(main.CB_Zoom->currentIndex(), -1);
+        QCOMPARE(main.CB_Zoom->placeholderText(), QStringLiteral("250%"));
+        // Choosing an entry from there zooms the active window.
+        main.CB_Zoom->setCurrentIndex(2);
+        main.CB_ZoomChange();
+        QCOMPARE(qobject_cast<TDrawSheet *>(near->widget())->Sheet->Zoom(), 80);
+        main.MdiArea()->setActiveSubWindow(far);
+        QCOMPARE(main.CB_Zoom->currentText(), QStringLiteral("40%"));
+        main.MdiArea()->setActiveSubWindow(near);
+        QCOMPARE(main.CB_Zoom->currentText(), QStringLiteral("80%"));
+    }
+
+    void cascadeKeepsWindowsLargeEnoughToWorkIn()
+    {
+        TQivMain main;
+        main.resize(1000, 700);
+        main.CreateProgramWindows();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QList<QMdiSubWindow *> children { main.MdiArea()->subWindowList().first() };
+        for (int i = 0; i < 12; ++i) {
+            TSheetItem *sheet = main.Project()->NewSheet(DefaultSheet);
+            children << qobject_cast<QMdiSubWindow *>(
+                main.OpenSheetWindow(main.Navigator(), main.Project(), sheet));
+        }
+        children[3]->showMaximized();
+        QMdiSubWindow *active = children[5];
+        main.MdiArea()->setActiveSubWindow(active);
+        main.Cascade();
+        const QRect area(QPoint(0, 0), main.MdiArea()->viewport()->size());
+        QSet<QPoint> corners;
+        for (QMdiSubWindow *child : children) {
+            QVERIFY(!child->isMaximized());
+            QVERIFY2(child->width() >= area.width() / 2 && child->height() >= area.height() / 2,
+                qPrintable(QStringLiteral("%1 x %2").arg(child->width()).arg(child->height())));
+            QVERIFY(area.contains(child->geometry()));
+            corners << child->pos();
+        }
+        QVERIFY(corners.size() > 3); // stepped, not piled up
+        // The window that was active is on top and stays active.
+        QCOMPARE(main.MdiArea()->activeSubWindow(), active);
+        QCOMPARE(main.MdiArea()->subWindowList(QMdiArea::StackingOrder).last(), active);
     }
 
     void fitToScreenPlacesChildrenRightOfTheNavigator()
@@ -233,6 +300,60 @@ private slots:
         QCOMPARE(m_dialogs.messages(),
             QStringList { QStringLiteral("'x' is not a valid integer value") });
         TQivMain::DefaultNoteFontName.clear();
+    }
+
+    void fontBoxShowsTheFaceReallyUsed_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("Arial") << "Arial"
+                               << "Liberation Sans";
+        QTest::newRow("Times New Roman") << "Times New Roman"
+                                         << "Liberation Serif";
+        QTest::newRow("Courier New") << "Courier New"
+                                     << "Liberation Mono";
+        QTest::newRow("MS Sans Serif") << "MS Sans Serif"
+                                       << "Liberation Sans";
+        QTest::newRow("installed") << "DejaVu Serif"
+                                   << "DejaVu Serif";
+    }
+    void fontBoxShowsTheFaceReallyUsed()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, used);
+        TQivMain main;
+        TQivMain::DefaultNoteFontName.clear();
+        // Nothing stored: the windows' own face, as drawn.
+        QCOMPARE(main.cmbFont->currentText(), QStringLiteral("Liberation Sans"));
+        main.cmbFont->setEditText(typed);
+        main.FontBoxChange();
+        QCOMPARE(main.cmbFont->currentText(), used);
+        QCOMPARE(TQivMain::DefaultNoteFontName, used);
+        // Text in the face a project names is drawn in the face the box shows.
+        QCOMPARE(QFontInfo(QFont(typed)).family(), used);
+        TQivMain::DefaultNoteFontName.clear();
+    }
+
+    void storedNoteFontIsShownAsUsed_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Windows face") << "Times New Roman"
+                                      << "Liberation Serif";
+        QTest::newRow("not installed") << "No Such Face"
+                                       << "Liberation Sans";
+        QTest::newRow("installed") << "DejaVu Sans Mono"
+                                   << "DejaVu Sans Mono";
+    }
+    void storedNoteFontIsShownAsUsed()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Settings().writeString(QStringLiteral("FontNaam"), stored);
+        TQivMain::DefaultNoteFontName.clear();
+        TQivMain main;
+        QCOMPARE(main.cmbFont->currentText(), shown);
+        QCOMPARE(TQivMain::NewNoteFontName(), shown); // what a new note's text gets
     }
 
 private:

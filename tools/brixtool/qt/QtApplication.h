@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Fonts.h"
+
 #include <QGuiApplication>
 
 #include <cstdlib>
@@ -19,5 +21,8 @@ inline std::unique_ptr<QGuiApplication> makeApplication()
     static int argc = 1;
     static char name[] = "brixtool";
     static char *argv[] = { name, nullptr };
-    return std::make_unique<QGuiApplication>(argc, argv);
+    auto application = std::make_unique<QGuiApplication>(argc, argv);
+    // Renders measure and draw text in the same faces as the program's windows.
+    Fonts::InstallSubstitutes();
+    return application;
 }
