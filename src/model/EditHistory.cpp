@@ -161,7 +161,8 @@ void TEditHistory::Clear()
     m_stepBytes.clear();
     m_index = 0;
     m_bytes = 0;
-    m_saved = 0;
+    // Whoever knows the project is as on disk (open, save) says so with MarkSaved.
+    m_saved = -1;
     m_mergeOpen = false;
     Tell();
 }

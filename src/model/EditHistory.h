@@ -93,7 +93,10 @@ public:
     void Undo();
     void Redo();
 
-    /** Drops every step (and frees the items deleted steps kept). */
+    /**
+     * Drops every step (and frees the items deleted steps kept). No step leads back to the
+     * saved state until MarkSaved.
+     */
     void Clear();
     /** At most steps steps and about bytes bytes; the oldest steps go when either is passed. */
     void SetLimits(size_t steps, size_t bytes);
