@@ -166,7 +166,8 @@ int32_t pick(int64_t i, int32_t n)
 void BM_ActionSetNoteColor(benchmark::State &state)
 {
     action(
-        state, [](TContainer &c, int64_t i) { c.Note(pick(i, kNotes))->SetColor(int32_t(i % 0xFFFFFF)); },
+        state,
+        [](TContainer &c, int64_t i) { c.Note(pick(i, kNotes))->SetColor(int32_t(i % 0xFFFFFF)); },
         [](TContainer &c, int64_t i) {
             c.Edits().SetNoteColor(c.Note(pick(i, kNotes)), int32_t(i % 0xFFFFFF));
         });

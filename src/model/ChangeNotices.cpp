@@ -77,11 +77,8 @@ void TChangeHub::AnnounceDeletion(std::span<TPoolItem *const> roots)
         observer->ItemsAboutToBeDeleted(items);
 }
 
-void TChangeHub::Added(TPoolItem *item)
+void TChangeHub::RaiseAdded(TPoolItem *item)
 {
-    NoteOutside();
-    if (!m_listening)
-        return;
     if (m_batchDepth == 0) {
         for (TChangeObserver *observer : std::vector(m_observers))
             observer->ItemsAdded({ &item, 1 });
@@ -91,11 +88,8 @@ void TChangeHub::Added(TPoolItem *item)
     state = static_cast<uint8_t>((state | kAdded | kPresent) & ~kAnnounced);
 }
 
-void TChangeHub::Changed(TPoolItem *item)
+void TChangeHub::RaiseChanged(TPoolItem *item)
 {
-    NoteOutside();
-    if (!m_listening)
-        return;
     if (m_batchDepth == 0) {
         for (TChangeObserver *observer : std::vector(m_observers))
             observer->ItemsChanged({ &item, 1 });
@@ -104,11 +98,8 @@ void TChangeHub::Changed(TPoolItem *item)
     State(item) |= kChanged;
 }
 
-void TChangeHub::Removed(TPoolItem *item)
+void TChangeHub::RaiseRemoved(TPoolItem *item)
 {
-    NoteOutside();
-    if (!m_listening)
-        return;
     // Removals happen inside a deletion, which is a batch.
     uint8_t &state = State(item);
     state = static_cast<uint8_t>((state | kDeleted) & ~kPresent);

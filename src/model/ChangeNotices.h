@@ -83,9 +83,25 @@ public:
     /** Announces the deletions an operation is about to make, all in one notice. */
     void AnnounceDeletion(std::span<TPoolItem *const> roots);
 
-    void Added(TPoolItem *item);
-    void Changed(TPoolItem *item);
-    void Removed(TPoolItem *item);
+    // The pools' reports: a flag and a test when nobody listens.
+    void Added(TPoolItem *item)
+    {
+        NoteOutside();
+        if (m_listening)
+            RaiseAdded(item);
+    }
+    void Changed(TPoolItem *item)
+    {
+        NoteOutside();
+        if (m_listening)
+            RaiseChanged(item);
+    }
+    void Removed(TPoolItem *item)
+    {
+        NoteOutside();
+        if (m_listening)
+            RaiseRemoved(item);
+    }
     /** Raised at once; drops what the open batch gathered. */
     void Reset(TResetReason reason);
 
@@ -123,6 +139,9 @@ private:
             m_outside = true;
     }
     void UpdateListening() { m_listening = !m_observers.empty() && m_suspended == 0; }
+    void RaiseAdded(TPoolItem *item);
+    void RaiseChanged(TPoolItem *item);
+    void RaiseRemoved(TPoolItem *item);
     uint8_t &State(TPoolItem *item);
     void Flush();
 

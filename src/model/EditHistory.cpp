@@ -46,8 +46,9 @@ TEditHistory::~TEditHistory()
 
 void TEditHistory::TakeOutsideChanges()
 {
-    // A change made around the history means no step leads back to the saved state any more.
-    if (m_project.Hub().TakeOutsideChange() && m_saved == static_cast<long>(m_index))
+    // A change made around the history is in every state from now on, the saved one's included:
+    // no step leads back to what is on disk any more.
+    if (m_project.Hub().TakeOutsideChange())
         m_saved = -1;
 }
 

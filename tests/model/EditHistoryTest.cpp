@@ -492,6 +492,13 @@ TEST_F(EditTest, UndoingBackToTheSavedStateClearsModifiedAndAnyOtherStepSetsIt)
     c.Edits().SetNoteColor(note, 2);
     c.History().Undo();
     EXPECT_TRUE(c.IsModified());
+
+    // So does a change made around the layer, which no undo takes back.
+    c.Save(path);
+    c.Edits().SetNoteColor(note, 3);
+    c.Sheet(0)->SetZoom(120);
+    c.History().Undo();
+    EXPECT_TRUE(c.IsModified());
 }
 
 TEST_F(EditTest, TheOldestStepsGoWhenTheHistoryIsFull)
