@@ -155,8 +155,9 @@ void TEditHistory::Redo()
 
 void TEditHistory::Clear()
 {
-    if (m_groupDepth > 0)
-        throw EInternalError("TEditHistory: cleared while a group is open");
+    // An open group keeps going, without what it did so far.
+    if (m_group)
+        m_group = std::make_unique<TCompoundCommand>(m_group->Text());
     while (!m_steps.empty())
         m_steps.pop_back();
     m_stepBytes.clear();

@@ -572,7 +572,14 @@ TEST_F(EditTest, TheHistoryEndsWithOpenAndWithDeletionsAroundIt)
     EXPECT_EQ(c.History().Count(), 1u);
     c.Note(5)->Delete(); // a deletion around it may take what the steps refer to
     EXPECT_EQ(c.History().Count(), 0u);
-    c.Edits().SetNoteColor(c.Note(0), 2);
+    {
+        // Also in the middle of an action: the action goes on, as a step of its own.
+        TEditGroup group(c.History(), "Mixed");
+        c.Edits().SetNoteColor(c.Note(0), 2);
+        c.Note(6)->Delete();
+        c.Edits().SetNoteColor(c.Note(1), 2);
+    }
+    EXPECT_EQ(c.History().Count(), 1u);
     c.Save(path);
     c.Open(importPath);
     EXPECT_EQ(c.History().Count(), 0u);
