@@ -125,7 +125,8 @@ TReadRegions::TReadRegions(TPoolItemList &pool, uintmax_t fileBytes)
     // The items and texts of a file take about two to four times its bytes.
     , m_regionBytes(static_cast<size_t>(
           std::clamp<uintmax_t>(fileBytes * 4, uintmax_t(64) << 10, uintmax_t(32) << 20)))
-{ }
+{
+}
 
 void *TReadRegions::Take(size_t bytes, size_t alignment)
 {

@@ -13,11 +13,11 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 /**
@@ -530,8 +530,8 @@ void Commit(TPoolItemList &pool, std::vector<TChunk<Item>> &chunks, const std::s
  * the pool's list does not grow (and copy itself) block after block.
  */
 template <class Item>
-void ReserveForFile(TPoolItemList &pool, const std::vector<TChunk<Item>> &chunks, size_t blockBytes,
-    uintmax_t fileBytes)
+void ReserveForFile(TPoolItemList &pool, const std::vector<TChunk<Item>> &chunks,
+    size_t blockBytes, uintmax_t fileBytes)
 {
     size_t made = 0;
     for (const auto &chunk : chunks)

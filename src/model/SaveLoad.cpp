@@ -85,8 +85,7 @@ std::string EncodeText(std::string_view text)
 size_t DecodedSize(std::string_view text)
 {
     size_t breaks = 0;
-    for (size_t at = text.find('\xFE'); at != std::string_view::npos;
-         at = text.find('\xFE', at + 1))
+    for (size_t at = text.find('\xFE'); at != std::string_view::npos; at = text.find('\xFE', at + 1))
         ++breaks;
     return text.size() + breaks;
 }
@@ -444,17 +443,16 @@ void TNotePool::SaveToFile(const std::string &path)
 void TRelationPool::ReadFile(const std::string &path, const TImportBase *base)
 {
     TBlockReader blocks(SaveLoad::ResolveExisting(path));
-    ReadLines<TRelationItem>(
-        *this, blocks, blocks.NextBlock(), 0, [this, base](std::string_view line, auto &, auto &) {
-            TFieldReader f(line);
-            TRelation rec { 0, {}, 0 };
-            rec.FileIndex = f.NextInt();
-            if (base)
-                rec.FileIndex = shifted(rec.FileIndex, base->RelationBase);
-            rec.Caption = f.NextField();
-            rec.Spare1 = f.RestInt();
-            return rec;
-        });
+    ReadLines<TRelationItem>(*this, blocks, blocks.NextBlock(), 0, [this, base](std::string_view line, auto &, auto &) {
+        TFieldReader f(line);
+        TRelation rec { 0, {}, 0 };
+        rec.FileIndex = f.NextInt();
+        if (base)
+            rec.FileIndex = shifted(rec.FileIndex, base->RelationBase);
+        rec.Caption = f.NextField();
+        rec.Spare1 = f.RestInt();
+        return rec;
+    });
 }
 
 void TRelationPool::LoadFromFile(const std::string &path)
@@ -487,24 +485,23 @@ void TPosPool::ReadFile(const std::string &path, const TImportBase *base)
     TBlockReader blocks(SaveLoad::ResolveExisting(path));
     const TIndex sheets(SheetPool);
     const TIndex notes(NotePool);
-    ReadLines<TPosItem>(
-        *this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &, auto &) {
-            TFieldReader f(line);
-            TPosition rec { 0, 0, nullptr, 0, nullptr, 0, 0 };
-            rec.FileIndex = f.NextInt();
-            rec.NoteIndex = f.NextInt();
-            rec.SheetIndex = f.NextInt();
-            rec.X = f.NextInt();
-            rec.Y = f.RestInt();
-            if (base) {
-                rec.FileIndex = shifted(rec.FileIndex, base->PositionBase);
-                rec.NoteIndex = shifted(rec.NoteIndex, base->NoteBase);
-                rec.SheetIndex = shifted(rec.SheetIndex, base->SheetBase);
-            }
-            rec.Sheet = sheets.At<TSheetItem>(rec.SheetIndex);
-            rec.Note = notes.At<TNoteItem>(rec.NoteIndex);
-            return rec;
-        });
+    ReadLines<TPosItem>(*this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &, auto &) {
+        TFieldReader f(line);
+        TPosition rec { 0, 0, nullptr, 0, nullptr, 0, 0 };
+        rec.FileIndex = f.NextInt();
+        rec.NoteIndex = f.NextInt();
+        rec.SheetIndex = f.NextInt();
+        rec.X = f.NextInt();
+        rec.Y = f.RestInt();
+        if (base) {
+            rec.FileIndex = shifted(rec.FileIndex, base->PositionBase);
+            rec.NoteIndex = shifted(rec.NoteIndex, base->NoteBase);
+            rec.SheetIndex = shifted(rec.SheetIndex, base->SheetBase);
+        }
+        rec.Sheet = sheets.At<TSheetItem>(rec.SheetIndex);
+        rec.Note = notes.At<TNoteItem>(rec.NoteIndex);
+        return rec;
+    });
 }
 
 void TPosPool::LoadFromFile(const std::string &path)
@@ -542,23 +539,22 @@ void TAttachPool::ReadFile(const std::string &path, const TImportBase *base)
 {
     TBlockReader blocks(SaveLoad::ResolveExisting(path));
     const TIndex notes(NotePool);
-    ReadLines<TAttachItem>(
-        *this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &, auto &) {
-            TFieldReader f(line);
-            TAttachment rec { 0, 0, nullptr, {}, {}, {}, 0 };
-            rec.FileIndex = f.NextInt();
-            rec.NoteIndex = f.NextInt();
-            rec.Caption = f.NextField();
-            rec.Target = f.NextField();
-            DecodeTextInto(rec.Description, f.NextField());
-            rec.AttachKind = static_cast<uint8_t>(f.RestInt() & 0xFF);
-            if (base) {
-                rec.FileIndex = shifted(rec.FileIndex, base->AttachmentBase);
-                rec.NoteIndex = shifted(rec.NoteIndex, base->NoteBase);
-            }
-            rec.Note = notes.At<TNoteItem>(rec.NoteIndex);
-            return rec;
-        });
+    ReadLines<TAttachItem>(*this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &, auto &) {
+        TFieldReader f(line);
+        TAttachment rec { 0, 0, nullptr, {}, {}, {}, 0 };
+        rec.FileIndex = f.NextInt();
+        rec.NoteIndex = f.NextInt();
+        rec.Caption = f.NextField();
+        rec.Target = f.NextField();
+        DecodeTextInto(rec.Description, f.NextField());
+        rec.AttachKind = static_cast<uint8_t>(f.RestInt() & 0xFF);
+        if (base) {
+            rec.FileIndex = shifted(rec.FileIndex, base->AttachmentBase);
+            rec.NoteIndex = shifted(rec.NoteIndex, base->NoteBase);
+        }
+        rec.Note = notes.At<TNoteItem>(rec.NoteIndex);
+        return rec;
+    });
 }
 
 void TAttachPool::LoadFromFile(const std::string &path)
@@ -598,38 +594,36 @@ void TLinkPool::ReadFile(const std::string &path, const TImportBase *base)
     const TIndex sheets(SheetPool);
     const TIndex notes(NotePool);
     const TIndex relations(RelationPool);
-    ReadLines<TLinkItem>(
-        *this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &, auto &) {
-            TFieldReader f(line);
-            TLink rec { 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0,
-                0 };
-            rec.FileIndex = f.NextInt();
-            rec.SheetIndex = f.NextInt();
-            rec.FromIndex = f.NextInt();
-            rec.ToIndex = f.NextInt();
-            rec.RelationIndex = f.NextInt();
-            rec.Handle1X = f.NextInt();
-            rec.Handle1Y = f.NextInt();
-            rec.Handle2X = f.NextInt();
-            rec.Handle2Y = f.NextInt();
-            rec.ArrowStyle = f.NextByte();
-            rec.LineWidth = f.NextInt();
-            rec.LineColor = f.NextInt();
-            rec.LineStyle = f.NextInt();
-            rec.Spare1 = f.RestInt();
-            if (base) {
-                rec.FileIndex = shifted(rec.FileIndex, base->LinkBase);
-                rec.SheetIndex = shifted(rec.SheetIndex, base->SheetBase);
-                rec.FromIndex = shifted(rec.FromIndex, base->NoteBase);
-                rec.ToIndex = shifted(rec.ToIndex, base->NoteBase);
-                rec.RelationIndex = shifted(rec.RelationIndex, base->RelationBase);
-            }
-            rec.Sheet = sheets.At<TSheetItem>(rec.SheetIndex);
-            rec.FromNote = notes.At<TNoteItem>(rec.FromIndex);
-            rec.ToNote = notes.At<TNoteItem>(rec.ToIndex);
-            rec.Relation = relations.At<TRelationItem>(rec.RelationIndex);
-            return rec;
-        });
+    ReadLines<TLinkItem>(*this, blocks, blocks.NextBlock(), 0, [&, this](std::string_view line, auto &, auto &) {
+        TFieldReader f(line);
+        TLink rec { 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+        rec.FileIndex = f.NextInt();
+        rec.SheetIndex = f.NextInt();
+        rec.FromIndex = f.NextInt();
+        rec.ToIndex = f.NextInt();
+        rec.RelationIndex = f.NextInt();
+        rec.Handle1X = f.NextInt();
+        rec.Handle1Y = f.NextInt();
+        rec.Handle2X = f.NextInt();
+        rec.Handle2Y = f.NextInt();
+        rec.ArrowStyle = f.NextByte();
+        rec.LineWidth = f.NextInt();
+        rec.LineColor = f.NextInt();
+        rec.LineStyle = f.NextInt();
+        rec.Spare1 = f.RestInt();
+        if (base) {
+            rec.FileIndex = shifted(rec.FileIndex, base->LinkBase);
+            rec.SheetIndex = shifted(rec.SheetIndex, base->SheetBase);
+            rec.FromIndex = shifted(rec.FromIndex, base->NoteBase);
+            rec.ToIndex = shifted(rec.ToIndex, base->NoteBase);
+            rec.RelationIndex = shifted(rec.RelationIndex, base->RelationBase);
+        }
+        rec.Sheet = sheets.At<TSheetItem>(rec.SheetIndex);
+        rec.FromNote = notes.At<TNoteItem>(rec.FromIndex);
+        rec.ToNote = notes.At<TNoteItem>(rec.ToIndex);
+        rec.Relation = relations.At<TRelationItem>(rec.RelationIndex);
+        return rec;
+    });
 }
 
 void TLinkPool::LoadFromFile(const std::string &path)

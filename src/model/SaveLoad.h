@@ -46,8 +46,7 @@ std::string DecodeText(std::string_view text);
 void DecodeTextInto(std::string &out, std::string_view text);
 /** The length of what DecodeText gives. */
 size_t DecodedSize(std::string_view text);
-/** Writes what DecodeText gives to out, which has room for DecodedSize(text) bytes; answers the
- * end. */
+/** Writes what DecodeText gives to out, which has room for DecodedSize(text) bytes; answers the end. */
 char *DecodeTextTo(char *out, std::string_view text);
 /**
  * A single-line field as it can be written: a line break (CR, LF or CR LF) becomes one space,

@@ -27,7 +27,8 @@ TWorkerPool &TWorkerPool::Shared()
 
 TWorkerPool::TWorkerPool(size_t maxWorkers)
     : m_maxWorkers(maxWorkers)
-{ }
+{
+}
 
 TWorkerPool::~TWorkerPool()
 {
