@@ -94,14 +94,18 @@ double millisecondsOf(auto &&f)
         .count();
 }
 
-/** Deletes the item through the layer, then times the undo; the redo and undo are reported too. */
+/**
+ * Deletes the item through the layer, then times the undo back to the saved state (which also
+ * clears every modified flag); the redo, and an undo to a state that was never saved, are
+ * reported too.
+ */
 void undoDeletion(benchmark::State &state, TPoolItem *item)
 {
     TContainer &c = project().c;
     double deleteMs = 0;
     double redoMs = 0;
+    double unsavedMs = 0;
     for (auto _ : state) {
-        // The worst case: the undo goes back to the saved state and clears every modified flag.
         c.History().MarkSaved();
         deleteMs = millisecondsOf([&] { c.Edits().Delete(item); });
         const double undoMs = millisecondsOf([&] { c.History().Undo(); });
@@ -109,9 +113,13 @@ void undoDeletion(benchmark::State &state, TPoolItem *item)
         redoMs = millisecondsOf([&] { c.History().Redo(); });
         c.History().Undo();
         c.History().Clear();
+        c.Edits().Delete(item);
+        unsavedMs = millisecondsOf([&] { c.History().Undo(); });
+        c.History().Clear();
     }
     state.counters["ms_delete"] = deleteMs;
     state.counters["ms_redo"] = redoMs;
+    state.counters["ms_undo_unsaved"] = unsavedMs;
 }
 
 void BM_UndoDeleteNoteWith1000LinksAnd500Positions(benchmark::State &state)

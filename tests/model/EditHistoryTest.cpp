@@ -585,6 +585,21 @@ TEST_F(EditTest, TheHistoryEndsWithOpenAndWithDeletionsAroundIt)
     EXPECT_EQ(c.History().Count(), 0u);
 }
 
+TEST_F(EditTest, ReadItemsKeptByAnUndoneImportAreFreedWhenTheStepGoes)
+{
+    // Imported items live in blocks their pool owns: dropping the step destroys them in place.
+    const int32_t notes = c.NoteCount();
+    c.Edits().Import(importPath, c.ImportBase());
+    ASSERT_GT(c.NoteCount(), notes);
+    c.History().Undo();
+    EXPECT_EQ(c.NoteCount(), notes);
+    c.Edits().SetNoteColor(c.Note(0), 9); // drops the import, which could be redone until now
+    EXPECT_FALSE(c.History().CanRedo());
+    c.Edits().Import(importPath, c.ImportBase());
+    c.History().Undo();
+    // The project goes with the import undone: its step still keeps the items.
+}
+
 TEST_F(EditTest, NothingChangedIsNoStep)
 {
     c.Edits().SetNoteColor(c.Note(0), c.Note(0)->Color());
