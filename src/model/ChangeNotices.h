@@ -47,6 +47,7 @@ public:
 class TChangeHub
 {
 public:
+    /** Registers an observer once; it must remove itself before it goes. */
     void AddObserver(TChangeObserver *observer);
     void RemoveObserver(TChangeObserver *observer);
     bool Listening() const { return m_listening; }
