@@ -28,11 +28,11 @@ int32_t *TAttachItem::RegistrationSlot(const TRelationShip &list)
     return &list == &NoteList() ? &m_noteSlot : nullptr;
 }
 
-void TAttachItem::Delete()
+void TAttachItem::DeleteCascade()
 {
     NoteList().Remove(this);
     m_treeNodes.Destroy();
-    TPoolItem::Delete();
+    TPoolItem::DeleteCascade();
 }
 
 void TAttachItem::SetCaption(const std::string &caption)
@@ -58,4 +58,10 @@ void TAttachItem::SetAttachKind(uint8_t kind)
 TTreeNodeItem *TAttachItem::TreeNode(int32_t i) const
 {
     return static_cast<TTreeNodeItem *>(m_treeNodes.Item(i));
+}
+
+int TAttachItem::OwnerLists(TRelationShip *lists[4]) const
+{
+    lists[0] = &NoteList();
+    return 1;
 }

@@ -14,8 +14,8 @@ public:
     TAttachItem(TPoolItemList *pool, const TAttachment &attachment);
     TAttachItem(TPoolItemList *pool, TAttachment attachment, TReadInBatch);
 
-    void Delete() override;
     int32_t *RegistrationSlot(const TRelationShip &list) override;
+    int OwnerLists(TRelationShip *lists[4]) const override;
     template <class F> void ForEachOwnerList(F &&f) const { f(NoteList()); }
 
     const TAttachment &Data() const { return m_data; }
@@ -34,6 +34,9 @@ public:
     TRelationShip &TreeNodes() { return m_treeNodes; }
     int32_t TreeNodeCount() const { return m_treeNodes.Count(); }
     TTreeNodeItem *TreeNode(int32_t i) const;
+
+protected:
+    void DeleteCascade() override;
 
 private:
     TAttachment m_data;

@@ -47,6 +47,8 @@ TContainer::TContainer()
     , m_links(std::make_unique<TLinkPool>())
     , m_sheets(std::make_unique<TSheetPool>())
     , m_relations(std::make_unique<TRelationPool>())
+    , m_history(std::make_unique<TEditHistory>(*this))
+    , m_edits(*this)
 {
     std::error_code ec;
     Folder = withSeparator(fs::current_path(ec).string());
@@ -72,9 +74,19 @@ TContainer::TContainer()
     m_noteNodes->ItemPool = m_notes.get();
     m_sheetNodes->ItemPool = m_sheets.get();
     m_posNodes->ItemPool = m_positions.get();
+
+    for (TPoolItemList *pool : SavedPools())
+        pool->SetHub(&m_hub);
+    // A deletion around the edit layer may take items the steps refer to.
+    m_hub.OutsideDeletion = [this] { m_history->Clear(); };
 }
 
-TContainer::~TContainer() = default;
+TContainer::~TContainer()
+{
+    m_hub.Reset(TResetReason::Released);
+    m_hub.OutsideDeletion = nullptr;
+    m_history.reset();
+}
 
 void TContainer::Progress(int position)
 {
@@ -84,17 +96,39 @@ void TContainer::Progress(int position)
 
 void TContainer::Open(const std::string &path)
 {
+    m_history->Clear();
     ReadAll(path, nullptr);
+    m_history->MarkSaved();
 }
 
 void TContainer::Import(const std::string &path, const TImportBase &base)
 {
+    m_history->Clear();
     ReadAll(path, &base);
+    m_history->MarkSaved();
 }
 
 void TContainer::ReadAll(const std::string &path, const TImportBase *base)
 {
     Recover(path);
+    // Items are read on worker threads: nothing is reported per item, the observers hear of
+    // the whole read once it is over (also when it fails half way).
+    struct Reading
+    {
+        TChangeHub &hub;
+        TResetReason reason;
+        explicit Reading(TChangeHub &h, TResetReason r)
+            : hub(h)
+            , reason(r)
+        {
+            hub.Suspend();
+        }
+        ~Reading()
+        {
+            hub.Resume();
+            hub.Reset(reason);
+        }
+    } reading(m_hub, base ? TResetReason::Imported : TResetReason::Opened);
     Folder = projectFolder(path);
     if (ProgressBar) {
         ProgressBar->SetMinimum(0);
@@ -183,6 +217,7 @@ void TContainer::Save(const std::string &givenPath, const std::string &projectFi
     }
     SaveCommit::Commit(SaveLoad::JournalPath(path), files);
     SetModified(false);
+    m_history->MarkSaved();
 }
 
 std::vector<TPoolItemList *> TContainer::SavedPools() const
@@ -268,6 +303,7 @@ bool TContainer::PutNoteOnSheet(TNoteItem *note, TSheetItem *sheet)
 
 bool TContainer::PlaceNote(TNoteItem *note, TSheetItem *sheet, int32_t x, int32_t y)
 {
+    TChangeHub::TBatch batch(m_hub);
     // The clamping puts a note that would stick out one unit further in than needed (limit - 1).
     if (x < 0)
         x = 0;
@@ -298,6 +334,7 @@ void TContainer::SetNoteBounds(
 {
     if (x < 0 || y < 0 || width < 20 || height < 20)
         return;
+    TChangeHub::TBatch batch(m_hub);
     TPosItem *pos = PositionOf(note, sheet);
     if (!pos)
         return; // the note must stand on the sheet; without a position nothing is changed
@@ -341,6 +378,14 @@ TLinkItem *TContainer::ChangeLinkRelation(TLinkItem *link, TRelationItem *relati
 {
     if (link->Relation() == relation)
         return link;
+    const TLink rec = ReplacementLink(link, relation);
+    TChangeHub::TBatch batch(m_hub);
+    link->Delete();
+    return NewLink(rec);
+}
+
+TLink TContainer::ReplacementLink(const TLinkItem *link, TRelationItem *relation)
+{
     const TLink &old = link->Data();
     TLink rec = DefaultLink;
     rec.Sheet = old.Sheet;
@@ -356,8 +401,7 @@ TLinkItem *TContainer::ChangeLinkRelation(TLinkItem *link, TRelationItem *relati
     rec.LineColor = old.LineColor;
     rec.LineStyle = old.LineStyle;
     rec.Spare1 = old.Spare1;
-    link->Delete();
-    return NewLink(rec);
+    return rec;
 }
 
 bool TContainer::LinkExists(
@@ -409,6 +453,7 @@ bool TContainer::HasAggregationOf(const TSheetItem *aggregated, TSheetItem *shee
 
 void TContainer::RefreshAggregationNotes()
 {
+    TChangeHub::TBatch batch(m_hub);
     for (int32_t i = m_notes->AllCount() - 1; i >= 0; --i) {
         TNoteItem *note = m_notes->AllItem(i);
         if (!note->IsAggregation())

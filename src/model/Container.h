@@ -1,7 +1,10 @@
 #pragma once
 
+#include "model/ChangeNotices.h"
+#include "model/EditHistory.h"
 #include "model/ModelHost.h"
 #include "model/Pools.h"
+#include "model/ProjectEdits.h"
 
 #include <memory>
 #include <string>
@@ -34,12 +37,25 @@ public:
     /** Where the model's own messages go; without one they are not shown. */
     TMessageSink *Messages = nullptr;
 
+    // ---- changes -------------------------------------------------------------------------------
+    /** Windows register their TChangeObserver here to learn of every change to the project. */
+    TChangeHub &Hub() { return m_hub; }
+    void AddObserver(TChangeObserver *observer) { m_hub.AddObserver(observer); }
+    void RemoveObserver(TChangeObserver *observer) { m_hub.RemoveObserver(observer); }
+    /** The steps done through Edits, for undo and redo. */
+    TEditHistory &History() { return *m_history; }
+    /** Every change a window makes goes through here, as a step of History. */
+    TProjectEdits &Edits() { return m_edits; }
+
     /**
      * Reads the six data files into the empty pools; raises the first read error. A save of the
      * project that was interrupted is finished or undone first (Recover).
      */
     void Open(const std::string &path);
-    /** Reads another project's data files into the pools, appending, shifted by base. */
+    /**
+     * Reads another project's data files into the pools, appending, shifted by base. It cannot
+     * be undone and ends the history; Edits().Import is the step that can.
+     */
     void Import(const std::string &path, const TImportBase &base);
     /**
      * Writes the six data files for path and, when projectFileVersion is given, the project file
@@ -116,6 +132,8 @@ public:
         TNoteItem *from, TNoteItem *to, TSheetItem *sheet, TRelationItem *relation);
     /** The link itself when it has the type; otherwise a replacement keeping its look. */
     TLinkItem *ChangeLinkRelation(TLinkItem *link, TRelationItem *relation);
+    /** The record ChangeLinkRelation makes the replacement from. */
+    static TLink ReplacementLink(const TLinkItem *link, TRelationItem *relation);
     bool LinkExists(
         TNoteItem *from, TNoteItem *to, TRelationItem *relation, TSheetItem *sheet) const;
     bool IsLinkOnSheet(const TLinkItem *link, const TSheetItem *sheet) const;
@@ -148,6 +166,7 @@ public:
     void ResetViews();
 
 private:
+    friend class TProjectEdits;
     /** Open (base empty) or Import: the six files in reference order, progress 0 to 6. */
     void ReadAll(const std::string &path, const TImportBase *base);
     void Notify(TPoolItem *item);
@@ -164,4 +183,8 @@ private:
     std::unique_ptr<TLinkPool> m_links;
     std::unique_ptr<TSheetPool> m_sheets;
     std::unique_ptr<TRelationPool> m_relations;
+    TChangeHub m_hub;
+    // Released before the pools: the steps free the items they keep detached.
+    std::unique_ptr<TEditHistory> m_history;
+    TProjectEdits m_edits;
 };

@@ -37,6 +37,8 @@ struct TNote
     TNoteText Text;
     int32_t SheetIndex = 1;
     TSheetItem *Sheet = nullptr;
+
+    friend bool operator==(const TNote &, const TNote &) = default;
 };
 
 struct TSheet
@@ -50,6 +52,8 @@ struct TSheet
     int32_t Spare1 = 10;
     int32_t Spare2 = 1;
     std::string Description;
+
+    friend bool operator==(const TSheet &, const TSheet &) = default;
 };
 
 struct TPosition
@@ -61,6 +65,8 @@ struct TPosition
     TSheetItem *Sheet = nullptr;
     int32_t X = -1;
     int32_t Y = -1;
+
+    friend bool operator==(const TPosition &, const TPosition &) = default;
 };
 
 struct TLink
@@ -83,6 +89,8 @@ struct TLink
     TColor LineColor = 0;
     int32_t LineStyle = 1; // 0: curved through the handles, 1: nearly straight
     int32_t Spare1 = 1;
+
+    friend bool operator==(const TLink &, const TLink &) = default;
 };
 
 struct TRelation
@@ -90,6 +98,8 @@ struct TRelation
     int32_t FileIndex = -1;
     std::string Caption = "New Relation";
     int32_t Spare1 = -1;
+
+    friend bool operator==(const TRelation &, const TRelation &) = default;
 };
 
 struct TAttachment
@@ -101,6 +111,8 @@ struct TAttachment
     std::string Target; // a file path (kind 0) or a web address (kind 1)
     std::string Description;
     uint8_t AttachKind = 0;
+
+    friend bool operator==(const TAttachment &, const TAttachment &) = default;
 };
 
 /** Ties one navigator tree node to the item it shows. Never saved. */

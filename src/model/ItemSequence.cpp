@@ -133,14 +133,30 @@ TPoolItem *TItemSequence::At(int32_t index) const
 {
     if (IsSingle())
         return Single();
+    return Slots()[SlotAt(index)];
+}
+
+void TItemSequence::FillHole(int32_t slot, TPoolItem *item)
+{
+    Block &b = *m_block;
+    Slots()[slot] = item;
+    ++b.live;
+    if (b.tree)
+        UpdateTree(slot, +1);
+    if (b.frontHint > slot)
+        b.frontHint = slot;
+}
+
+int32_t TItemSequence::SlotAt(int32_t index) const
+{
+    if (IsSingle() || !HasHoles())
+        return index;
     TPoolItem *const *cells = Slots();
-    if (!HasHoles())
-        return cells[index];
     Block &b = *m_block;
     if (index == 0) {
         while (!cells[b.frontHint])
             ++b.frontHint;
-        return cells[b.frontHint];
+        return b.frontHint;
     }
     if (!b.tree)
         BuildTree();
@@ -159,7 +175,7 @@ TPoolItem *TItemSequence::At(int32_t index) const
             rest -= tree[static_cast<size_t>(next)];
         }
     }
-    return cells[pos];
+    return pos;
 }
 
 int32_t TItemSequence::RankOfSlot(int32_t slot) const

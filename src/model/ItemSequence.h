@@ -7,6 +7,13 @@
 
 class TPoolItem;
 
+/** An item and the position it is to have in a list. */
+struct TRankedItem
+{
+    int32_t Rank;
+    TPoolItem *Item;
+};
+
 /**
  * An ordered list of item pointers with constant-time removal by slot. The owner keeps each
  * item's slot; a removal leaves a hole, and the owner compacts when holes outnumber the live
@@ -54,6 +61,17 @@ public:
     TPoolItem *At(int32_t index) const;
     /** Number of live entries in slots before the given slot (the position of a live slot). */
     int32_t RankOfSlot(int32_t slot) const;
+    /** The slot of the live entry at position index; index must be < Count(). */
+    int32_t SlotAt(int32_t index) const;
+
+    /**
+     * Puts items back at the positions they had: items holds them in ascending Rank, each Rank
+     * being the item's position once all of them are in (a rank past the end appends). Holes
+     * between the neighbours an item had are filled in place, so undoing a removal moves nothing
+     * while the holes it left are still there; otherwise the rest of the list is rebuilt once.
+     * moved(item, slot) is called for every item whose slot is new or changed.
+     */
+    template <class Moved> void InsertAtRanks(std::span<const TRankedItem> items, Moved &&moved);
     /** Builds what RankOfSlot and At build on first use, so that threads may share them. */
     void PrepareRanks() const
     {
@@ -119,6 +137,11 @@ private:
     void Reallocate(int32_t capacity);
     void DropTree() const;
     void BuildTree() const;
+    /** Fills an empty slot; the slot must be a hole below SlotCount. */
+    void FillHole(int32_t slot, TPoolItem *item);
+    /** Merges items[from..] with the live entries from slot start on, into slots from start. */
+    template <class Moved>
+    void RebuildFrom(int32_t start, std::span<const TRankedItem> items, size_t from, Moved &&moved);
     void UpdateTree(int32_t slot, int32_t delta);
 
     Block *m_block = nullptr;
@@ -142,4 +165,75 @@ template <class Moved> void TItemSequence::Compact(Moved &&moved)
     m_block->frontHint = 0;
     DropTree();
     Reallocate(out);
+}
+
+template <class Moved>
+void TItemSequence::InsertAtRanks(std::span<const TRankedItem> items, Moved &&moved)
+{
+    if (items.empty())
+        return;
+    if (IsSingle() || !m_block) {
+        RebuildFrom(0, items, 0, moved);
+        return;
+    }
+    for (size_t k = 0; k < items.size(); ++k) {
+        const int32_t count = Count();
+        const int32_t rank = items[k].Rank < count ? items[k].Rank : count;
+        const int32_t before = rank == 0 ? -1 : SlotAt(rank - 1);
+        const int32_t after = rank == count ? SlotCount() : SlotAt(rank);
+        if (after - before > 1) {
+            FillHole(before + 1, items[k].Item);
+            moved(items[k].Item, before + 1);
+        } else if (rank == count) {
+            moved(items[k].Item, Append(items[k].Item));
+        } else {
+            RebuildFrom(before + 1, items, k, moved);
+            return;
+        }
+    }
+}
+
+template <class Moved>
+void TItemSequence::RebuildFrom(
+    int32_t start, std::span<const TRankedItem> items, size_t from, Moved &&moved)
+{
+    std::vector<TPoolItem *> tail;
+    const int32_t slotCount = SlotCount();
+    for (int32_t slot = start; slot < slotCount; ++slot) {
+        if (TPoolItem *item = AtSlot(slot))
+            tail.push_back(item);
+    }
+    const int32_t base = start == 0 ? 0 : RankOfSlot(start);
+    std::vector<TPoolItem *> merged;
+    merged.reserve(tail.size() + (items.size() - from));
+    size_t next = 0;
+    for (size_t k = from; k < items.size(); ++k) {
+        const int32_t at = items[k].Rank - base;
+        while (next < tail.size() && static_cast<int32_t>(merged.size()) < at)
+            merged.push_back(tail[next++]);
+        merged.push_back(items[k].Item);
+    }
+    while (next < tail.size())
+        merged.push_back(tail[next++]);
+    if (start == 0) {
+        Clear();
+        for (TPoolItem *item : merged)
+            moved(item, Append(item));
+        return;
+    }
+    // The slots before start stay as they are, holes included.
+    const int32_t live = RankOfSlot(start) + static_cast<int32_t>(merged.size());
+    const int32_t needed = start + static_cast<int32_t>(merged.size());
+    DropTree();
+    if (needed > m_block->capacity)
+        Reallocate(needed);
+    TPoolItem **cells = Slots();
+    for (size_t i = 0; i < merged.size(); ++i) {
+        cells[static_cast<size_t>(start) + i] = merged[i];
+        moved(merged[i], start + static_cast<int32_t>(i));
+    }
+    m_block->slotCount = needed;
+    m_block->live = live;
+    if (m_block->frontHint > start)
+        m_block->frontHint = start;
 }

@@ -114,9 +114,10 @@ private:
     /** Room for n more bytes in the buffer, which is allocated on first use. */
     void Reserve(size_t n)
     {
+        // Not cleared: only the bytes written are read, and a save makes several writers per file.
         if (!m_buffer) {
             m_capacity = std::max(kBlock, n);
-            m_buffer = std::make_unique<char[]>(m_capacity);
+            m_buffer = std::make_unique_for_overwrite<char[]>(m_capacity);
         }
         if (m_used + n <= m_capacity)
             return;
@@ -125,7 +126,7 @@ private:
             return;
         }
         m_capacity = std::max(m_capacity * 2, m_used + n);
-        auto larger = std::make_unique<char[]>(m_capacity);
+        auto larger = std::make_unique_for_overwrite<char[]>(m_capacity);
         std::memcpy(larger.get(), m_buffer.get(), m_used);
         m_buffer = std::move(larger);
     }

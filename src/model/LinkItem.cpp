@@ -52,13 +52,13 @@ int32_t *TLinkItem::RegistrationSlot(const TRelationShip &list)
     return nullptr;
 }
 
-void TLinkItem::Delete()
+void TLinkItem::DeleteCascade()
 {
     SheetList().Remove(this);
     ToList().Remove(this);
     FromList().Remove(this);
     RelationList().Remove(this);
-    TPoolItem::Delete();
+    TPoolItem::DeleteCascade();
 }
 
 void TLinkItem::SetHandle1X(int32_t value)
@@ -107,4 +107,13 @@ void TLinkItem::SetLineStyle(int32_t value)
 {
     m_data.LineStyle = value;
     MarkModified();
+}
+
+int TLinkItem::OwnerLists(TRelationShip *lists[4]) const
+{
+    lists[0] = &SheetList();
+    lists[1] = &ToList();
+    lists[2] = &FromList();
+    lists[3] = &RelationList();
+    return 4;
 }

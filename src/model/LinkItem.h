@@ -16,8 +16,8 @@ public:
     TLinkItem(TPoolItemList *pool, const TLink &link);
     TLinkItem(TPoolItemList *pool, const TLink &link, TReadInBatch);
 
-    void Delete() override;
     int32_t *RegistrationSlot(const TRelationShip &list) override;
+    int OwnerLists(TRelationShip *lists[4]) const override;
     template <class F> void ForEachOwnerList(F &&f) const
     {
         f(SheetList());
@@ -53,6 +53,9 @@ public:
     TRelationShip &FromList() const;
     TRelationShip &ToList() const;
     TRelationShip &RelationList() const;
+
+protected:
+    void DeleteCascade() override;
 
 private:
     TLink m_data;

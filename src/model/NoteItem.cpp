@@ -31,7 +31,7 @@ void TNoteItem::SetSheet(TSheetItem *sheet)
         sheet->AggregationNotes().Add(this);
 }
 
-void TNoteItem::Delete()
+void TNoteItem::DeleteCascade()
 {
     if (m_data.Sheet)
         m_data.Sheet->AggregationNotes().Remove(this);
@@ -40,7 +40,7 @@ void TNoteItem::Delete()
     m_linksOut.Destroy();
     m_linksIn.Destroy();
     m_treeNodes.Destroy();
-    TPoolItem::Delete();
+    TPoolItem::DeleteCascade();
 }
 
 void TNoteItem::SetCaption(const std::string &caption)
@@ -138,4 +138,13 @@ TLinkItem *TNoteItem::LinkOut(int32_t i) const
 TTreeNodeItem *TNoteItem::TreeNode(int32_t i) const
 {
     return static_cast<TTreeNodeItem *>(m_treeNodes.Item(i));
+}
+
+int TNoteItem::CascadeLists(TRelationShip *lists[4])
+{
+    lists[0] = &m_attachments;
+    lists[1] = &m_positions;
+    lists[2] = &m_linksOut;
+    lists[3] = &m_linksIn;
+    return 4;
 }

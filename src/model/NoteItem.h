@@ -16,8 +16,8 @@ public:
     TNoteItem(TPoolItemList *pool, const TNote &note);
     TNoteItem(TPoolItemList *pool, TNote note, TReadInBatch);
 
-    void Delete() override;
     int32_t *RegistrationSlot(const TRelationShip &list) override;
+    int CascadeLists(TRelationShip *lists[4]) override;
     /** An aggregation note registers with the sheet it stands for. */
     template <class F> void ForEachOwnerList(F &&f) const;
 
@@ -67,8 +67,12 @@ public:
     int32_t TreeNodeCount() const { return m_treeNodes.Count(); }
     TTreeNodeItem *TreeNode(int32_t i) const;
 
+protected:
+    void DeleteCascade() override;
+
 private:
     friend class TSheetItem;
+    friend class TItemRemoval; // gives an aggregation note its sheet back when a deletion is undone
     /** Called by a sheet being deleted: the note no longer stands for anything. */
     void ForgetSheet() { m_data.Sheet = nullptr; }
 

@@ -4,6 +4,7 @@
 
 class TPoolItemList;
 class TRelationShip;
+class TItemRemoval;
 
 /**
  * Chooses the constructors the data-file reader uses: the item neither registers in its owners'
@@ -11,7 +12,8 @@ class TRelationShip;
  * reader registers a whole batch afterwards (the item's ForEachOwnerList names the lists).
  */
 struct TReadInBatch
-{ };
+{
+};
 
 /**
  * Base of every project item. An item lives in exactly one pool, which owns it; Delete unlinks
@@ -28,8 +30,12 @@ public:
     TPoolItem(const TPoolItem &) = delete;
     TPoolItem &operator=(const TPoolItem &) = delete;
 
-    /** Unregisters, cascades into the item's own back-reference lists, then frees the item. */
-    virtual void Delete();
+    /**
+     * Unregisters, cascades into the item's own back-reference lists, then frees the item (or
+     * hands it to the pool's keeper, which keeps it detached for an undo). The whole cascade is
+     * announced to the project's change observers once.
+     */
+    void Delete();
 
     TPoolItemList *Pool() const { return m_pool; }
     /** -1 until the item is numbered while its data file is read. */
@@ -47,7 +53,17 @@ public:
     /** Calls f for every back-reference list of another item that this item registers in. */
     template <class F> void ForEachOwnerList(F &&) const { }
 
+    /** The saved lists of other items this item registers in (ForEachOwnerList, without the
+     * aggregated sheet's list, which a sheet's deletion leaves alone); answers how many. */
+    virtual int OwnerLists(TRelationShip *lists[4]) const;
+    /** The item's own lists whose members its Delete deletes, in the order it deletes them
+     * (navigator node registrations aside); answers how many. */
+    virtual int CascadeLists(TRelationShip *lists[4]);
+
 protected:
+    /** What Delete does for this kind: unregister, cascade, then TPoolItem::DeleteCascade. */
+    virtual void DeleteCascade();
+
     /**
      * What the ordinary constructors add to the batch ones: the pool hears of the new item, and
      * the item registers in its owners' lists.
@@ -65,6 +81,7 @@ protected:
 
 private:
     friend class TPoolItemList;
+    friend class TItemRemoval;
 
     TPoolItemList *m_pool;
     int32_t m_id = -1;

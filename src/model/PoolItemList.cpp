@@ -1,5 +1,6 @@
 #include "model/PoolItemList.h"
 
+#include "model/ChangeNotices.h"
 #include "model/Errors.h"
 #include "model/PoolItem.h"
 
@@ -129,6 +130,8 @@ bool TPoolItemList::AddItem(TPoolItem *item)
             item->m_viewSlot = m_view.Append(item);
         }
     }
+    if (m_hub)
+        m_hub->Added(item);
     return true;
 }
 
@@ -165,7 +168,55 @@ void TPoolItemList::RemoveItem(TPoolItem *item)
     EraseFromAll(item);
     m_modified = true;
     ++m_generation;
-    Free(item);
+    if (m_hub)
+        m_hub->Removed(item);
+    if (m_keeper)
+        m_keeper->Keep(item);
+    else
+        Free(item);
+}
+
+void TPoolItemList::ItemChanged(TPoolItem *item)
+{
+    ++m_generation;
+    if (m_hub)
+        m_hub->Changed(item);
+}
+
+int32_t TPoolItemList::ViewIndexOf(const TPoolItem *item) const
+{
+    if (!InView(item))
+        return -1;
+    // A prefix view lists the first items of All in All's order.
+    return m_viewIsPrefix ? IndexOf(item) : m_view.RankOfSlot(item->m_viewSlot);
+}
+
+void TPoolItemList::RestoreItems(
+    std::span<const TRankedItem> all, std::span<const TRankedItem> view)
+{
+    if (all.empty())
+        return;
+    const bool viewCoversAll = m_viewIsPrefix && m_viewLimit == m_all.SlotCount();
+    if (!viewCoversAll || view.size() != all.size())
+        MaterializeView();
+    m_all.InsertAtRanks(all, [](TPoolItem *item, int32_t slot) { item->m_allSlot = slot; });
+    if (m_members) {
+        for (const TRankedItem &entry : all)
+            m_members->insert(entry.Item);
+    }
+    if (m_viewIsPrefix) {
+        m_viewLimit = m_all.SlotCount();
+    } else {
+        for (const TRankedItem &entry : all)
+            entry.Item->m_viewSlot = -1;
+        m_view.InsertAtRanks(view, [](TPoolItem *item, int32_t slot) { item->m_viewSlot = slot; });
+    }
+    m_modified = true;
+    ++m_generation;
+    if (m_hub) {
+        for (const TRankedItem &entry : all)
+            m_hub->Added(entry.Item);
+    }
 }
 
 void TPoolItemList::EraseFromAll(TPoolItem *item)

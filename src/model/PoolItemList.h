@@ -9,6 +9,17 @@
 #include <vector>
 
 class TPoolItem;
+class TChangeHub;
+
+/** Takes the items a pool removes instead of letting it free them (an undoable deletion). */
+class TItemKeeper
+{
+public:
+    virtual void Keep(TPoolItem *item) = 0;
+
+protected:
+    ~TItemKeeper() = default;
+};
 
 /**
  * The item list every pool derives from. All holds every item in the order it was added (file
@@ -45,8 +56,28 @@ public:
 
     /** Adds an interactively created item (taking ownership); answers true. */
     bool AddItem(TPoolItem *item);
-    /** Removes the item from View and All and frees it; nothing when it is not in All. */
+    /**
+     * Removes the item from View and All and frees it (or hands it to the keeper); nothing when
+     * it is not in All.
+     */
     void RemoveItem(TPoolItem *item);
+
+    /** Where the pool reports adds, changes and removals; the container sets it for its pools. */
+    TChangeHub *Hub() const { return m_hub; }
+    void SetHub(TChangeHub *hub) { m_hub = hub; }
+    /** While set, removed items go to the keeper alive, detached, instead of being freed. */
+    void SetKeeper(TItemKeeper *keeper) { m_keeper = keeper; }
+    /** Frees an item that left the pool through the keeper. */
+    static void FreeDetached(TPoolItem *item) { Free(item); }
+    /** The item's position in View, or -1 when it is not in View. */
+    int32_t ViewIndexOf(const TPoolItem *item) const;
+    /**
+     * Puts detached items of this pool back at their positions in All and (those in view) in
+     * View, each list ascending by rank (see TItemSequence::InsertAtRanks).
+     */
+    void RestoreItems(std::span<const TRankedItem> all, std::span<const TRankedItem> view);
+    /** What a setter does to its pool: bumps the generation and tells the hub. */
+    void ItemChanged(TPoolItem *item);
 
     void ResetView();
     /** Appends All[i] to View unless it is there already. */
@@ -123,6 +154,8 @@ private:
     bool m_filtered = false;
     bool m_modified = false;
     uint64_t m_generation = 0;
+    TChangeHub *m_hub = nullptr;
+    TItemKeeper *m_keeper = nullptr;
     // Built on the first Contains and kept up to date from then on.
     mutable std::unique_ptr<std::unordered_set<const TPoolItem *>> m_members;
     struct Block

@@ -42,12 +42,12 @@ int32_t *TPosItem::RegistrationSlot(const TRelationShip &list)
     return nullptr;
 }
 
-void TPosItem::Delete()
+void TPosItem::DeleteCascade()
 {
     SheetList().Remove(this);
     NoteList().Remove(this);
     m_treeNodes.Destroy();
-    TPoolItem::Delete();
+    TPoolItem::DeleteCascade();
 }
 
 void TPosItem::MarkPlacedNode(int32_t value)
@@ -73,4 +73,11 @@ void TPosItem::SetY(int32_t y)
 TTreeNodeItem *TPosItem::TreeNode(int32_t i) const
 {
     return static_cast<TTreeNodeItem *>(m_treeNodes.Item(i));
+}
+
+int TPosItem::OwnerLists(TRelationShip *lists[4]) const
+{
+    lists[0] = &SheetList();
+    lists[1] = &NoteList();
+    return 2;
 }

@@ -14,8 +14,8 @@ public:
     TPosItem(TPoolItemList *pool, const TPosition &position);
     TPosItem(TPoolItemList *pool, const TPosition &position, TReadInBatch);
 
-    void Delete() override;
     int32_t *RegistrationSlot(const TRelationShip &list) override;
+    int OwnerLists(TRelationShip *lists[4]) const override;
     template <class F> void ForEachOwnerList(F &&f) const
     {
         f(SheetList());
@@ -40,6 +40,9 @@ public:
     TRelationShip &TreeNodes() { return m_treeNodes; }
     int32_t TreeNodeCount() const { return m_treeNodes.Count(); }
     TTreeNodeItem *TreeNode(int32_t i) const;
+
+protected:
+    void DeleteCascade() override;
 
 private:
     void MarkPlacedNode(int32_t value);

@@ -13,10 +13,10 @@ TRelationItem::TRelationItem(TPoolItemList *pool, const TRelation &relation)
     RegisterNew(this);
 }
 
-void TRelationItem::Delete()
+void TRelationItem::DeleteCascade()
 {
     m_links.Destroy();
-    TPoolItem::Delete();
+    TPoolItem::DeleteCascade();
 }
 
 void TRelationItem::SetCaption(const std::string &caption)
@@ -28,4 +28,10 @@ void TRelationItem::SetCaption(const std::string &caption)
 TLinkItem *TRelationItem::Link(int32_t i) const
 {
     return static_cast<TLinkItem *>(m_links.Item(i));
+}
+
+int TRelationItem::CascadeLists(TRelationShip *lists[4])
+{
+    lists[0] = &m_links;
+    return 1;
 }

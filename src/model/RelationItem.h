@@ -12,8 +12,7 @@ class TRelationItem : public TPoolItem
 public:
     TRelationItem(TPoolItemList *pool, const TRelation &relation);
     TRelationItem(TPoolItemList *pool, TRelation relation, TReadInBatch);
-
-    void Delete() override;
+    int CascadeLists(TRelationShip *lists[4]) override;
 
     const TRelation &Data() const { return m_data; }
     const std::string &Caption() const { return m_data.Caption; }
@@ -22,6 +21,9 @@ public:
     TRelationShip &Links() { return m_links; }
     int32_t LinkCount() const { return m_links.Count(); }
     TLinkItem *Link(int32_t i) const;
+
+protected:
+    void DeleteCascade() override;
 
 private:
     TRelation m_data;

@@ -44,3 +44,14 @@ void TRelationShip::Destroy()
         first->Delete();
     }
 }
+
+int32_t TRelationShip::RankOf(TPoolItem *item) const
+{
+    return m_items.RankOfSlot(*item->RegistrationSlot(*this));
+}
+
+void TRelationShip::Restore(std::span<const TRankedItem> items)
+{
+    m_items.InsertAtRanks(
+        items, [this](TPoolItem *item, int32_t slot) { *item->RegistrationSlot(*this) = slot; });
+}

@@ -30,6 +30,10 @@ public:
     /** The item at position i, or nullptr when i is outside 0..Count-1. */
     TPoolItem *Item(int32_t i) const { return i >= 0 && i < Count() ? m_items.At(i) : nullptr; }
     bool Contains(const TPoolItem *item) const;
+    /** The listed item's position. */
+    int32_t RankOf(TPoolItem *item) const;
+    /** Puts items back at their positions (ascending; see TItemSequence::InsertAtRanks). */
+    void Restore(std::span<const TRankedItem> items);
 
     /**
      * Deletes the registered items front to back: takes Count once, then that many times deletes

@@ -16,14 +16,14 @@ TSheetItem::TSheetItem(TPoolItemList *pool, const TSheet &sheet)
     RegisterNew(this);
 }
 
-void TSheetItem::Delete()
+void TSheetItem::DeleteCascade()
 {
     m_positions.Destroy();
     m_links.Destroy();
     m_treeNodes.Destroy();
     m_aggregationNotes.ForEach(
         [](TPoolItem *note) { static_cast<TNoteItem *>(note)->ForgetSheet(); });
-    TPoolItem::Delete();
+    TPoolItem::DeleteCascade();
 }
 
 void TSheetItem::SetCaption(const std::string &caption)
@@ -77,4 +77,11 @@ TLinkItem *TSheetItem::Link(int32_t i) const
 TTreeNodeItem *TSheetItem::TreeNode(int32_t i) const
 {
     return static_cast<TTreeNodeItem *>(m_treeNodes.Item(i));
+}
+
+int TSheetItem::CascadeLists(TRelationShip *lists[4])
+{
+    lists[0] = &m_positions;
+    lists[1] = &m_links;
+    return 2;
 }

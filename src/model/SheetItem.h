@@ -14,8 +14,7 @@ class TSheetItem : public TPoolItem
 public:
     TSheetItem(TPoolItemList *pool, const TSheet &sheet);
     TSheetItem(TPoolItemList *pool, TSheet sheet, TReadInBatch);
-
-    void Delete() override;
+    int CascadeLists(TRelationShip *lists[4]) override;
 
     const TSheet &Data() const { return m_data; }
     const std::string &Caption() const { return m_data.Caption; }
@@ -48,6 +47,9 @@ public:
     TLinkItem *Link(int32_t i) const;
     int32_t TreeNodeCount() const { return m_treeNodes.Count(); }
     TTreeNodeItem *TreeNode(int32_t i) const;
+
+protected:
+    void DeleteCascade() override;
 
 private:
     TSheet m_data;

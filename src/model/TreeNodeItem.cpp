@@ -15,12 +15,12 @@ int32_t *TTreeNodeItem::RegistrationSlot(const TRelationShip &list)
     return &list == m_ownerList ? &m_ownerSlot : nullptr;
 }
 
-void TTreeNodeItem::Delete()
+void TTreeNodeItem::DeleteCascade()
 {
     m_ownerList->Remove(this);
     if (m_data.Node)
         m_data.Node->DeleteNode();
-    TPoolItem::Delete();
+    TPoolItem::DeleteCascade();
 }
 
 void TTreeNodeItem::SetNodeText(const std::string &text) const

@@ -12,8 +12,6 @@ public:
     /** Registers in ownerList, the TreeNodes list of the shown item. */
     TTreeNodeItem(TPoolItemList *pool, TRelationShip *ownerList, const TTreeNode &node);
 
-    /** Unregisters, then removes its navigator node from the tree. */
-    void Delete() override;
     int32_t *RegistrationSlot(const TRelationShip &list) override;
 
     const TTreeNode &Data() const { return m_data; }
@@ -23,6 +21,10 @@ public:
 
     void SetNodeText(const std::string &text) const;
     void SetNodeImage(int imageIndex, int selectedIndex) const;
+
+protected:
+    /** Unregisters, then removes its navigator node from the tree. */
+    void DeleteCascade() override;
 
 private:
     TTreeNode m_data;

@@ -3,10 +3,13 @@
 #include "ModelFixture.h"
 
 #include "model/Errors.h"
+#include "model/ItemSequence.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
 
 namespace {
@@ -232,3 +235,65 @@ TEST(RelationShip, AListOfOneGrowsAndShrinksKeepingSlots)
     EXPECT_EQ(a->LinksOut().Items(), (std::vector<TPoolItem *> { l4 }));
     EXPECT_EQ(a->LinkOutCount(), 1);
 }
+
+namespace {
+
+/** Items whose only use is to be told their slot. */
+struct SlotItem : TPoolItem
+{
+    SlotItem()
+        : TPoolItem(nullptr)
+    { }
+    int32_t slot = -1;
+};
+
+TEST(ItemSequenceRestore, ItemsPutBackAtTheirRanksGiveTheOriginalOrder)
+{
+    struct Case
+    {
+        const char *name;
+        int32_t size;
+        std::function<bool(int32_t)> removed; // which positions leave
+    };
+    const std::vector<Case> cases = {
+        { "one of one", 1, [](int32_t) { return true; } },
+        { "one of many", 300, [](int32_t i) { return i == 150; } },
+        { "all", 300, [](int32_t) { return true; } },
+        { "front half (compacts)", 300, [](int32_t i) { return i < 150; } },
+        { "most, scattered (compacts)", 300, [](int32_t i) { return i % 7 != 0; } },
+        { "every other", 300, [](int32_t i) { return i % 2 == 0; } },
+        { "the last few", 300, [](int32_t i) { return i >= 290; } },
+    };
+    for (const Case &test : cases) {
+        std::vector<std::unique_ptr<SlotItem>> items;
+        TItemSequence list;
+        for (int32_t i = 0; i < test.size; ++i) {
+            items.push_back(std::make_unique<SlotItem>());
+            items.back()->slot = list.Append(items.back().get());
+        }
+        std::vector<TRankedItem> gone;
+        for (int32_t i = 0; i < test.size; ++i) {
+            if (test.removed(i))
+                gone.push_back({ i, items[static_cast<size_t>(i)].get() });
+        }
+        // Removed one at a time, front to back, as a cascade does, compacting as it goes.
+        for (const TRankedItem &entry : gone) {
+            list.Erase(static_cast<SlotItem *>(entry.Item)->slot);
+            if (list.WantsCompaction())
+                list.Compact([](TPoolItem *item, int32_t slot) {
+                    static_cast<SlotItem *>(item)->slot = slot;
+                });
+        }
+        list.InsertAtRanks(gone,
+            [](TPoolItem *item, int32_t slot) { static_cast<SlotItem *>(item)->slot = slot; });
+        ASSERT_EQ(list.Count(), test.size) << test.name;
+        for (int32_t i = 0; i < test.size; ++i) {
+            ASSERT_EQ(list.At(i), items[static_cast<size_t>(i)].get()) << test.name << " at " << i;
+            ASSERT_EQ(list.AtSlot(items[static_cast<size_t>(i)]->slot),
+                items[static_cast<size_t>(i)].get())
+                << test.name << ": slot of " << i;
+        }
+    }
+}
+
+} // namespace
