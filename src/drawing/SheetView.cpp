@@ -143,27 +143,31 @@ const TSheetView::TSheetCache &TSheetView::Cache() const
     cache.Curves.reserve(links.size());
     TQivSpline spline;
     const auto &weights = TQivSpline::CurveWeights();
+    cache.Points.reserve(links.size() * weights.size());
     for (const auto &[rank, v] : links) {
         spline.Build(v.Link, Sheet, *v.From, *v.To);
-        TCurve curve { v.Link, v.From, v.To, spline.CurveBounds(), {}, v.Link->LineWidth(),
-            v.Link->Relation(), v.Link->Sheet() == Sheet };
-        // The points as the link bot draws them; each piece shares its first point with the
-        // previous one, so that the pieces hold every segment.
+        TCurve curve { v.Link, v.From, v.To, spline.CurveBounds(), {}, cache.Points.size(),
+            v.Link->LineWidth(), v.Link->Relation(), v.Link->Sheet() == Sheet };
+        // The points as the link bot draws them.
+        for (const TBSpline::TWeights &w : weights) {
+            const TVertex p = spline.Evaluate(w);
+            cache.Points.push_back({ RoundHalfEven(p.x), RoundHalfEven(p.y) });
+        }
+        // Each piece shares its first point with the previous one, so that the pieces hold
+        // every segment.
+        const TPoint *points = &cache.Points[curve.FirstPoint];
         const size_t perPiece = (weights.size() - 1) / curve.Pieces.size();
         for (size_t k = 0; k < curve.Pieces.size(); ++k) {
+            const size_t first = k * perPiece;
+            const size_t end = k + 1 == curve.Pieces.size() ? weights.size() : first + perPiece + 1;
             TCurveBounds &piece = curve.Pieces[k];
-            const size_t end
-                = k + 1 == curve.Pieces.size() ? weights.size() : (k + 1) * perPiece + 1;
-            for (size_t i = k * perPiece; i < end; ++i) {
-                const TVertex p = spline.Evaluate(weights[i]);
-                const auto x = static_cast<float>(RoundHalfEven(p.x));
-                const auto y = static_cast<float>(RoundHalfEven(p.y));
-                if (i == k * perPiece) {
-                    piece = { x, y, x, y };
-                } else {
-                    piece = { std::min(piece.MinX, x), std::min(piece.MinY, y),
-                        std::max(piece.MaxX, x), std::max(piece.MaxY, y) };
-                }
+            piece = { static_cast<float>(points[first].X), static_cast<float>(points[first].Y),
+                static_cast<float>(points[first].X), static_cast<float>(points[first].Y) };
+            for (size_t i = first + 1; i < end; ++i) {
+                const auto x = static_cast<float>(points[i].X);
+                const auto y = static_cast<float>(points[i].Y);
+                piece = { std::min(piece.MinX, x), std::min(piece.MinY, y), std::max(piece.MaxX, x),
+                    std::max(piece.MaxY, y) };
             }
         }
         cache.Curves.push_back(curve);
@@ -206,6 +210,7 @@ void TSheetView::Paint()
             labels.push_back({ c.Relation, c.OnSheet, extent });
             return extent;
         };
+        const TVCanvas::TSheetArea area = Canvas->CullAreaInSheet();
         const TCurve *last = nullptr; // the last link the bot was given
         bool lastSet = false;
         for (const TCurve &c : cache.Curves) {
@@ -217,16 +222,13 @@ void TSheetView::Paint()
             LinkBot->Selected = false;
             last = &c;
             lastSet = false;
-            // The box of the whole curve first, which rules out most links out of sight, then its
-            // pieces, which rule out long links that only pass by.
-            auto extent = [&] { return labelExtent(c); };
-            if (!LinkBot->MayShowWithin(c.Bounds, c.LineWidth, extent)
-                || std::none_of(c.Pieces.begin(), c.Pieces.end(), [&](const TCurveBounds &piece) {
-                       return LinkBot->MayShowWithin(piece, c.LineWidth, extent);
-                   }))
+            if (!LinkBot->MayShowIn(
+                    area, c.Bounds, c.Pieces, c.LineWidth, [&] { return labelExtent(c); }))
                 continue;
             LinkBot->SetLink(c.Link, Sheet, *c.From, *c.To);
+            LinkBot->KeptPoints = &cache.Points[c.FirstPoint];
             LinkBot->Draw();
+            LinkBot->KeptPoints = nullptr;
             lastSet = true;
         }
         // The bot ends up holding the last link, as when every link is set in turn.

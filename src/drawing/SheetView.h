@@ -147,6 +147,8 @@ private:
          * most small areas, its pieces only a few.
          */
         std::array<TCurveBounds, 10> Pieces;
+        /** Where its drawn points start in the cache's Points. */
+        size_t FirstPoint;
         int32_t LineWidth;
         TRelationItem *Relation;
         /** The link was made on this sheet. */
@@ -163,6 +165,8 @@ private:
         std::vector<TPosItem *> AggregationPositions;
         /** The visible links in link-pool order. */
         std::vector<TCurve> Curves;
+        /** The points each curve is drawn through, 151 per curve, in the order of Curves. */
+        std::vector<TPoint> Points;
         /** The sheet's positions by address, for looking up a selection. */
         std::vector<const TPoolItem *> SortedPositions;
     };
