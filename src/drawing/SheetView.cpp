@@ -142,39 +142,48 @@ const TSheetView::TSheetCache &TSheetView::Cache() const
         links.begin(), links.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     cache.Curves.reserve(links.size());
     TQivSpline spline;
-    const auto &weights = TQivSpline::CurveWeights();
-    cache.Points.reserve(links.size() * weights.size());
     for (const auto &[rank, v] : links) {
         spline.Build(v.Link, Sheet, *v.From, *v.To);
-        TCurve curve { v.Link, v.From, v.To, spline.CurveBounds(), {}, cache.Points.size(),
-            v.Link->LineWidth(), v.Link->Relation(), v.Link->Sheet() == Sheet };
-        // The points as the link bot draws them.
-        for (const TBSpline::TWeights &w : weights) {
-            const TVertex p = spline.Evaluate(w);
-            cache.Points.push_back({ RoundHalfEven(p.x), RoundHalfEven(p.y) });
-        }
-        // Each piece shares its first point with the previous one, so that the pieces hold
-        // every segment.
-        const TPoint *points = &cache.Points[curve.FirstPoint];
-        const size_t perPiece = (weights.size() - 1) / curve.Pieces.size();
-        for (size_t k = 0; k < curve.Pieces.size(); ++k) {
-            const size_t first = k * perPiece;
-            const size_t end = k + 1 == curve.Pieces.size() ? weights.size() : first + perPiece + 1;
-            TCurveBounds &piece = curve.Pieces[k];
-            piece = { static_cast<float>(points[first].X), static_cast<float>(points[first].Y),
-                static_cast<float>(points[first].X), static_cast<float>(points[first].Y) };
-            for (size_t i = first + 1; i < end; ++i) {
-                const auto x = static_cast<float>(points[i].X);
-                const auto y = static_cast<float>(points[i].Y);
-                piece = { std::min(piece.MinX, x), std::min(piece.MinY, y), std::max(piece.MaxX, x),
-                    std::max(piece.MaxY, y) };
-            }
-        }
-        cache.Curves.push_back(curve);
+        cache.Curves.push_back({ v.Link, v.From, v.To, spline.CurveBounds(), nullptr,
+            v.Link->LineWidth(), v.Link->Relation(), v.Link->Sheet() == Sheet });
     }
     m_cache = std::move(cache);
     m_hasCache = true;
     return m_cache;
+}
+
+const TSheetView::TKeptCurve &TSheetView::KeptOf(const TCurve &c) const
+{
+    if (c.Kept)
+        return *c.Kept;
+    // The points as the link bot draws them; each piece shares its first point with the
+    // previous one, so that the pieces hold every segment.
+    auto kept = std::make_unique<TKeptCurve>();
+    TQivSpline spline;
+    spline.Build(c.Link, Sheet, *c.From, *c.To);
+    const auto &weights = TQivSpline::CurveWeights();
+    for (size_t i = 0; i < weights.size(); ++i) {
+        const TVertex p = spline.Evaluate(weights[i]);
+        kept->Points[i] = { RoundHalfEven(p.x), RoundHalfEven(p.y) };
+    }
+    const size_t perPiece = (kept->Points.size() - 1) / kept->Pieces.size();
+    for (size_t k = 0; k < kept->Pieces.size(); ++k) {
+        const size_t first = k * perPiece;
+        const size_t end
+            = k + 1 == kept->Pieces.size() ? kept->Points.size() : first + perPiece + 1;
+        TCurveBounds &piece = kept->Pieces[k];
+        const TPoint start = kept->Points[first];
+        piece = { static_cast<float>(start.X), static_cast<float>(start.Y),
+            static_cast<float>(start.X), static_cast<float>(start.Y) };
+        for (size_t i = first + 1; i < end; ++i) {
+            const auto x = static_cast<float>(kept->Points[i].X);
+            const auto y = static_cast<float>(kept->Points[i].Y);
+            piece = { std::min(piece.MinX, x), std::min(piece.MinY, y), std::max(piece.MaxX, x),
+                std::max(piece.MaxY, y) };
+        }
+    }
+    c.Kept = std::move(kept);
+    return *c.Kept;
 }
 
 void TSheetView::Paint()
@@ -222,11 +231,16 @@ void TSheetView::Paint()
             LinkBot->Selected = false;
             last = &c;
             lastSet = false;
-            if (!LinkBot->MayShowIn(
-                    area, c.Bounds, c.Pieces, c.LineWidth, [&] { return labelExtent(c); }))
+            // The box of the whole curve first, which rules out most links out of sight; then
+            // its pieces, which rule out long links that only pass by.
+            auto extent = [&] { return labelExtent(c); };
+            if (!LinkBot->MayShowIn(area, c.Bounds, { &c.Bounds, 1 }, c.LineWidth, extent))
+                continue;
+            const TKeptCurve &kept = KeptOf(c);
+            if (!LinkBot->MayShowIn(area, c.Bounds, kept.Pieces, c.LineWidth, extent))
                 continue;
             LinkBot->SetLink(c.Link, Sheet, *c.From, *c.To);
-            LinkBot->KeptPoints = &cache.Points[c.FirstPoint];
+            LinkBot->KeptPoints = kept.Points.data();
             LinkBot->Draw();
             LinkBot->KeptPoints = nullptr;
             lastSet = true;

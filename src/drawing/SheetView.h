@@ -136,19 +136,21 @@ private:
         int32_t Width;
         int32_t Height;
     };
+    /** A curve's drawn points, and their boxes in runs of ten pieces. */
+    struct TKeptCurve
+    {
+        std::array<TPoint, 151> Points;
+        /** A long link crosses the boxes of most small areas, its pieces only a few. */
+        std::array<TCurveBounds, 10> Pieces;
+    };
     struct TCurve
     {
         TLinkItem *Link;
         const TNoteBox *From;
         const TNoteBox *To;
         TCurveBounds Bounds;
-        /**
-         * The boxes of the drawn points in runs of CurvePieces: a long link crosses the boxes of
-         * most small areas, its pieces only a few.
-         */
-        std::array<TCurveBounds, 10> Pieces;
-        /** Where its drawn points start in the cache's Points. */
-        size_t FirstPoint;
+        /** Its points and pieces, once a paint needed them; kept with the rest. */
+        mutable std::unique_ptr<TKeptCurve> Kept;
         int32_t LineWidth;
         TRelationItem *Relation;
         /** The link was made on this sheet. */
@@ -165,12 +167,12 @@ private:
         std::vector<TPosItem *> AggregationPositions;
         /** The visible links in link-pool order. */
         std::vector<TCurve> Curves;
-        /** The points each curve is drawn through, 151 per curve, in the order of Curves. */
-        std::vector<TPoint> Points;
         /** The sheet's positions by address, for looking up a selection. */
         std::vector<const TPoolItem *> SortedPositions;
     };
     TCacheKey CurrentKey() const;
+    /** The curve's points and pieces, worked out the first time a paint asks. */
+    const TKeptCurve &KeptOf(const TCurve &c) const;
     /** The kept data, rebuilt first when the project changed. */
     const TSheetCache &Cache() const;
     mutable TSheetCache m_cache;
