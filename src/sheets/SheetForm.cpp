@@ -553,7 +553,7 @@ bool TDrawSheet::MarksChanged(std::vector<QRect> &parts) const
 {
     if (m_offscreenStale || !(SheetView->PaintKey() == m_drawnKey))
         return false;
-    // Long links are cut into pieces of about 64 pixels; three pixels more on every side cover
+    // Long links are cut into pieces of about 256 pixels; three pixels more on every side cover
     // the one-pixel pens and the rounding between sheet units and the image.
     const double scale = OffscreenCanvas->Scale;
     const int32_t piece = std::max(1, static_cast<int32_t>(256 / scale));
