@@ -1,20 +1,19 @@
 #include "drawing/LinkDrawBot.h"
 
 #include "drawing/AggSpline.h"
-#include "model/SheetQueries.h"
 #include "drawing/VCanvas.h"
 #include "model/Errors.h"
 #include "model/LinkItem.h"
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
 #include "model/RelationItem.h"
+#include "model/SheetQueries.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr int32_t CurveSegments = 150;
-constexpr int32_t StartMarkRadius = 4;
 } // namespace
 
 TLinkDrawBot::TLinkDrawBot(TVCanvas *canvas)
@@ -41,6 +40,7 @@ void TLinkDrawBot::SetLink(TLinkItem *link, TSheetItem *sheet)
     // One spline is rebuilt for every link: a paint draws thousands of them.
     Link = link;
     Sheet = sheet;
+    KeptPoints = nullptr;
     if (!Spline)
         Spline = std::make_unique<TQivSpline>();
     Spline->Clear();
@@ -53,6 +53,7 @@ void TLinkDrawBot::SetLink(
 {
     Link = link;
     Sheet = sheet;
+    KeptPoints = nullptr;
     if (!Spline)
         Spline = std::make_unique<TQivSpline>();
     Spline->Build(link, sheet, from, to);
@@ -89,8 +90,7 @@ bool TLinkDrawBot::MayShow()
 bool TLinkDrawBot::CurveMayShow(
     const TCurveBounds &bounds, int32_t lineWidth, double extraX, double extraY)
 {
-    // Pen width, handles and the start mark reach a little beyond the curve.
-    const double margin = std::max(lineWidth, 0) + StartMarkRadius + 6;
+    const double margin = CurveMargin(lineWidth);
     const double dx = margin + extraX;
     const double dy = margin + extraY;
     return Canvas->MayShow({ RoundHalfEven(bounds.MinX - dx), RoundHalfEven(bounds.MinY - dy),
@@ -132,12 +132,14 @@ void TLinkDrawBot::PaintCurve(bool withHandles)
     if (!Spline || !Spline->IsBuilt())
         return;
     TPoint points[CurveSegments + 1];
-    const auto &weights = TQivSpline::CurveWeights();
-    for (int32_t i = 0; i <= CurveSegments; ++i) {
-        const TVertex p = Spline->Evaluate(weights[static_cast<size_t>(i)]);
-        points[i] = { RoundHalfEven(p.x), RoundHalfEven(p.y) };
+    if (!KeptPoints) {
+        const auto &weights = TQivSpline::CurveWeights();
+        for (int32_t i = 0; i <= CurveSegments; ++i) {
+            const TVertex p = Spline->Evaluate(weights[static_cast<size_t>(i)]);
+            points[i] = { RoundHalfEven(p.x), RoundHalfEven(p.y) };
+        }
     }
-    Canvas->Polyline(points, CurveSegments + 1);
+    Canvas->Polyline(KeptPoints ? KeptPoints : points, CurveSegments + 1);
     if (!Selected || !withHandles)
         return;
     pen.SetWidth(0);
@@ -201,6 +203,7 @@ TAggLinkDrawBot::TAggLinkDrawBot(TVCanvas *canvas)
 
 void TAggLinkDrawBot::SetAggregate(TNoteItem *aggregationNote, TLinkItem *link, TSheetItem *sheet)
 {
+    KeptPoints = nullptr;
     AggregateNote = aggregationNote;
     Link = link;
     Sheet = sheet;

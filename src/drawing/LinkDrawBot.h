@@ -4,8 +4,11 @@
 #include "drawing/QivSpline.h"
 
 #include "drawing/PlatformCanvas.h"
+#include "drawing/VCanvas.h"
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -45,12 +48,45 @@ public:
         const TTextSize extent = labelExtent();
         return CurveMayShow(bounds, lineWidth, 2.0 * extent.Width + 8, 2.0 * extent.Height + 8);
     }
+    /**
+     * As MayShowWithin, against an area in sheet units (TVCanvas::CullAreaInSheet), for a curve
+     * kept as its box and the boxes of its pieces: a long link that only passes by the area is
+     * ruled out too. Lets a paint of a small area skip thousands of links cheaply.
+     */
+    template <class LabelExtentOf>
+    bool MayShowIn(const TVCanvas::TSheetArea &area, const TCurveBounds &bounds,
+        std::span<const TCurveBounds> pieces, int32_t lineWidth, LabelExtentOf labelExtent)
+    {
+        auto meets = [&](double dx, double dy) {
+            return area.Meets(bounds, dx, dy)
+                && std::any_of(pieces.begin(), pieces.end(),
+                    [&](const TCurveBounds &piece) { return area.Meets(piece, dx, dy); });
+        };
+        const double margin = CurveMargin(lineWidth);
+        if (meets(margin, margin))
+            return true;
+        if (!ShowLabel)
+            return false;
+        const TTextSize extent = labelExtent();
+        return meets(margin + 2.0 * extent.Width + 8, margin + 2.0 * extent.Height + 8);
+    }
+    /** How far the pen, the handles and the start mark reach beyond a curve's points. */
+    static double CurveMargin(int32_t lineWidth)
+    {
+        return std::max(lineWidth, 0) + StartMarkRadius + 6;
+    }
+    static constexpr int32_t StartMarkRadius = 4;
     /** The measured extent of a label, remembered for the current font and zoom. */
     TTextSize LabelExtent(const std::string &text);
 
     TLinkItem *Link = nullptr;
     TSheetItem *Sheet = nullptr;
     std::unique_ptr<TQivSpline> Spline;
+    /**
+     * The curve's points in sheet units, when the caller keeps them from an earlier
+     * evaluation of the same spline; not owned. SetLink forgets them.
+     */
+    const TPoint *KeptPoints = nullptr;
     bool ShowCurve = true;
     bool ShowStartMark = true;
     bool ShowExtra = true;

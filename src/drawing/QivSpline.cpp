@@ -1,13 +1,15 @@
 #include "drawing/QivSpline.h"
 
-#include "model/SheetQueries.h"
 #include "model/Errors.h"
 #include "model/LinkItem.h"
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
+#include "model/SheetQueries.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 TNoteBox TNoteBox::Of(const TNoteItem *note, const TPosItem *pos)
 {
@@ -67,6 +69,50 @@ void TQivSpline::AddLinkVertices(const TNoteBox &from, const TNoteBox &to)
     UpdateEnds();
 }
 
+namespace {
+
+// Products of two coordinate differences need more than 64 bits.
+__extension__ using Wide = __int128;
+
+/**
+ * Whether some point of the segment from a to b lies strictly within tol of (x, y) in both axes:
+ * the segment meets the open square round the point. Exact: each axis leaves an open range of
+ * the segment's parameter, compared as fractions in 128-bit integers.
+ */
+bool SegmentNear(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x, int64_t y, int64_t tol)
+{
+    // The parameter range [0, 1] narrowed by both axes, each bound a fraction num / den with
+    // den > 0; the lower bound open except at 0, the upper open except at 1.
+    Wide loNum = 0, loDen = 1, hiNum = 1, hiDen = 1;
+    auto axis = [&](int64_t a, int64_t b, int64_t c) {
+        const int64_t d = b - a;
+        if (d == 0)
+            return a > c - tol && a < c + tol;
+        // a + t d lies in (c - tol, c + tol).
+        Wide lowNum = c - tol - a, highNum = c + tol - a, den = d;
+        if (d < 0) {
+            std::swap(lowNum, highNum);
+            lowNum = -lowNum;
+            highNum = -highNum;
+            den = -d;
+        }
+        if (lowNum * loDen > loNum * den) {
+            loNum = lowNum;
+            loDen = den;
+        }
+        if (highNum * hiDen < hiNum * den) {
+            hiNum = highNum;
+            hiDen = den;
+        }
+        return true;
+    };
+    if (!axis(ax, bx, x) || !axis(ay, by, y))
+        return false;
+    return loNum * hiDen < hiNum * loDen;
+}
+
+} // namespace
+
 bool TQivSpline::NearCurve(int32_t x, int32_t y, int32_t tol) const
 {
     if (VertexCount < 2)
@@ -74,19 +120,29 @@ bool TQivSpline::NearCurve(int32_t x, int32_t y, int32_t tol) const
     // The curve lies within its vertices' box; a point far outside it cannot be near a sample.
     if (!MayBeNear(CurveBounds(), x, y, tol))
         return false;
-    auto near = [&](const TVertex &p) {
-        return std::abs(static_cast<int64_t>(RoundHalfEven(p.x)) - x) < tol
-            && std::abs(static_cast<int64_t>(RoundHalfEven(p.y)) - y) < tol;
+    // The curve is drawn as straight lines between the samples, so a point is near it when it
+    // is within the tolerance of one of those lines, not only of a sample: long links would
+    // have gaps between their samples otherwise.
+    bool first = true;
+    int64_t px = 0, py = 0;
+    auto nearFrom = [&](const TVertex &p) {
+        const int64_t qx = RoundHalfEven(p.x), qy = RoundHalfEven(p.y);
+        const bool near = first ? std::abs(qx - x) < tol && std::abs(qy - y) < tol
+                                : SegmentNear(px, py, qx, qy, x, y, tol);
+        first = false;
+        px = qx;
+        py = qy;
+        return near;
     };
     if (VertexCount == 4) {
         for (const TWeights &weights : NearWeights()) {
-            if (near(Evaluate(weights)))
+            if (nearFrom(Evaluate(weights)))
                 return true;
         }
         return false;
     }
     for (float t = 0.0f; t < 1.0f; t += SampleStep) {
-        if (near(Evaluate(t)))
+        if (nearFrom(Evaluate(t)))
             return true;
     }
     return false;

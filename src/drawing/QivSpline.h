@@ -36,7 +36,10 @@ public:
     /** False when Build found no position for one of the ends. */
     bool IsBuilt() const { return VertexCount == 4; }
 
-    /** Some sample of the curve, rounded, lies strictly within tol of (x, y) in both axes. */
+    /**
+     * Some point of the lines between the curve's samples, rounded, lies strictly within tol of
+     * (x, y) in both axes.
+     */
     bool NearCurve(int32_t x, int32_t y, int32_t tol) const;
     /** False when no curve within these bounds can pass NearCurve at the point. */
     static bool MayBeNear(const TCurveBounds &bounds, int32_t x, int32_t y, int32_t tol)

@@ -1,10 +1,11 @@
 #include "drawing/SheetView.h"
 
 #include "drawing/SheetIndex.h"
-#include "model/SheetQueries.h"
 #include "drawing/VCanvas.h"
+#include "model/Container.h"
 #include "model/Pools.h"
 #include "model/RelationItem.h"
+#include "model/SheetQueries.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -143,12 +144,46 @@ const TSheetView::TSheetCache &TSheetView::Cache() const
     TQivSpline spline;
     for (const auto &[rank, v] : links) {
         spline.Build(v.Link, Sheet, *v.From, *v.To);
-        cache.Curves.push_back({ v.Link, v.From, v.To, spline.CurveBounds(), v.Link->LineWidth(),
-            v.Link->Relation(), v.Link->Sheet() == Sheet });
+        cache.Curves.push_back({ v.Link, v.From, v.To, spline.CurveBounds(), nullptr,
+            v.Link->LineWidth(), v.Link->Relation(), v.Link->Sheet() == Sheet });
     }
     m_cache = std::move(cache);
     m_hasCache = true;
     return m_cache;
+}
+
+const TSheetView::TKeptCurve &TSheetView::KeptOf(const TCurve &c) const
+{
+    if (c.Kept)
+        return *c.Kept;
+    // The points as the link bot draws them; each piece shares its first point with the
+    // previous one, so that the pieces hold every segment.
+    auto kept = std::make_unique<TKeptCurve>();
+    TQivSpline spline;
+    spline.Build(c.Link, Sheet, *c.From, *c.To);
+    const auto &weights = TQivSpline::CurveWeights();
+    for (size_t i = 0; i < weights.size(); ++i) {
+        const TVertex p = spline.Evaluate(weights[i]);
+        kept->Points[i] = { RoundHalfEven(p.x), RoundHalfEven(p.y) };
+    }
+    const size_t perPiece = (kept->Points.size() - 1) / kept->Pieces.size();
+    for (size_t k = 0; k < kept->Pieces.size(); ++k) {
+        const size_t first = k * perPiece;
+        const size_t end
+            = k + 1 == kept->Pieces.size() ? kept->Points.size() : first + perPiece + 1;
+        TCurveBounds &piece = kept->Pieces[k];
+        const TPoint start = kept->Points[first];
+        piece = { static_cast<float>(start.X), static_cast<float>(start.Y),
+            static_cast<float>(start.X), static_cast<float>(start.Y) };
+        for (size_t i = first + 1; i < end; ++i) {
+            const auto x = static_cast<float>(kept->Points[i].X);
+            const auto y = static_cast<float>(kept->Points[i].Y);
+            piece = { std::min(piece.MinX, x), std::min(piece.MinY, y), std::max(piece.MaxX, x),
+                std::max(piece.MaxY, y) };
+        }
+    }
+    c.Kept = std::move(kept);
+    return *c.Kept;
 }
 
 void TSheetView::Paint()
@@ -184,6 +219,7 @@ void TSheetView::Paint()
             labels.push_back({ c.Relation, c.OnSheet, extent });
             return extent;
         };
+        const TVCanvas::TSheetArea area = Canvas->CullAreaInSheet();
         const TCurve *last = nullptr; // the last link the bot was given
         bool lastSet = false;
         for (const TCurve &c : cache.Curves) {
@@ -195,10 +231,18 @@ void TSheetView::Paint()
             LinkBot->Selected = false;
             last = &c;
             lastSet = false;
-            if (!LinkBot->MayShowWithin(c.Bounds, c.LineWidth, [&] { return labelExtent(c); }))
+            // The box of the whole curve first, which rules out most links out of sight; then
+            // its pieces, which rule out long links that only pass by.
+            auto extent = [&] { return labelExtent(c); };
+            if (!LinkBot->MayShowIn(area, c.Bounds, { &c.Bounds, 1 }, c.LineWidth, extent))
+                continue;
+            const TKeptCurve &kept = KeptOf(c);
+            if (!LinkBot->MayShowIn(area, c.Bounds, kept.Pieces, c.LineWidth, extent))
                 continue;
             LinkBot->SetLink(c.Link, Sheet, *c.From, *c.To);
+            LinkBot->KeptPoints = kept.Points.data();
             LinkBot->Draw();
+            LinkBot->KeptPoints = nullptr;
             lastSet = true;
         }
         // The bot ends up holding the last link, as when every link is set in turn.
@@ -390,4 +434,139 @@ int32_t TSheetView::HandleAt(int32_t x, int32_t y) const
     TQivSpline spline;
     spline.Build(HighlightedLink, Sheet);
     return spline.HandleAt(Canvas->ToSheet(x), Canvas->ToSheet(y));
+}
+
+TSheetView::TPaintKey TSheetView::PaintKey() const
+{
+    // The view's cache key covers the sheets, positions, links and notes; labels also show the
+    // relation types' captions.
+    const TCacheKey cache = CurrentKey();
+    TPaintKey key;
+    key.Sheet = Sheet;
+    for (size_t i = 0; i < 4; ++i) {
+        key.Pools[i] = cache.Pools[i];
+        key.Generations[i] = cache.Generations[i];
+    }
+    if (Project) {
+        key.Pools[4] = &Project->Relations();
+        key.Generations[4] = Project->Relations().Generation();
+    }
+    key.Zoom = Canvas->Zoom;
+    key.ShowAllRelations = ShowAllRelations;
+    return key;
+}
+
+std::vector<TRect> TSheetView::ChangedAreas(
+    const std::vector<TPosItem *> &selection, TLinkItem *highlight, int32_t piece) const
+{
+    std::vector<TRect> areas;
+    const TSheetCache &cache = Cache();
+    // A position's marks are drawn in its note's box at the note's last position here.
+    auto addNote = [&](const TPosItem *pos) {
+        for (const TPlacement &p : cache.Placements) {
+            if (p.Position != pos)
+                continue;
+            const TSheetIndex::Entry &entry = *p.Entry;
+            if (entry.Placed) {
+                const TNoteBox &box = entry.Box;
+                areas.push_back(
+                    { box.X - 1, box.Y - 1, box.X + box.Width + 1, box.Y + box.Height + 1 });
+            }
+            return;
+        }
+    };
+    std::vector<const TPosItem *> before(selection.begin(), selection.end());
+    std::vector<const TPosItem *> now(Selection.begin(), Selection.end());
+    std::sort(before.begin(), before.end());
+    std::sort(now.begin(), now.end());
+    std::vector<const TPosItem *> changed;
+    std::set_symmetric_difference(
+        before.begin(), before.end(), now.begin(), now.end(), std::back_inserter(changed));
+    for (const TPosItem *pos : changed)
+        addNote(pos);
+    if (highlight != HighlightedLink) {
+        for (TLinkItem *link : { highlight, HighlightedLink }) {
+            if (link && LinkPool()->Contains(link)) {
+                const std::vector<TRect> linkAreas = LinkAreas(link, piece);
+                areas.insert(areas.end(), linkAreas.begin(), linkAreas.end());
+            }
+        }
+    }
+    return areas;
+}
+
+std::vector<TRect> TSheetView::LinkAreas(TLinkItem *link, int32_t piece) const
+{
+    std::vector<TRect> areas;
+    if (!link || SkipsLink(link))
+        return areas;
+    TQivSpline spline;
+    spline.Build(link, Sheet);
+    if (!spline.IsBuilt())
+        return areas;
+    piece = std::max(piece, 1);
+    // The pen, the start mark (4 units round a point of the curve) and rounding reach beyond
+    // the points.
+    const int32_t reach = std::max(link->LineWidth(), 0) / 2 + 6;
+    auto addPieces = [&](const std::vector<TPoint> &points) {
+        // Segments longer than a piece are walked in steps of at most one piece; the boxes of
+        // consecutive steps are joined while they stay within a piece each way.
+        TRect box { points.front().X, points.front().Y, points.front().X, points.front().Y };
+        TPoint last = points.front();
+        auto extendTo = [&](TPoint p) {
+            const TRect grown { std::min(box.Left, p.X), std::min(box.Top, p.Y),
+                std::max(box.Right, p.X), std::max(box.Bottom, p.Y) };
+            if (grown.Right - grown.Left > piece || grown.Bottom - grown.Top > piece) {
+                areas.push_back(
+                    { box.Left - reach, box.Top - reach, box.Right + reach, box.Bottom + reach });
+                box = { std::min(last.X, p.X), std::min(last.Y, p.Y), std::max(last.X, p.X),
+                    std::max(last.Y, p.Y) };
+            } else {
+                box = grown;
+            }
+            last = p;
+        };
+        for (size_t i = 1; i < points.size(); ++i) {
+            const TPoint a = points[i - 1];
+            const int64_t dx = int64_t { points[i].X } - a.X;
+            const int64_t dy = int64_t { points[i].Y } - a.Y;
+            const int64_t steps = std::max<int64_t>(
+                1, (std::max(std::llabs(dx), std::llabs(dy)) + piece - 1) / piece);
+            for (int64_t k = 1; k <= steps; ++k)
+                extendTo({ static_cast<int32_t>(a.X + dx * k / steps),
+                    static_cast<int32_t>(a.Y + dy * k / steps) });
+        }
+        areas.push_back(
+            { box.Left - reach, box.Top - reach, box.Right + reach, box.Bottom + reach });
+    };
+    std::vector<TPoint> curve;
+    curve.reserve(TQivSpline::CurveWeights().size());
+    for (const TBSpline::TWeights &weights : TQivSpline::CurveWeights()) {
+        const TVertex v = spline.Evaluate(weights);
+        curve.push_back({ RoundHalfEven(v.x), RoundHalfEven(v.y) });
+    }
+    addPieces(curve);
+    // The handles and the lines from them to the two ends.
+    auto vertex = [&](int32_t i) {
+        const TVertex v = spline.GetVertex(i);
+        return TPoint { RoundHalfEven(v.x), RoundHalfEven(v.y) };
+    };
+    addPieces({ vertex(2), vertex(1) });
+    addPieces({ vertex(3), vertex(4) });
+    for (int32_t which = 0; which <= 1; ++which) {
+        const TRect r = spline.HandleRect(which);
+        areas.push_back({ r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1 });
+    }
+    // The label is centred on the middle of the curve by its measured extent; the text drawn
+    // at the zoom may come out wider or taller than measured, so allow twice as much.
+    const TVertex mid = spline.Evaluate(0.5f);
+    const std::string &name = link->Relation()->Caption();
+    const std::string text = link->Sheet() == Sheet ? name : "* " + name;
+    const TTextSize measured = LinkBot->LabelExtent(name);
+    const TTextSize extent = LinkBot->LabelExtent(text);
+    const int32_t left = RoundHalfEven(mid.x - measured.Width / 2.0);
+    const int32_t top = RoundHalfEven(mid.y - measured.Height / 2.0);
+    areas.push_back({ left - extent.Width - 4, top - extent.Height - 4, left + 2 * extent.Width + 8,
+        top + 2 * extent.Height + 8 });
+    return areas;
 }

@@ -6,6 +6,7 @@
 #include "drawing/SheetIndex.h"
 #include "drawing/View.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -61,6 +62,36 @@ public:
     /** Drops selected positions no longer on the sheet and a highlight no longer in the project. */
     void PruneSelection();
 
+    /**
+     * What a paint draws besides the selection and the highlight: the project's pools as they
+     * stand, the zoom and the view's own setting. Two paints with equal keys, selections and
+     * highlights draw the same pixels, so a window can repaint only where the marks moved.
+     */
+    struct TPaintKey
+    {
+        const TSheetItem *Sheet = nullptr;
+        const void *Pools[5] = {};
+        uint64_t Generations[5] = {};
+        int32_t Zoom = 0;
+        bool ShowAllRelations = true;
+        bool operator==(const TPaintKey &) const = default;
+    };
+    TPaintKey PaintKey() const;
+    /**
+     * Rectangles in sheet units outside which a paint with the given selection and highlight
+     * and one with the current ones draw the same: the boxes of the notes whose marks come or go
+     * and the areas of the links that gain or lose the highlight (LinkAreas).
+     */
+    std::vector<TRect> ChangedAreas(
+        const std::vector<TPosItem *> &selection, TLinkItem *highlight, int32_t piece) const;
+    /**
+     * Rectangles in sheet units that together hold everything drawn for the link here, with or
+     * without its highlight: curve, start mark, label and handles, the curve and the handle lines
+     * cut into pieces of at most piece units each way, so that a long link is not one large box.
+     * None when the link is not drawn here.
+     */
+    std::vector<TRect> LinkAreas(TLinkItem *link, int32_t piece) const;
+
     std::vector<TPosItem *> Selection;
     TLinkItem *HighlightedLink = nullptr;
     TSheetItem *Sheet;
@@ -105,12 +136,21 @@ private:
         int32_t Width;
         int32_t Height;
     };
+    /** A curve's drawn points, and their boxes in runs of ten pieces. */
+    struct TKeptCurve
+    {
+        std::array<TPoint, 151> Points;
+        /** A long link crosses the boxes of most small areas, its pieces only a few. */
+        std::array<TCurveBounds, 10> Pieces;
+    };
     struct TCurve
     {
         TLinkItem *Link;
         const TNoteBox *From;
         const TNoteBox *To;
         TCurveBounds Bounds;
+        /** Its points and pieces, once a paint needed them; kept with the rest. */
+        mutable std::unique_ptr<TKeptCurve> Kept;
         int32_t LineWidth;
         TRelationItem *Relation;
         /** The link was made on this sheet. */
@@ -131,6 +171,8 @@ private:
         std::vector<const TPoolItem *> SortedPositions;
     };
     TCacheKey CurrentKey() const;
+    /** The curve's points and pieces, worked out the first time a paint asks. */
+    const TKeptCurve &KeptOf(const TCurve &c) const;
     /** The kept data, rebuilt first when the project changed. */
     const TSheetCache &Cache() const;
     mutable TSheetCache m_cache;

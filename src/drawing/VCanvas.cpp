@@ -124,3 +124,14 @@ bool TVCanvas::MayShow(const TRect &sheetBounds) const
     return std::min(l, r) <= area.Right + 2.0 && std::max(l, r) >= area.Left - 2.0
         && std::min(t, b) <= area.Bottom + 2.0 && std::max(t, b) >= area.Top - 2.0;
 }
+
+TVCanvas::TSheetArea TVCanvas::CullAreaInSheet() const
+{
+    if (Scale <= 0)
+        return { -1e300, -1e300, 1e300, 1e300 };
+    const TRect area = m_hasCullArea ? m_cullArea : Canvas->ClipBounds();
+    // MayShow: (v + Origin) * Scale within the area and two pixels, for v rounded by half a
+    // unit at most.
+    return { (area.Left - 2.0) / Scale - OriginX - 1, (area.Top - 2.0) / Scale - OriginY - 1,
+        (area.Right + 2.0) / Scale - OriginX + 1, (area.Bottom + 2.0) / Scale - OriginY + 1 };
+}

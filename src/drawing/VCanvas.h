@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drawing/BSpline.h"
 #include "drawing/PlatformCanvas.h"
 #include "drawing/VPen.h"
 
@@ -51,6 +52,23 @@ public:
      */
     void SetCullArea(const TRect &deviceArea);
     void ClearCullArea() { m_hasCullArea = false; }
+    /** An area in sheet units, edges included. */
+    struct TSheetArea
+    {
+        double Left, Top, Right, Bottom;
+        /** Whether the box grown by dx and dy either way meets the area. */
+        bool Meets(const TCurveBounds &box, double dx, double dy) const
+        {
+            return box.MinX - dx <= Right && box.MaxX + dx >= Left && box.MinY - dy <= Bottom
+                && box.MaxY + dy >= Top;
+        }
+    };
+    /**
+     * The area MayShow tests against, in sheet units and a unit wider on every side, so that
+     * a box MayShow lets through, rounded or not, meets it. Cheaper to test against for many
+     * boxes; at a zoom of 0 or less, everything.
+     */
+    TSheetArea CullAreaInSheet() const;
 
     int32_t OriginX = 0;
     int32_t OriginY = 0;

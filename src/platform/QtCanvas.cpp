@@ -193,20 +193,58 @@ void QtCanvas::Polyline(const TPoint *points, int32_t count)
     m_penPos = QPoint(points[count - 1].X, points[count - 1].Y);
     if (count < 2)
         return;
-    QPolygon polygon;
-    polygon.reserve(count);
-    for (int32_t i = 0; i < count; ++i) {
-        // Repeated points add nothing but a pixel drawn twice.
-        const QPoint p(points[i].X, points[i].Y);
-        if (polygon.isEmpty() || polygon.last() != p)
-            polygon.append(p);
+    // A wide pen is stroked with round joins and caps, which costs Qt's stroker an arc at every
+    // point: a link crossing the sheet is 150 of them. The region such a stroke covers is the
+    // union of its segments, each with a round cap, so only the segments that reach the visible
+    // area need stroking; a run of them ends outside it, where a cap and a join look alike, and
+    // inside it every segment and join is stroked as before. Dotted pens keep the whole line, as
+    // their dots run on along it; a wide XOR line too, as it inverts what its runs share once.
+    const bool cull
+        = m_pen.style == TPenStyle::Solid && (m_pen.width <= 1 || m_pen.mode == TPenMode::Copy);
+    TRect reach { INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2 };
+    if (cull) {
+        const TRect area = ClipBounds();
+        const int32_t margin = std::max(m_pen.width, 1) / 2 + 2;
+        reach
+            = { area.Left - margin, area.Top - margin, area.Right + margin, area.Bottom + margin };
     }
-    if (polygon.size() < 2)
-        return;
-    applyPen();
-    m_painter.setBrush(Qt::NoBrush);
-    m_painter.drawPolyline(polygon);
-    applyMode(TPenMode::Copy);
+    auto reaches = [&](const QPoint &a, const QPoint &b) {
+        return std::max(a.x(), b.x()) >= reach.Left && std::min(a.x(), b.x()) <= reach.Right
+            && std::max(a.y(), b.y()) >= reach.Top && std::min(a.y(), b.y()) <= reach.Bottom;
+    };
+
+    bool penSet = false;
+    QPolygon run;
+    run.reserve(count);
+    auto flush = [&] {
+        if (run.size() >= 2) {
+            if (!penSet) {
+                applyPen();
+                m_painter.setBrush(Qt::NoBrush);
+                penSet = true;
+            }
+            m_painter.drawPolyline(run);
+        }
+        run.clear();
+    };
+    QPoint previous(points[0].X, points[0].Y);
+    for (int32_t i = 1; i < count; ++i) {
+        const QPoint p(points[i].X, points[i].Y);
+        // Repeated points add nothing but a pixel drawn twice.
+        if (p == previous)
+            continue;
+        if (!reaches(previous, p)) {
+            flush();
+        } else {
+            if (run.isEmpty())
+                run.append(previous);
+            run.append(p);
+        }
+        previous = p;
+    }
+    flush();
+    if (penSet)
+        applyMode(TPenMode::Copy);
 }
 
 QtCanvas::CachedFont &QtCanvas::cachedFont(const TCanvasFont &font)

@@ -38,6 +38,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -450,8 +452,21 @@ void TDrawSheet::Redraw(bool notify)
         return;
     SheetView->PruneSelection();
     ResizePaintArea();
-    m_offscreenStale = true;
-    PB_Sheet->update();
+    std::vector<QRect> parts;
+    // Parts out of sight wait for a scroll; when many have piled up, drawing afresh is cheaper.
+    constexpr size_t MaxPendingParts = 4096;
+    if (MarksChanged(parts) && m_pendingParts.size() + parts.size() <= MaxPendingParts) {
+        // Only the selection or the highlight moved: their parts are drawn again at the next
+        // paint, and only those reach the screen.
+        for (const QRect &part : parts)
+            PB_Sheet->update(part);
+        m_pendingParts.insert(m_pendingParts.end(), parts.begin(), parts.end());
+        m_drawnSelection = SheetView->Selection;
+        m_drawnHighlight = SheetView->HighlightedLink;
+    } else {
+        m_offscreenStale = true;
+        PB_Sheet->update();
+    }
     setWindowTitle(QStringLiteral("Worksheet - ") + CodePage::toQString(Sheet->Caption())
         + QStringLiteral(" (") + QString::number(OffscreenCanvas->Zoom) + QStringLiteral("%)"));
     UpdateMenu();
@@ -488,8 +503,20 @@ void TDrawSheet::RenderOffscreen()
     if (Offscreen.size() != QSize(w, h))
         Offscreen = QImage(w, h, QImage::Format_RGB32);
 
+    m_offscreenPos = QPoint(x0, y0);
     QPainter painter(&Offscreen);
     QtCanvas canvas(painter);
+    PaintSheet(canvas);
+
+    m_offscreenStale = false;
+    m_drawnKey = SheetView->PaintKey();
+    m_drawnSelection = SheetView->Selection;
+    m_drawnHighlight = SheetView->HighlightedLink;
+    m_pendingParts.clear();
+}
+
+void TDrawSheet::PaintSheet(QtCanvas &canvas)
+{
     Bind(*OffscreenCanvas, canvas);
     canvas.Pen().SetWidth(1);
     canvas.Pen().SetColor(clBlack);
@@ -498,12 +525,59 @@ void TDrawSheet::RenderOffscreen()
     canvas.Brush().SetStyle(TBrushStyle::Solid);
     canvas.Brush().SetColor(Sheet->Color());
     // The whole paint area, outlined, in the sheet's colour.
+    const int x0 = m_offscreenPos.x(), y0 = m_offscreenPos.y();
     canvas.Rectangle(-x0, -y0, PB_Sheet->width() - x0, PB_Sheet->height() - y0);
     SheetView->Paint();
     Bind(*OffscreenCanvas, *m_idleCanvas);
+}
 
-    m_offscreenPos = QPoint(x0, y0);
-    m_offscreenStale = false;
+void TDrawSheet::RenderOffscreenParts(const QRect &visible)
+{
+    // Each part is drawn whole, background first, in the order of a full paint; what lies
+    // outside it is skipped by the view and the canvas, so a part costs what crosses it. Parts
+    // out of sight wait until a scroll brings them into view.
+    QPainter painter(&Offscreen);
+    std::vector<QRect> waiting;
+    for (const QRect &part : m_pendingParts) {
+        if (!part.intersects(visible)) {
+            waiting.push_back(part);
+            continue;
+        }
+        const QRect local = part.translated(-m_offscreenPos).intersected(Offscreen.rect());
+        if (local.isEmpty())
+            continue;
+        painter.setClipRect(local);
+        QtCanvas canvas(painter);
+        PaintSheet(canvas);
+    }
+    m_pendingParts = std::move(waiting);
+}
+
+bool TDrawSheet::MarksChanged(std::vector<QRect> &parts) const
+{
+    if (m_offscreenStale || !(SheetView->PaintKey() == m_drawnKey))
+        return false;
+    // Long links are cut into pieces of about 256 pixels; three pixels more on every side cover
+    // the one-pixel pens and the rounding between sheet units and the image.
+    const double scale = OffscreenCanvas->Scale;
+    const int32_t piece = std::max(1, static_cast<int32_t>(256 / scale));
+    const QRect area = PB_Sheet->rect();
+    for (const TRect &r : SheetView->ChangedAreas(m_drawnSelection, m_drawnHighlight, piece)) {
+        const double l = std::floor(std::min(r.Left, r.Right) * scale) - 3;
+        const double t = std::floor(std::min(r.Top, r.Bottom) * scale) - 3;
+        const double rr = std::ceil(std::max(r.Left, r.Right) * scale) + 3;
+        const double b = std::ceil(std::max(r.Top, r.Bottom) * scale) + 3;
+        // Clamped first: a link may reach far beyond the paint area in sheet units.
+        auto clamp = [](double v, int size) {
+            return static_cast<int>(std::clamp<double>(v, -1, size + 1));
+        };
+        const QRect part = QRect(QPoint(clamp(l, area.width()), clamp(t, area.height())),
+            QPoint(clamp(rr, area.width()), clamp(b, area.height())))
+                               .intersected(area);
+        if (!part.isEmpty())
+            parts.push_back(part);
+    }
+    return true;
 }
 
 void TDrawSheet::PB_SheetPaint(QPainter &painter, const QRect &area)
@@ -519,6 +593,8 @@ void TDrawSheet::PB_SheetPaint(QPainter &painter, const QRect &area)
     const QRect covered(m_offscreenPos, Offscreen.size());
     if (m_offscreenStale || !covered.contains(visible.intersected(PB_Sheet->rect())))
         RenderOffscreen();
+    else if (!m_pendingParts.empty())
+        RenderOffscreenParts(visible);
     painter.drawImage(m_offscreenPos, Offscreen);
 
     // Feedback of the gesture under way, in XOR over the finished image.

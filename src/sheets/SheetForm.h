@@ -6,8 +6,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "drawing/SheetView.h"
+
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -22,10 +25,10 @@ class TEditLinkForm;
 class TLinkItem;
 class TNewLinkForm;
 class TNoteItem;
+class TPosItem;
 class TSelDrawBot;
 class TSheetHost;
 class TSheetItem;
-class TSheetView;
 class TSheet_Size;
 class TVCanvas;
 
@@ -40,7 +43,8 @@ class TVCanvas;
  * link curve) is kept as state and drawn in XOR over the offscreen image at each paint, so a
  * mouse move costs a copy of the visible image, never a repaint of the sheet. The sheet itself is
  * drawn again only after Redraw, a resize, or a scroll beyond the part already drawn (the image
- * reaches half a window beyond the visible part).
+ * reaches half a window beyond the visible part); a Redraw after which only the selection or the
+ * highlighted link differ draws again only the parts of the image they touch.
  */
 class TDrawSheet : public QWidget
 {
@@ -202,6 +206,15 @@ private:
     void FormCreate();
     void PB_SheetPaint(QPainter &painter, const QRect &area);
     void RenderOffscreen();
+    /** Draws the sheet again inside the pending parts of the offscreen image that are visible. */
+    void RenderOffscreenParts(const QRect &visible);
+    /** The sheet's area and the view, drawn on the offscreen image as it is bound now. */
+    void PaintSheet(QtCanvas &canvas);
+    /**
+     * The paint-area rectangles outside which the selection and highlight as they are now look
+     * as in the offscreen image; false when more than those changed and it must be drawn afresh.
+     */
+    bool MarksChanged(std::vector<QRect> &parts) const;
     void ResizePaintArea();
     /** Zooms to percent keeping the sheet point under anchor (viewport pixels) in place. */
     void ZoomAround(int32_t percent, QPoint anchor);
@@ -238,6 +251,12 @@ private:
     bool m_handleFeedback = false;
     bool m_offscreenStale = true;
     QPoint m_offscreenPos;
+    // What the offscreen image shows, or will once the pending parts are drawn again: a
+    // selection or highlight change then costs only the parts it touches.
+    TSheetView::TPaintKey m_drawnKey;
+    std::vector<TPosItem *> m_drawnSelection;
+    TLinkItem *m_drawnHighlight = nullptr;
+    std::vector<QRect> m_pendingParts;
     // The platform canvas the virtual canvases hold while nothing is being painted.
     QImage m_idleImage;
     QPainter m_idlePainter;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 namespace {
 
 TBSpline splineOf(std::initializer_list<std::pair<float, float>> points)
@@ -192,6 +196,101 @@ TEST(QivSpline, NearCurveSamples151PointsWithStrictSquareTolerance)
     // The last sample lies just before the end, so the end itself is reached only within tol.
     EXPECT_TRUE(s.NearCurve(400, 100, 3));
     EXPECT_FALSE(s.NearCurve(403, 100, 3));
+}
+
+/** A point beside the middle of a gap between two samples of a long straight link. */
+struct BetweenSamplesCase
+{
+    const char *name;
+    int32_t across; // units above (negative) or below the line
+    int32_t along; // units from the middle of the gap towards its end
+    bool near;
+};
+
+/** A straight link between two 20 x 20 notes centred at the given points, and its samples. */
+struct StraightLink
+{
+    DrawingProject p;
+    TQivSpline spline;
+    std::vector<TPoint> samples;
+
+    StraightLink(TPoint from, TPoint to)
+    {
+        TSheetItem *sheet = p.sheet();
+        TNoteItem *a = p.note("a", 20, 20);
+        TNoteItem *b = p.note("b", 20, 20);
+        p.place(a, sheet, from.X - 10, from.Y - 10);
+        p.place(b, sheet, to.X - 10, to.Y - 10);
+        spline.Build(p.link(a, b, sheet, p.relation()), sheet);
+        for (const TBSpline::TWeights &w : TQivSpline::NearWeights()) {
+            const TVertex v = spline.Evaluate(w);
+            samples.push_back({ RoundHalfEven(v.x), RoundHalfEven(v.y) });
+        }
+    }
+};
+
+class NearLongLink : public ::testing::TestWithParam<BetweenSamplesCase>
+{
+};
+
+TEST_P(NearLongLink, CountsTheLinesBetweenSamplesWithTheSameTolerance)
+{
+    // A straight link 4,000 units long: its samples lie about 27 units apart in the middle, so a
+    // test of the samples alone misses most of each gap.
+    StraightLink link({ 100, 100 }, { 4100, 100 });
+    const std::vector<TPoint> &samples = link.samples;
+    constexpr int32_t tol = 3;
+    // A level gap between two samples with an even width, so that its middle is a whole unit.
+    ASSERT_EQ(samples.size(), 151u);
+    size_t gap = 75;
+    while (gap + 1 < samples.size()
+        && (samples[gap].Y != samples[gap + 1].Y || (samples[gap + 1].X - samples[gap].X) % 2 != 0
+            || samples[gap + 1].X - samples[gap].X < 4 * tol))
+        ++gap;
+    ASSERT_LT(gap + 1, samples.size());
+    const TPoint from = samples[gap], to = samples[gap + 1];
+    const int32_t midX = (from.X + to.X) / 2;
+    // Neither sample is within the tolerance of the middle.
+    ASSERT_GE(midX - from.X, 2 * tol);
+
+    const BetweenSamplesCase c = GetParam();
+    EXPECT_EQ(link.spline.NearCurve(midX + c.along, from.Y + c.across, tol), c.near) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NearLongLink,
+    ::testing::Values(BetweenSamplesCase { "on the line", 0, 0, true },
+        BetweenSamplesCase { "just inside above", -2, 0, true },
+        BetweenSamplesCase { "just inside below", 2, 0, true },
+        BetweenSamplesCase { "just outside above", -3, 0, false },
+        BetweenSamplesCase { "just outside below", 3, 0, false },
+        BetweenSamplesCase { "off the middle, inside", 2, 5, true },
+        BetweenSamplesCase { "off the middle, outside", -3, -5, false }),
+    [](const auto &info) {
+        std::string name = info.param.name;
+        for (char &ch : name)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+TEST(QivSpline, NearCurveAlongASlantedGapUsesTheSquareTolerance)
+{
+    // A slanted line between samples: a point is near when some point of the line lies within
+    // the tolerance in both axes, as the square round a sample has it.
+    StraightLink link({ 100, 100 }, { 3100, 3100 });
+    const TQivSpline &s = link.spline;
+    const std::vector<TPoint> &samples = link.samples;
+    // The samples lie on the diagonal x = y; between two of them the line is the diagonal.
+    const TPoint from = samples[75], to = samples[76];
+    ASSERT_EQ(from.X, from.Y);
+    ASSERT_EQ(to.X, to.Y);
+    ASSERT_GE(to.X - from.X, 12);
+    const int32_t m = (from.X + to.X) / 2;
+    EXPECT_TRUE(s.NearCurve(m, m, 3));
+    // (m + 5, m) is within 3 of (m + 2.5, m + 2.5) on the line in both axes; (m + 6, m) is 3
+    // away from (m + 3, m + 3) at best.
+    EXPECT_TRUE(s.NearCurve(m + 5, m, 3));
+    EXPECT_FALSE(s.NearCurve(m + 6, m, 3));
+    EXPECT_FALSE(s.NearCurve(m, m - 6, 3));
 }
 
 TEST(AggSpline, DrawsTheAbsentEndAtTheAggregationNote)

@@ -220,6 +220,63 @@ private slots:
         QCOMPARE(canvas.ClipBounds(), (TRect { 10, 20, 40, 25 }));
     }
 
+    void clippedPolylinesPaintTheSamePixelsInsideTheClip_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("xorMode");
+        QTest::newRow("thin") << 1 << false;
+        QTest::newRow("thin xor") << 1 << true;
+        QTest::newRow("3 pixels") << 3 << false;
+        QTest::newRow("8 pixels") << 8 << false;
+        QTest::newRow("8 pixels xor") << 8 << true;
+    }
+
+    void clippedPolylinesPaintTheSamePixelsInsideTheClip()
+    {
+        // Long zigzags that leave the clip and come back, with their segments cut at the edges
+        // and at every distance from them: inside the clip, only the segments that reach it may
+        // be stroked, and the pixels must be those of the whole line.
+        QFETCH(int, width);
+        QFETCH(bool, xorMode);
+        std::vector<std::vector<TPoint>> lines;
+        uint32_t seed = 12345;
+        auto next = [&seed](int bound) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(bound));
+        };
+        for (int l = 0; l < 40; ++l) {
+            std::vector<TPoint> points;
+            for (int i = 0; i < 60; ++i)
+                points.push_back({ next(420) - 10, next(320) - 10 });
+            lines.push_back(points);
+        }
+        auto draw = [&](const QRect *clip) {
+            QImage image = patterned(400, 300);
+            QPainter painter(&image);
+            if (clip)
+                painter.setClipRect(*clip);
+            QtCanvas canvas(painter);
+            canvas.Pen().SetWidth(width);
+            canvas.Pen().SetMode(xorMode ? TPenMode::Xor : TPenMode::Copy);
+            for (size_t l = 0; l < lines.size(); ++l) {
+                canvas.Pen().SetColor(xorMode ? clWhite : static_cast<TColor>(l * 0x051A33));
+                canvas.Polyline(lines[l].data(), static_cast<int32_t>(lines[l].size()));
+            }
+            return image;
+        };
+        const QImage whole = draw(nullptr);
+        for (const QRect &clip : { QRect(150, 100, 40, 30), QRect(0, 0, 7, 300),
+                 QRect(391, 5, 9, 9), QRect(200, 290, 120, 10) }) {
+            const QImage part = draw(&clip);
+            for (int y = clip.top(); y <= clip.bottom(); ++y) {
+                for (int x = clip.left(); x <= clip.right(); ++x) {
+                    if (part.pixel(x, y) != whole.pixel(x, y))
+                        QFAIL(qPrintable(QStringLiteral("pixel %1, %2 differs").arg(x).arg(y)));
+                }
+            }
+        }
+    }
+
     void noteBoxIsPaintedInItsColour()
     {
         TNotePool notes;

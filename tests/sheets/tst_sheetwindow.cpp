@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -123,6 +124,8 @@ private slots:
     void clientAreaRendersAtPrinterResolution();
     void printOnlyAfterConfirmation();
     void mainWindowServicesOverMdiArea();
+    void marksRepaintOnlyWhatTheyTouch();
+    void partialRepaintsMatchAFullOne();
 
 private:
     TDrawSheet *open(int width = 800, int height = 600)
@@ -1121,6 +1124,165 @@ void TestSheetWindow::mainWindowServicesOverMdiArea()
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(first->TSheet_Size1->ED_SheetWidth, &out);
     QCOMPARE(first->parentWidget()->width(), 400);
+}
+
+namespace {
+
+/** The regions the paint area is asked to paint, in order. */
+class PaintSpy : public QObject
+{
+public:
+    explicit PaintSpy(QWidget *w) { w->installEventFilter(this); }
+    std::vector<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
+
+/** A crowded sheet: long, thick, coloured links crossing each other and the notes. */
+void Crowd(SheetProject &p, std::vector<TNoteItem *> &notes, std::vector<TLinkItem *> &links)
+{
+    uint32_t seed = 7;
+    auto next = [&seed](int bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(bound));
+    };
+    TRelationItem *type = p.relation("leads to");
+    for (int i = 0; i < 40; ++i)
+        notes.push_back(p.note("n" + std::to_string(i), next(1850), next(1400)));
+    for (int i = 0; i < 120; ++i) {
+        TNoteItem *from = notes[static_cast<size_t>(next(40))];
+        TNoteItem *to = notes[static_cast<size_t>(next(40))];
+        if (from == to)
+            continue;
+        TLinkItem *link = p.link(from, to, type, next(4) == 0 ? 0 : 1);
+        link->SetLineWidth(1 + next(10));
+        link->SetLineColor(next(0x1000000));
+        link->SetHandle1X(next(400) - 200);
+        link->SetHandle2Y(next(400) - 200);
+        links.push_back(link);
+    }
+}
+
+} // namespace
+
+void TestSheetWindow::marksRepaintOnlyWhatTheyTouch()
+{
+    // Selecting a note changes its box and nothing else: only that box is painted again, not the
+    // whole view of a crowded sheet.
+    std::vector<TNoteItem *> notes;
+    std::vector<TLinkItem *> links;
+    Crowd(*m_p, notes, links);
+    TNoteItem *a = m_p->note("a", 100, 100);
+    TNoteItem *b = m_p->note("b", 500, 300);
+    open(800, 600);
+    QCoreApplication::processEvents();
+    PaintSpy spy(area());
+    Click(area(), Pt(120, 120));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_window->SheetView->SelectedNotes(), std::vector<TNoteItem *> { a });
+    Click(area(), Pt(520, 320));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_window->SheetView->SelectedNotes(), std::vector<TNoteItem *> { b });
+    QVERIFY(!spy.regions.empty());
+    QRegion painted;
+    for (const QRegion &r : spy.regions)
+        painted += r;
+    // The two boxes (80 x 50) with a few pixels round them.
+    const QRegion boxes = QRegion(QRect(90, 90, 100, 70)) + QRegion(QRect(490, 290, 100, 70));
+    QVERIFY2((painted - boxes).isEmpty(), "painted beyond the boxes of the two notes");
+}
+
+void TestSheetWindow::partialRepaintsMatchAFullOne()
+{
+    // After each gesture the window shows what a window opened afresh with the same selection
+    // and highlight draws, at a zoom that rounds, and after a scroll that brings parts drawn
+    // again out of sight into view.
+    std::vector<TNoteItem *> notes;
+    std::vector<TLinkItem *> links;
+    Crowd(*m_p, notes, links);
+    m_p->sheet->SetZoom(80);
+    open(800, 600);
+    QScrollBar *h = m_window->SB_Sheet->horizontalScrollBar();
+    QScrollBar *v = m_window->SB_Sheet->verticalScrollBar();
+    const QSize view = m_window->SB_Sheet->viewport()->size();
+    auto shown = [&](TDrawSheet *w) {
+        const QPoint scroll(
+            w->SB_Sheet->horizontalScrollBar()->value(), w->SB_Sheet->verticalScrollBar()->value());
+        return w->PB_Sheet->grab(QRect(scroll, view)).toImage();
+    };
+    auto fresh = [&] {
+        FakeSheetHost host;
+        TDrawSheet w(&host);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(800, 600);
+        w.OpenSheet(&m_p->project, m_p->sheet);
+        w.SheetView->Selection = m_window->SheetView->Selection;
+        w.SheetView->HighlightedLink = m_window->SheetView->HighlightedLink;
+        w.show();
+        w.SB_Sheet->horizontalScrollBar()->setValue(h->value());
+        w.SB_Sheet->verticalScrollBar()->setValue(v->value());
+        return shown(&w);
+    };
+    auto onScreen = [&](TLinkItem *link) {
+        // A point of the curve in view, away from every note.
+        TQivSpline spline;
+        spline.Build(link, m_p->sheet);
+        for (float t = 0.05f; t < 1.0f; t += 0.01f) {
+            const TVertex p = spline.Evaluate(t);
+            const QPoint at(qRound(p.x * 0.8) - h->value(), qRound(p.y * 0.8) - v->value());
+            const QPoint inArea = at + QPoint(h->value(), v->value());
+            if (QRect(QPoint(10, 10), view - QSize(20, 20)).contains(at)
+                && !m_window->SheetView->NoteAt(inArea.x(), inArea.y())
+                && m_window->SheetView->LinkAt(inArea.x(), inArea.y()) == link)
+                return inArea;
+        }
+        return QPoint(-1, -1);
+    };
+    auto noteAt = [&](TNoteItem *note) {
+        const TPosItem *pos = m_p->project.PositionOf(note, m_p->sheet);
+        return QPoint(qRound((pos->X() + 40) * 0.8), qRound((pos->Y() + 25) * 0.8));
+    };
+    std::vector<QPoint> linkPoints;
+    for (TLinkItem *link : links) {
+        const QPoint at = onScreen(link);
+        if (at.x() >= 0)
+            linkPoints.push_back(at);
+        if (linkPoints.size() == 3)
+            break;
+    }
+    QCOMPARE(linkPoints.size(), size_t(3));
+    std::vector<QPoint> notePoints;
+    for (TNoteItem *note : notes) {
+        const QPoint at = noteAt(note);
+        if (at.x() < view.width() - 10 && at.y() < view.height() - 10
+            && m_window->SheetView->NoteAt(at.x(), at.y()) == note)
+            notePoints.push_back(at);
+    }
+    QVERIFY(notePoints.size() >= 2);
+
+    const std::vector<QPoint> clicks = { notePoints[0], notePoints[1], linkPoints[0], linkPoints[1],
+        notePoints[0], linkPoints[2], Pt(view.width() - 3, view.height() - 3) };
+    for (size_t i = 0; i < clicks.size(); ++i) {
+        Click(area(), clicks[i]);
+        QCOMPARE(shown(m_window), fresh());
+    }
+    // A band over the top-left quarter, then a scroll within the part drawn beyond the view.
+    Click(area(), linkPoints[1]);
+    Press(area(), Pt(2, 2));
+    DragTo(area(), Pt(view.width() / 2, view.height() / 2));
+    Release(area(), Pt(view.width() / 2, view.height() / 2));
+    QVERIFY(m_window->SheetView->SelectedNotes().size() >= 1);
+    QCOMPARE(shown(m_window), fresh());
+    Click(area(), linkPoints[2]);
+    h->setValue(h->value() + view.width() / 3);
+    v->setValue(v->value() + view.height() / 3);
+    QCOMPARE(shown(m_window), fresh());
 }
 
 QTEST_MAIN(TestSheetWindow)

@@ -143,7 +143,10 @@ int render(const std::vector<std::string> &args)
             QPainter painter(&image);
             drawSheet(painter, project, sheet, zoom, selected);
         }
-        if (!image.save(output, "PNG"))
+        // Zlib's fastest level: a large sheet took longer to compress than to draw, and flat
+        // colours compress nearly as well this way (about a tenth larger).
+        constexpr int FastCompression = 80;
+        if (!image.save(output, "PNG", FastCompression))
             throw std::runtime_error("cannot write " + options.output);
         return 0;
     }
