@@ -1,13 +1,13 @@
 #include "drawing/LinkDrawBot.h"
 
 #include "drawing/AggSpline.h"
-#include "model/SheetQueries.h"
 #include "drawing/VCanvas.h"
 #include "model/Errors.h"
 #include "model/LinkItem.h"
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
 #include "model/RelationItem.h"
+#include "model/SheetQueries.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "drawing/NoteDrawBot.h"
 
-#include "model/SheetQueries.h"
 #include "drawing/VCanvas.h"
 #include "model/Errors.h"
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
 #include "model/SheetItem.h"
+#include "model/SheetQueries.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,10 +1,10 @@
 #include "drawing/QivSpline.h"
 
-#include "model/SheetQueries.h"
 #include "model/Errors.h"
 #include "model/LinkItem.h"
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
+#include "model/SheetQueries.h"
 
 #include <cmath>
 #include <cstdlib>

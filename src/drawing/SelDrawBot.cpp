@@ -1,10 +1,10 @@
 #include "drawing/SelDrawBot.h"
 
-#include "model/SheetQueries.h"
 #include "drawing/VCanvas.h"
 #include "model/Errors.h"
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
+#include "model/SheetQueries.h"
 
 #include <algorithm>
 #include <climits>

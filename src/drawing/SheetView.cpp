@@ -1,10 +1,10 @@
 #include "drawing/SheetView.h"
 
 #include "drawing/SheetIndex.h"
-#include "model/SheetQueries.h"
 #include "drawing/VCanvas.h"
 #include "model/Pools.h"
 #include "model/RelationItem.h"
+#include "model/SheetQueries.h"
 
 #include <algorithm>
 #include <cstdlib>

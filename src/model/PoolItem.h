@@ -11,7 +11,8 @@ class TRelationShip;
  * reader registers a whole batch afterwards (the item's ForEachOwnerList names the lists).
  */
 struct TReadInBatch
-{ };
+{
+};
 
 /**
  * Base of every project item. An item lives in exactly one pool, which owns it; Delete unlinks
