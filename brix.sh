@@ -7,6 +7,7 @@
 #   ./brix.sh test --sanitize  build the pure C++ libraries with ASan+UBSan and run their tests
 #   ./brix.sh test --threads   the same with ThreadSanitizer (the data files are read on threads)
 #   ./brix.sh bench [filter]   build and run the benchmarks
+#   ./brix.sh format [--check] format every tracked .cpp/.h in place (--check: only report)
 #   ./brix.sh fuzz TARGET [seconds]   fuzz one reader with libFuzzer (clang)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,7 +18,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-svg-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev
   fonts-liberation xvfb xauth
-  clang libclang-rt-14-dev strace
+  clang libclang-rt-14-dev clang-format strace
 )
 
 ensure_packages() {
@@ -75,6 +76,17 @@ case "$cmd" in
     fi
     exec build/src/shell/Brix18 "$@"
     ;;
+  format)
+    ensure_packages
+    # The tracked C++ files, formatted by the root .clang-format; --check changes nothing and
+    # fails when one of them is not formatted.
+    mapfile -t files < <(git ls-files '*.cpp' '*.h')
+    if [ "${1:-}" = "--check" ]; then
+      clang-format --dry-run --Werror "${files[@]}"
+    else
+      clang-format -i "${files[@]}"
+    fi
+    ;;
   bench)
     ensure_packages
     configure_and_build build-bench -DCMAKE_BUILD_TYPE=Release
@@ -95,7 +107,7 @@ case "$cmd" in
       "build-fuzz/corpus/$target" "fuzz/corpus/$target"
     ;;
   *)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
