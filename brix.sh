@@ -4,8 +4,8 @@
 #
 #   ./brix.sh run              build and start the program
 #   ./brix.sh test             build and run every test
-#   ./brix.sh test --sanitize  build the pure C++ libraries with ASan+UBSan and run their tests
-#   ./brix.sh test --threads   the same with ThreadSanitizer (the data files are read on threads)
+#   ./brix.sh test --sanitize  build everything with ASan+UBSan and run every test, windows included
+#   ./brix.sh test --threads   the pure C++ libraries under ThreadSanitizer (the data files are read on threads)
 #   ./brix.sh bench [filter]   build and run the benchmarks
 #   ./brix.sh format [--check] format every tracked .cpp/.h in place (--check: only report)
 #   ./brix.sh fuzz TARGET [seconds]   fuzz one reader with libFuzzer (clang)
@@ -38,7 +38,17 @@ jobs() { nproc 2>/dev/null || echo 2; }
 
 configure_and_build() { # dir, extra cmake args...
   local dir=$1; shift
-  if [ ! -f "$dir/build.ninja" ]; then
+  # Configure once, and again when a -D value asked for differs from the one the build dir holds
+  # (an older build-sanitize/ was made for the pure libraries only).
+  local stale=0 arg
+  if [ -f "$dir/build.ninja" ]; then
+    for arg in "$@"; do
+      [[ $arg == -D*=* ]] || continue
+      arg=${arg#-D}
+      grep -qx "${arg%%=*}:[A-Z]*=${arg#*=}" "$dir/CMakeCache.txt" || stale=1
+    done
+  fi
+  if [ ! -f "$dir/build.ninja" ] || [ $stale -eq 1 ]; then
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
   fi
   cmake --build "$dir" -j "$(jobs)"
@@ -54,8 +64,10 @@ case "$cmd" in
   test)
     ensure_packages
     if [ "${1:-}" = "--sanitize" ]; then
-      configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRIX_SANITIZE=ON -DBRIX_PURE_ONLY=ON
-      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 run_ctest build-sanitize
+      configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRIX_SANITIZE=ON -DBRIX_PURE_ONLY=OFF
+      # Leaks are checked; tests/lsan.supp names only leaks inside system libraries.
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+        LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0" run_ctest build-sanitize
     elif [ "${1:-}" = "--threads" ]; then
       configure_and_build build-threads -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DBRIX_SANITIZE_THREADS=ON -DBRIX_PURE_ONLY=ON
