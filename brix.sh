@@ -4,9 +4,10 @@
 #
 #   ./brix.sh run              build and start the program
 #   ./brix.sh test             build and run every test
-#   ./brix.sh test --sanitize  build the pure C++ libraries with ASan+UBSan and run their tests
-#   ./brix.sh test --threads   the same with ThreadSanitizer (the data files are read on threads)
+#   ./brix.sh test --sanitize  build everything with ASan+UBSan and run every test, windows included
+#   ./brix.sh test --threads   the pure C++ libraries under ThreadSanitizer (the data files are read on threads)
 #   ./brix.sh bench [filter]   build and run the benchmarks
+#   ./brix.sh format [--check] format every tracked .cpp/.h in place (--check: only report)
 #   ./brix.sh fuzz TARGET [seconds]   fuzz one reader with libFuzzer (clang)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,7 +18,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-svg-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev
   fonts-liberation xvfb xauth
-  clang libclang-rt-14-dev strace
+  clang libclang-rt-14-dev clang-format strace
 )
 
 ensure_packages() {
@@ -37,7 +38,17 @@ jobs() { nproc 2>/dev/null || echo 2; }
 
 configure_and_build() { # dir, extra cmake args...
   local dir=$1; shift
-  if [ ! -f "$dir/build.ninja" ]; then
+  # Configure once, and again when a -D value asked for differs from the one the build dir holds
+  # (an older build-sanitize/ was made for the pure libraries only).
+  local stale=0 arg
+  if [ -f "$dir/build.ninja" ]; then
+    for arg in "$@"; do
+      [[ $arg == -D*=* ]] || continue
+      arg=${arg#-D}
+      grep -qx "${arg%%=*}:[A-Z]*=${arg#*=}" "$dir/CMakeCache.txt" || stale=1
+    done
+  fi
+  if [ ! -f "$dir/build.ninja" ] || [ $stale -eq 1 ]; then
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
   fi
   cmake --build "$dir" -j "$(jobs)"
@@ -53,8 +64,10 @@ case "$cmd" in
   test)
     ensure_packages
     if [ "${1:-}" = "--sanitize" ]; then
-      configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRIX_SANITIZE=ON -DBRIX_PURE_ONLY=ON
-      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 run_ctest build-sanitize
+      configure_and_build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRIX_SANITIZE=ON -DBRIX_PURE_ONLY=OFF
+      # Leaks are checked; tests/lsan.supp names only leaks inside system libraries.
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+        LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0" run_ctest build-sanitize
     elif [ "${1:-}" = "--threads" ]; then
       configure_and_build build-threads -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DBRIX_SANITIZE_THREADS=ON -DBRIX_PURE_ONLY=ON
@@ -74,6 +87,17 @@ case "$cmd" in
       if [ -n "$example" ]; then set -- "$ROOT/$example"; fi
     fi
     exec build/src/shell/Brix18 "$@"
+    ;;
+  format)
+    ensure_packages
+    # The tracked C++ files, formatted by the root .clang-format; --check changes nothing and
+    # fails when one of them is not formatted.
+    mapfile -t files < <(git ls-files '*.cpp' '*.h')
+    if [ "${1:-}" = "--check" ]; then
+      clang-format --dry-run --Werror "${files[@]}"
+    else
+      clang-format -i "${files[@]}"
+    fi
     ;;
   bench)
     ensure_packages
@@ -95,7 +119,7 @@ case "$cmd" in
       "build-fuzz/corpus/$target" "fuzz/corpus/$target"
     ;;
   *)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -193,7 +193,8 @@ void setRate(benchmark::State &state, int64_t bytes)
 
 std::unique_ptr<TContainer> g_opened;
 
-/** Reads the project's files and splits them into lines, as plainly as can be; answers the lines. */
+/** Reads the project's files and splits them into lines, as plainly as can be; answers the lines.
+ */
 int64_t readAndSplit(const std::vector<std::string> &files)
 {
     static std::vector<char> buffer(1 << 20);
@@ -205,8 +206,8 @@ int64_t readAndSplit(const std::vector<std::string> &files)
         while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
             const char *p = buffer.data();
             const char *end = p + got;
-            while (const char *lf
-                = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) {
+            while (
+                const char *lf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) {
                 carry.append(p, lf);
                 benchmark::DoNotOptimize(carry.data());
                 carry.clear();
@@ -295,8 +296,7 @@ void BM_Open(benchmark::State &state)
         state.PauseTiming();
         peakKb = std::max(peakKb, statusKb("VmHWM:") - before);
         // The machine's speed drifts: the plain read that open is compared with runs right after.
-        const double split
-            = secondsOf([&files] { benchmark::DoNotOptimize(readAndSplit(files)); });
+        const double split = secondsOf([&files] { benchmark::DoNotOptimize(readAndSplit(files)); });
         openSeconds += open;
         splitSeconds += split;
         bestOpen = std::min(bestOpen, open);

@@ -463,10 +463,14 @@ void TContainer::RefreshAggregationNotes()
             note->Delete();
             continue;
         }
+        // A note that cannot take its sheet's colour or caption (a navigator node that refuses the
+        // text) is dropped; a fault of the program itself is not a reason to lose a note quietly.
         try {
             note->SetColor(sheet->Color());
             note->SetCaption(sheet->Caption());
-        } catch (const std::exception &) {
+        } catch (const EInternalError &) {
+            throw;
+        } catch (const EBrixError &) {
             note->Delete();
         }
     }

@@ -7,8 +7,7 @@
 TNoteText::TNoteText(TNoteText &&other) noexcept
     : m_data(std::exchange(other.m_data, nullptr))
     , m_size(std::exchange(other.m_size, 0))
-{
-}
+{ }
 
 TNoteText &TNoteText::operator=(const TNoteText &other)
 {

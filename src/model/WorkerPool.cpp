@@ -27,8 +27,7 @@ TWorkerPool &TWorkerPool::Shared()
 
 TWorkerPool::TWorkerPool(size_t maxWorkers)
     : m_maxWorkers(maxWorkers)
-{
-}
+{ }
 
 TWorkerPool::~TWorkerPool()
 {

@@ -799,7 +799,9 @@ TDragNewNote *TQivMain::CreateNewNoteDrag() const
 
 bool TQivMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == PN_NewNote || watched->parent() == PN_NewNote) {
+    const bool mouseEvent
+        = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove;
+    if (mouseEvent && (watched == PN_NewNote || watched->parent() == PN_NewNote)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             m_dragStart = mouse->globalPosition().toPoint();

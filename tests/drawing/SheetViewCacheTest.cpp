@@ -1,10 +1,10 @@
 // A view kept across edits of the project must answer exactly as a view made afresh: what it
 // keeps from one call to the next may never go stale.
 #include "DrawingFixture.h"
-#include "model/SheetQueries.h"
 #include "drawing/SheetView.h"
 #include "drawing/VCanvas.h"
 #include "model/PosItem.h"
+#include "model/SheetQueries.h"
 
 #include <gtest/gtest.h>
 

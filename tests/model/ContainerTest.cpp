@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -377,6 +378,47 @@ TEST(Container, RefreshAggregationNotesFollowsAndDropsTheirSheets)
     EXPECT_EQ(aggKept->Color(), 123);
     EXPECT_TRUE(aggKept->Modified());
     EXPECT_FALSE(plain->Modified());
+}
+
+/** A navigator node whose renaming fails with the error it is given. */
+struct FailingNavNode : TNavNode
+{
+    std::function<void()> fail;
+    void SetText(const std::string &) override { fail(); }
+    void SetImageIndex(int, int) override { }
+    void DeleteNode() override { }
+};
+
+TEST(Container, RefreshAggregationNotesDropsANoteThatCannotFollowButNotAFaultOfTheProgram)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> fail;
+        bool dropped;
+    };
+    const Case cases[] = {
+        { "in/out", [] { throw EInOutError("node gone"); }, true },
+        { "index", [] { throw EIndexOutOfRange(7); }, true },
+        { "convert", [] { throw EConvertError("not a number"); }, true },
+        { "internal", [] { throw EInternalError("node misused"); }, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingNavNode node; // outlives the project that holds it
+        node.fail = c.fail;
+        Project p;
+        TSheetItem *of = p.sheet("Of");
+        TNoteItem *agg = p.aggregation(of);
+        p.c.NoteNodes().AddNode({ -1, -1, agg, &node });
+        if (c.dropped) {
+            p.c.RefreshAggregationNotes();
+            EXPECT_FALSE(p.c.ContainsNote(agg));
+        } else {
+            EXPECT_THROW(p.c.RefreshAggregationNotes(), EInternalError);
+            EXPECT_TRUE(p.c.ContainsNote(agg));
+        }
+    }
 }
 
 TEST(Container, MissingLinkedCountAndWidthCountNeighboursOffTheSheet)

@@ -39,8 +39,7 @@ const TTuning kSplits[] = {
 std::string tuningName(const TTuning &t)
 {
     return "block " + std::to_string(t.BlockBytes) + ", chunk " + std::to_string(t.ChunkBytes)
-        + ", batch " + std::to_string(t.WriteBatch) + ", " + std::to_string(t.Workers)
-        + " workers";
+        + ", batch " + std::to_string(t.WriteBatch) + ", " + std::to_string(t.Workers) + " workers";
 }
 
 /** Every item's data file line and every back-reference list, by Id, as text. */
@@ -254,16 +253,36 @@ std::string readPositions(const std::string &bytes)
 std::vector<std::string> positionFiles()
 {
     const std::vector<std::string> pieces = {
-        "0\xFF" "1\xFF" "2\xFF" "10\xFF" "20",
-        "1\xFF" "0\xFF" "0\xFF" "-5\xFF" "7",
-        "2\xFF" "2\xFF" "1\xFF" "1\r3\xFF" "4",
-        "\r\n",
-        "\n",
-        "\r",
-        "\x1A",
-        "3\xFF" "9\xFF" "0\xFF" "1\xFF" "1", // note out of range
-        "4\xFF" "0\xFF" "0\xFF" "x\xFF" "1", // not a number
-        "5\xFF" "0\xFF" "0\xFF" "1", // too few separators
+        "0\xFF"
+        "1\xFF"
+        "2\xFF"
+        "10\xFF"
+        "20",
+        "1\xFF"
+        "0\xFF"
+        "0\xFF"
+        "-5\xFF"
+        "7",
+        "2\xFF"
+        "2\xFF"
+        "1\xFF"
+        "1\r3\xFF"
+        "4",
+        "\r\n", "\n", "\r", "\x1A",
+        "3\xFF"
+        "9\xFF"
+        "0\xFF"
+        "1\xFF"
+        "1", // note out of range
+        "4\xFF"
+        "0\xFF"
+        "0\xFF"
+        "x\xFF"
+        "1", // not a number
+        "5\xFF"
+        "0\xFF"
+        "0\xFF"
+        "1", // too few separators
     };
     std::mt19937 rng(11);
     std::vector<std::string> files;

@@ -68,7 +68,14 @@ TEST(Generation, ReadingAndClearingTheModifiedFlags)
 {
     TestPools pools;
     TempFolder dir;
-    writeBytes(dir / "p_Sht.dat", "New0123456789\r\n0\xFFSheet\xFF" "1\xFF" "2\xFF" "3\xFF" "4\xFF" "5\xFF" "6\xFF\xFF\r\n");
+    writeBytes(dir / "p_Sht.dat",
+        "New0123456789\r\n0\xFFSheet\xFF"
+        "1\xFF"
+        "2\xFF"
+        "3\xFF"
+        "4\xFF"
+        "5\xFF"
+        "6\xFF\xFF\r\n");
     const uint64_t start = pools.sheets.Generation();
     pools.sheets.LoadFromFile(dir / "p_Sht.dat");
     ASSERT_EQ(pools.sheets.AllCount(), 1);

@@ -139,4 +139,3 @@ inline void Click(QWidget *w, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModif
     Press(w, p, mods);
     Release(w, p, mods);
 }
-
