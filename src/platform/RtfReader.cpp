@@ -1,6 +1,7 @@
 #include "platform/RtfReader.h"
 
 #include "platform/CodePage.h"
+#include "platform/RtfList.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -8,9 +9,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 
@@ -21,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +49,8 @@ enum class Dest : uint8_t
     ColorTable,
     FieldInst,
     Pict,
+    ListTable, // \listtable and \listoverridetable
+    LevelText,
 };
 
 struct CharProps
@@ -68,6 +74,7 @@ struct ParProps
     int align = 0; // 0 left, 1 centre, 2 right, 3 justify
     int li = 0, ri = 0, fi = 0, sb = 0, sa = 0; // twips
     int itap = 0;
+    int ls = 0, ilvl = 0; // list item of list table entry \lsN, level \ilvlN
     bool intbl = false;
     bool operator==(const ParProps &) const = default;
 };
@@ -119,6 +126,18 @@ enum class Op : uint8_t
     NestTableProps,
     ListText,
     Chftn,
+    // list table
+    ListTable,
+    List,
+    ListLevel,
+    LevelNfc,
+    LevelStartAt,
+    LevelFollow,
+    LevelText,
+    ListId,
+    ListOverride,
+    Ls,
+    Ilvl,
     // document
     Ansi,
     Mac,
@@ -208,21 +227,21 @@ const std::unordered_map<std::string_view, Op> &controlWords()
     static const std::unordered_map<std::string_view, Op> words = [] {
         std::unordered_map<std::string_view, Op> w;
         // Destinations that carry no body text.
-        for (const char *d : { "stylesheet", "info", "header", "headerl", "headerr", "headerf",
-                 "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
-                 "atnauthor", "atnref", "atndate", "listtable", "listoverridetable", "revtbl",
-                 "rsidtbl", "xmlnstbl", "generator", "filetbl", "pn", "pntxta", "pntxtb",
-                 "pgdsctbl", "template", "userprops", "docvar", "bkmkstart", "bkmkend", "fldtype",
-                 "xe", "tc", "txe", "rxe", "objdata", "objclass", "objname", "objalias", "objsect",
-                 "objtime", "picprop", "blipuid", "shpinst", "nonshppict", "themedata",
-                 "colorschememapping", "latentstyles", "datastore", "ftnsep", "ftnsepc", "aftnsep",
-                 "aftnsepc", "ftncn", "aftncn", "background", "mmathPr", "protusertbl",
-                 "passwordhash", "expandedcolortbl", "datafield", "formfield", "comment",
-                 "keywords", "author", "operator", "title", "subject", "doccomm", "company",
-                 "category", "manager", "hlinkbase", "buptim", "creatim", "revtim", "printim",
-                 "wgrffmtfilter", "fchars", "lchars", "pgdsc", "ud", "falt", "panose", "fname",
-                 "fontemb", "fontfile", "listpicture", "bkmkstart", "factoidname", "oleclsid",
-                 "mhtmltag", "htmltag", "sp", "sn", "sv", "nonesttables" }) {
+        for (const char *d :
+            { "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+                "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor", "atnref",
+                "atndate", "listname", "levelnumbers", "revtbl", "rsidtbl", "xmlnstbl", "generator",
+                "filetbl", "pn", "pntxta", "pntxtb", "pgdsctbl", "template", "userprops", "docvar",
+                "bkmkstart", "bkmkend", "fldtype", "xe", "tc", "txe", "rxe", "objdata", "objclass",
+                "objname", "objalias", "objsect", "objtime", "picprop", "blipuid", "shpinst",
+                "nonshppict", "themedata", "colorschememapping", "latentstyles", "datastore",
+                "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "ftncn", "aftncn", "background",
+                "mmathPr", "protusertbl", "passwordhash", "expandedcolortbl", "datafield",
+                "formfield", "comment", "keywords", "author", "operator", "title", "subject",
+                "doccomm", "company", "category", "manager", "hlinkbase", "buptim", "creatim",
+                "revtim", "printim", "wgrffmtfilter", "fchars", "lchars", "pgdsc", "ud", "falt",
+                "panose", "fname", "fontemb", "fontfile", "listpicture", "bkmkstart", "factoidname",
+                "oleclsid", "mhtmltag", "htmltag", "sp", "sn", "sv", "nonesttables" }) {
             w.emplace(d, Op::SkipDest);
         }
         const std::pair<const char *, Op> table[] = {
@@ -237,6 +256,19 @@ const std::unordered_map<std::string_view, Op> &controlWords()
             { "pntext", Op::ListText },
             { "listtext", Op::ListText },
             { "chftn", Op::Chftn },
+            { "listtable", Op::ListTable },
+            { "listoverridetable", Op::ListTable },
+            { "list", Op::List },
+            { "listlevel", Op::ListLevel },
+            { "levelnfc", Op::LevelNfc },
+            { "levelnfcn", Op::LevelNfc },
+            { "levelstartat", Op::LevelStartAt },
+            { "levelfollow", Op::LevelFollow },
+            { "leveltext", Op::LevelText },
+            { "listid", Op::ListId },
+            { "listoverride", Op::ListOverride },
+            { "ls", Op::Ls },
+            { "ilvl", Op::Ilvl },
             { "ansi", Op::Ansi },
             { "mac", Op::Mac },
             { "pc", Op::Pc },
@@ -498,6 +530,18 @@ QString hyperlinkTarget(const QString &instruction)
     return url;
 }
 
+/** Bullets of symbol fonts, as list labels show them. */
+QString symbolLabel(QString text)
+{
+    text.replace(QChar(0xF0B7), QChar(0x2022));
+    text.replace(QChar(0xF0A7), QChar(0x25AA));
+    for (QChar &c : text) {
+        if (c.unicode() >= 0xF020 && c.unicode() < 0xF07F)
+            c = QChar(c.unicode() - 0xF000); // digits and dots of a symbol font
+    }
+    return text;
+}
+
 class Parser
 {
 public:
@@ -541,6 +585,9 @@ private:
     void applyBlockFormat();
     void endCell();
     void finishPicture();
+    void resolveListItem();
+    void endParagraphItem();
+    const RtfList::LevelDef *listLevel(int ls, int level);
     void insertPicture(Picture &pic);
     QTextCharFormat charFormat(const CharProps &props);
     QTextBlockFormat blockFormat(const ParProps &props) const;
@@ -582,6 +629,28 @@ private:
     std::vector<Field> m_fields;
     std::unique_ptr<Picture> m_pict;
     int m_pictDepth = -1;
+
+    // The list table: lists by \listid with their levels as read, and \ls to \listid.
+    struct ListLevelRead
+    {
+        RtfList::LevelDef def;
+        QString raw; // level text as read: bytes below 0x20 as such, others as U+F000 + byte
+        int font = -1;
+        bool resolved = false;
+    };
+    std::map<int, std::vector<ListLevelRead>> m_listDefs;
+    std::vector<ListLevelRead> m_listRead; // the \list being read
+    bool m_inOverride = false;
+    int m_overrideList = 0;
+    std::map<int, int> m_overrides; // \ls -> \listid
+    // The current paragraph as a list item: the label \listtext gave, and the list it joined.
+    QString m_pendingLabel;
+    QString m_heldBlanks; // plain text: blanks before the label
+    QTextCharFormat m_pendingFormat;
+    bool m_itemResolved = false;
+    QPointer<QTextList> m_itemList;
+    std::map<std::pair<int, int>, QPointer<QTextList>> m_lists; // by \ls and level
+    RtfList::Numbering m_numbering;
 
     // Text not yet in the document.
     QString m_run;
@@ -714,7 +783,7 @@ void Parser::run(std::string_view data)
     flushRun();
     if (m_pict && m_pictDepth >= 0)
         m_pict.reset();
-    applyBlockFormat();
+    endParagraphItem();
     if (m_table)
         endTable();
     if (m_textOnly)
@@ -803,6 +872,11 @@ void Parser::ensureRunProps()
 
 void Parser::addChar(char16_t c)
 {
+    if (cur().dest == Dest::LevelText) {
+        if (!m_listRead.empty())
+            m_listRead.back().raw.append(QChar(c));
+        return;
+    }
     if ((c < 0x20 && c != u'\t') || c == 0xFFFC)
         return;
     const GroupState &s = cur();
@@ -904,6 +978,13 @@ void Parser::plainBytes(const unsigned char *p, size_t n)
             }
         }
         return;
+    case Dest::LevelText:
+        if (!m_listRead.empty()) {
+            for (size_t i = 0; i < n; ++i)
+                m_listRead.back().raw.append(QChar(char16_t(p[i] < 0x20 ? p[i] : 0xF000 + p[i])));
+        }
+        return;
+    case Dest::ListTable:
     case Dest::Skip:
         return;
     }
@@ -1004,13 +1085,24 @@ void Parser::flushRun()
         return;
     syncTable(false);
     if (m_runProps.listLabel) {
-        // Bullets of symbol fonts, as list labels show them.
-        m_run.replace(QChar(0xF0B7), QChar(0x2022));
-        m_run.replace(QChar(0xF0A7), QChar(0x25AA));
-        for (QChar &c : m_run) {
-            if (c.unicode() >= 0xF020 && c.unicode() < 0xF07F)
-                c = QChar(c.unicode() - 0xF000); // digits and dots of a symbol font
+        // Kept until the paragraph shows whether it is an item of a list the table describes.
+        if (m_pendingLabel.isEmpty())
+            m_pendingFormat = charFormat(m_runProps);
+        m_pendingLabel += symbolLabel(m_run);
+        m_run.resize(0);
+        return;
+    }
+    // Blanks between a paragraph's properties and its label are not yet its text.
+    if (!m_itemResolved
+        && std::all_of(m_run.cbegin(), m_run.cend(), [](QChar c) { return c == u' '; })) {
+        if (m_textOnly) {
+            // The label goes before them, as in the document.
+            m_heldBlanks += m_run;
+            m_run.resize(0);
+            return;
         }
+    } else {
+        resolveListItem();
     }
     if (m_textOnly)
         appendText(m_run);
@@ -1056,20 +1148,115 @@ void Parser::finishText()
 
 void Parser::applyBlockFormat()
 {
-    const ParProps &par = cur().par;
-    if (m_textOnly || (m_blockKnown && par == m_blockProps))
+    if (m_textOnly)
         return;
-    m_blockFmt = blockFormat(par);
-    m_cursor.setBlockFormat(m_blockFmt);
-    m_blockProps = par;
-    m_blockKnown = true;
+    ParProps par = cur().par;
+    if (m_itemList)
+        par.li = par.fi = 0; // the list indents its items
+    if (m_itemList) {
+        // Setting a format without the list would take the item out of it.
+        QTextBlockFormat format = blockFormat(par);
+        format.setObjectIndex(m_itemList->objectIndex());
+        m_cursor.setBlockFormat(format);
+        m_blockKnown = false;
+        return;
+    }
+    if (!m_blockKnown || !(par == m_blockProps) || m_cursor.block().textList()) {
+        m_blockFmt = blockFormat(par);
+        m_cursor.setBlockFormat(m_blockFmt);
+        m_blockProps = par;
+        m_blockKnown = true;
+    }
+}
+
+const RtfList::LevelDef *Parser::listLevel(int ls, int level)
+{
+    if (ls <= 0)
+        return nullptr;
+    const auto o = m_overrides.find(ls);
+    if (o == m_overrides.end())
+        return nullptr;
+    const auto d = m_listDefs.find(o->second);
+    if (d == m_listDefs.end() || level < 0 || static_cast<size_t>(level) >= d->second.size())
+        return nullptr;
+    ListLevelRead &read = d->second[static_cast<size_t>(level)];
+    if (!read.resolved) {
+        read.resolved = true;
+        const bool symbol = codePageOf(read.font) == kSymbolCp;
+        QString decoded;
+        for (const QChar c : std::as_const(read.raw)) {
+            const char16_t u = c.unicode();
+            if (u >= 0xF020 && u <= 0xF0FF && !symbol)
+                decoded += QChar(CodePage::decodeByte(static_cast<unsigned char>(u - 0xF000)));
+            else
+                decoded += c;
+        }
+        decoded = symbolLabel(decoded);
+        // The first character counts the characters of the level text.
+        const int n = decoded.isEmpty() ? 0 : decoded.at(0).unicode();
+        if (n < decoded.size())
+            read.def.text = decoded.mid(1, n);
+        else
+            read.def.text = decoded.mid(1).section(QLatin1Char(';'), 0, 0);
+    }
+    return &read.def;
+}
+
+void Parser::resolveListItem()
+{
+    if (m_itemResolved)
+        return;
+    m_itemResolved = true;
+    const ParProps &par = cur().par;
+    const RtfList::LevelDef *def = listLevel(par.ls, par.ilvl);
+    if (!def) {
+        // Not a list the table describes: the label as it was stored.
+        if (m_textOnly)
+            appendText(std::exchange(m_heldBlanks, QString()));
+        if (!m_pendingLabel.isEmpty()) {
+            if (m_textOnly)
+                appendText(m_pendingLabel);
+            else
+                m_cursor.insertText(m_pendingLabel, m_pendingFormat);
+        }
+        m_pendingLabel.clear();
+        return;
+    }
+    m_pendingLabel.clear();
+    if (m_textOnly) {
+        appendText(RtfList::plainLabel(m_numbering, par.ls, par.ilvl, *def)
+            + std::exchange(m_heldBlanks, QString()));
+        return;
+    }
+    // Items of deeper levels that follow count afresh, as in a word processor.
+    for (auto it = m_lists.lower_bound({ par.ls, par.ilvl + 1 });
+         it != m_lists.end() && it->first.first == par.ls;)
+        it = m_lists.erase(it);
+    QPointer<QTextList> &list = m_lists[{ par.ls, par.ilvl }];
+    if (!list)
+        list = m_cursor.createList(RtfList::formatOf(*def, par.ls, par.ilvl));
+    else
+        list->add(m_cursor.block());
+    m_itemList = list;
+}
+
+void Parser::endParagraphItem()
+{
+    if (!m_pendingLabel.isEmpty())
+        resolveListItem();
+    if (!m_heldBlanks.isEmpty())
+        appendText(std::exchange(m_heldBlanks, QString()));
+    applyBlockFormat();
+    m_itemResolved = false;
+    m_itemList = nullptr;
+    m_pendingLabel.clear();
 }
 
 void Parser::paragraphBreak()
 {
     flushRun();
     syncTable(false);
-    applyBlockFormat();
+    endParagraphItem();
     if (m_textOnly) {
         if (!m_grid.empty()) {
             textTarget().append(QLatin1Char('\n'));
@@ -1219,7 +1406,7 @@ void Parser::endCell()
 {
     flushRun();
     syncTable(true);
-    applyBlockFormat();
+    endParagraphItem();
     m_cellEnded = true;
 }
 
@@ -1313,6 +1500,7 @@ void Parser::insertPicture(Picture &pic)
     }
     flushRun();
     syncTable(false);
+    resolveListItem();
     m_cursor.insertImage(format);
 }
 
@@ -1386,6 +1574,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
         case Op::FontTable:
         case Op::ColorTable:
         case Op::FldRslt:
+        case Op::ListTable:
             break;
         case Op::NestTableProps:
             s.dest = Dest::Skip;
@@ -1447,6 +1636,55 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
         break;
     case Op::ListText:
         s.chr.listLabel = true;
+        break;
+    case Op::ListTable:
+        s.dest = Dest::ListTable;
+        m_inOverride = word == "listoverridetable";
+        break;
+    case Op::List:
+        if (s.dest == Dest::ListTable)
+            m_listRead.clear();
+        break;
+    case Op::ListLevel:
+        if (s.dest == Dest::ListTable && m_listRead.size() < RtfList::kLevels)
+            m_listRead.emplace_back();
+        break;
+    case Op::LevelNfc:
+        if (s.dest == Dest::ListTable && !m_listRead.empty())
+            m_listRead.back().def.nfc = value;
+        break;
+    case Op::LevelStartAt:
+        if (s.dest == Dest::ListTable && !m_listRead.empty())
+            m_listRead.back().def.start = std::clamp(value, 0, 32767);
+        break;
+    case Op::LevelFollow:
+        if (s.dest == Dest::ListTable && !m_listRead.empty())
+            m_listRead.back().def.follow = value;
+        break;
+    case Op::LevelText:
+        s.dest = s.dest == Dest::ListTable && !m_listRead.empty() ? Dest::LevelText : Dest::Skip;
+        break;
+    case Op::ListId:
+        if (s.dest == Dest::ListTable) {
+            if (m_inOverride)
+                m_overrideList = value;
+            else
+                m_listDefs[value] = m_listRead;
+        }
+        break;
+    case Op::ListOverride:
+        m_overrideList = 0;
+        break;
+    case Op::Ls:
+        if (s.dest == Dest::ListTable) {
+            if (m_inOverride)
+                m_overrides[value] = m_overrideList;
+        } else {
+            s.par.ls = value;
+        }
+        break;
+    case Op::Ilvl:
+        s.par.ilvl = std::clamp(value, 0, RtfList::kLevels - 1);
         break;
     case Op::Chftn:
         if (s.dest == Dest::Body) {
@@ -1592,6 +1830,8 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
             m_fontPending = true;
         } else {
             s.chr.font = value;
+            if (s.dest == Dest::ListTable && !m_listRead.empty())
+                m_listRead.back().font = value;
         }
         break;
     case Op::Fs:
