@@ -188,6 +188,17 @@ bool RichText::linkWebAddressAt(QTextDocument &document, int caret)
     return true;
 }
 
+QTextTableFormat RichText::newTableFormat()
+{
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorderCollapse(true);
+    format.setCellPadding(2);
+    format.setCellSpacing(0);
+    return format;
+}
+
 void RichText::endHyperlinkAt(QTextCursor &cursor)
 {
     QTextCharFormat format = cursor.charFormat();

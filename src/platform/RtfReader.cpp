@@ -1,6 +1,7 @@
 #include "platform/RtfReader.h"
 
 #include "platform/CodePage.h"
+#include "platform/RichText.h"
 #include "platform/RtfList.h"
 
 #include <QBuffer>
@@ -609,6 +610,7 @@ private:
     bool m_ignorable = false; // the last token was "\*"
     int m_skip = 0; // fallback characters left to skip after \uN
     bool m_done = false;
+    bool m_ended = false; // the last paragraph is finished
     int m_footnotes = 0;
     bool m_cpChanged = false; // code pages or fonts changed since the run began
     bool m_rowOpen = false; // between \\trowd and \\row
@@ -780,10 +782,12 @@ void Parser::run(std::string_view data)
         }
     }
     // End of input, truncated or not: what was read stays.
-    flushRun();
+    if (!m_ended)
+        flushRun();
     if (m_pict && m_pictDepth >= 0)
         m_pict.reset();
-    endParagraphItem();
+    if (!m_ended)
+        endParagraphItem();
     if (m_table)
         endTable();
     if (m_textOnly)
@@ -811,6 +815,14 @@ void Parser::closeGroup()
     }
     if (m_stack.size() <= 1)
         return; // a stray closing brace
+    if (m_stack.size() == 2 && !m_ended) {
+        // The document ends: its last paragraph keeps the properties its group gave it (after
+        // a table's last row, nothing follows that they could belong to).
+        flushRun();
+        if (!m_rowEnded)
+            endParagraphItem();
+        m_ended = true;
+    }
     const GroupState closing = m_stack.back();
     m_stack.pop_back();
     const int depth = static_cast<int>(m_stack.size());
@@ -1354,12 +1366,7 @@ void Parser::startTable()
         m_cursor.deletePreviousChar();
     }
     const int columns = std::clamp(static_cast<int>(m_cellx.size()), 1, kMaxTableColumns);
-    QTextTableFormat format;
-    format.setBorder(1);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setBorderCollapse(true);
-    format.setCellPadding(2);
-    format.setCellSpacing(0);
+    QTextTableFormat format = RichText::newTableFormat();
     if (static_cast<int>(m_cellx.size()) == columns) {
         QList<QTextLength> widths;
         int left = 0;

@@ -643,6 +643,9 @@ void TestRtf::listTableLabels()
     QCOMPARE(again->begin().next().textList()->format().indent(), 2);
     QCOMPARE(RichText::save(*again), written);
 
+    // The last paragraph keeps its properties without a closing \par.
+    QCOMPARE(load("{\\rtf1\\pard\\qc\\li600 centred}")->begin().blockFormat().leftMargin(), 40.0);
+
     // A \ls the table does not describe keeps the stored label.
     QCOMPARE(RichText::toPlainText("{\\rtf1{\\listtext 7.\\tab}\\ls4 item}"),
         QStringLiteral("7.\titem\n"));
