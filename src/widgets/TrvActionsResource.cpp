@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QTextBlock>
 #include <QTextList>
 #include <QTextTable>
@@ -27,6 +29,73 @@ QString objectNameOf(const QString &text)
     return name;
 }
 
+/**
+ * A drawn stand-in where the desktop's icon theme lacks an icon, so that the tool bars stay
+ * small: the letter or sign word processors show for the command.
+ */
+QIcon glyphIcon(const QString &glyph, const QFont &style, Qt::Alignment align = Qt::AlignHCenter)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont f = style;
+    f.setPixelSize(glyph.size() > 2 ? 11 : 24);
+    p.setFont(f);
+    p.setPen(QApplication::palette().color(QPalette::ButtonText));
+    const int inset = align == Qt::AlignHCenter ? 0 : 3;
+    p.drawText(pixmap.rect().adjusted(inset, 0, -inset, 0), align | Qt::AlignVCenter, glyph);
+    return QIcon(pixmap);
+}
+
+QIcon fallbackIcon(TrvActionsResource::Action a)
+{
+    using A = TrvActionsResource;
+    QFont plain;
+    QFont bold;
+    bold.setBold(true);
+    QFont italic = bold;
+    italic.setItalic(true);
+    QFont underline = bold;
+    underline.setUnderline(true);
+    switch (a) {
+    case A::Timestamp:
+        return glyphIcon(QStringLiteral("12:00"), plain);
+    case A::Bold:
+        return glyphIcon(QStringLiteral("B"), bold);
+    case A::Italic:
+        return glyphIcon(QStringLiteral("I"), italic);
+    case A::Underline:
+        return glyphIcon(QStringLiteral("U"), underline);
+    case A::Font:
+        return glyphIcon(QStringLiteral("A"), plain);
+    case A::AlignLeft:
+        return glyphIcon(QStringLiteral("\u2261"), bold, Qt::AlignLeft);
+    case A::AlignCenter:
+        return glyphIcon(QStringLiteral("\u2261"), bold);
+    case A::AlignRight:
+        return glyphIcon(QStringLiteral("\u2261"), bold, Qt::AlignRight);
+    case A::Replace:
+        return glyphIcon(QStringLiteral("a\u2192b"), plain);
+    case A::Undo:
+        return glyphIcon(QStringLiteral("\u21B6"), bold);
+    case A::Redo:
+        return glyphIcon(QStringLiteral("\u21B7"), bold);
+    case A::Picture:
+        return glyphIcon(QStringLiteral("\u25A3"), plain);
+    case A::InsertTable:
+        return glyphIcon(QStringLiteral("\u229E"), plain);
+    case A::Find:
+        return glyphIcon(QStringLiteral("?"), bold);
+    case A::PrintPreview:
+        return glyphIcon(QStringLiteral("\u25A1"), bold);
+    case A::Print:
+        return glyphIcon(QStringLiteral("P"), plain);
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 TrvActionsResource &TrvActionsResource::instance()
@@ -44,8 +113,8 @@ void TrvActionsResource::make(Action which, const QString &text, const QKeySeque
     a->setObjectName(objectNameOf(text));
     a->setShortcut(shortcut);
     a->setCheckable(checkable);
-    if (icon)
-        a->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+    const QIcon themed = icon ? QIcon::fromTheme(QLatin1String(icon)) : QIcon();
+    a->setIcon(themed.isNull() ? fallbackIcon(which) : themed);
     connect(a, &QAction::triggered, this, [this, run = std::move(run)](bool checked) {
         if (m_current) {
             run(*m_current, checked);

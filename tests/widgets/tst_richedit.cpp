@@ -307,7 +307,7 @@ void TestRichEdit::statesFollowTheFocusedEditor()
     first->setStoredText("{\\rtf1 plain {\\b bold}}");
     second->setStoredText("{\\rtf1 plain}");
     window.show();
-    QApplication::setActiveWindow(&window);
+    window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     first->setFocus();
@@ -724,7 +724,9 @@ void TestRichEdit::screenshot()
     e->setStoredText("{\\rtf1 {\\b Shopping} list, see www.example.org\\par}");
     e->moveCursor(QTextCursor::End);
     e->toggleList(false);
-    QTest::keyClicks(e, QStringLiteral("bread\nmilk"));
+    QTest::keyClicks(e, QStringLiteral("bread"));
+    QTest::keyClick(e, Qt::Key_Return);
+    QTest::keyClicks(e, QStringLiteral("milk"));
     e->increaseIndent();
     QTest::keyClick(e, Qt::Key_Return);
     e->decreaseIndent();
