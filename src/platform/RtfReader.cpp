@@ -206,6 +206,13 @@ enum class Op : uint8_t
     Itap,
     Trowd,
     Cellx,
+    Clmgf,
+    Clmrg,
+    Clvmgf,
+    Clvmrg,
+    Clvertalt,
+    Clvertalc,
+    Clvertalb,
     // picture properties
     PngBlip,
     JpegBlip,
@@ -338,6 +345,13 @@ const std::unordered_map<std::string_view, Op> &controlWords()
             { "itap", Op::Itap },
             { "trowd", Op::Trowd },
             { "cellx", Op::Cellx },
+            { "clmgf", Op::Clmgf },
+            { "clmrg", Op::Clmrg },
+            { "clvmgf", Op::Clvmgf },
+            { "clvmrg", Op::Clvmrg },
+            { "clvertalt", Op::Clvertalt },
+            { "clvertalc", Op::Clvertalc },
+            { "clvertalb", Op::Clvertalb },
             { "pngblip", Op::PngBlip },
             { "jpegblip", Op::JpegBlip },
             { "emfblip", Op::EmfBlip },
@@ -688,7 +702,67 @@ private:
     int m_row = 0, m_col = 0;
     bool m_cellEnded = false, m_rowEnded = false;
     std::vector<int> m_cellx;
+    // Cell properties of the row: merges and vertical alignment, as \cellx closes each cell.
+    struct CellDef
+    {
+        bool first = false, merged = false; // \clmgf, \clmrg
+        bool firstV = false, mergedV = false; // \clvmgf, \clvmrg
+        int valign = 0; // 0 none, 1 top, 2 middle, 3 bottom
+    };
+    std::vector<CellDef> m_cellDefs;
+    CellDef m_nextCell;
+    struct Merge
+    {
+        int row, column, rows, columns;
+    };
+    std::vector<Merge> m_merges; // across a row, made as the table ends
+    std::map<int, std::pair<int, int>> m_openV; // by column: first and last row merged down
+    void rowCells();
+    void closeVerticalMerge(int column);
 };
+
+void Parser::closeVerticalMerge(int column)
+{
+    const auto it = m_openV.find(column);
+    if (it == m_openV.end())
+        return;
+    const auto [first, last] = it->second;
+    m_openV.erase(it);
+    if (last > first)
+        m_merges.push_back({ first, column, last - first + 1, 0 }); // columns: as the first row's
+}
+
+void Parser::rowCells()
+{
+    // Merged cells of this row, and the row's part of merges down the columns.
+    const int n = std::min(static_cast<int>(m_cellDefs.size()), m_tableColumns);
+    for (int i = 0; i < n; ++i) {
+        const CellDef &d = m_cellDefs[static_cast<size_t>(i)];
+        if (d.valign) {
+            static constexpr QTextCharFormat::VerticalAlignment aligns[]
+                = { QTextCharFormat::AlignTop, QTextCharFormat::AlignMiddle,
+                      QTextCharFormat::AlignBottom };
+            QTextTableCell cell = m_table->cellAt(m_row, i);
+            QTextCharFormat f = cell.format();
+            f.setVerticalAlignment(aligns[d.valign - 1]);
+            cell.setFormat(f);
+        }
+        if (d.first) {
+            int j = i + 1;
+            while (j < n && m_cellDefs[static_cast<size_t>(j)].merged)
+                ++j;
+            if (j - i > 1)
+                m_merges.push_back({ m_row, i, 1, j - i });
+        }
+        if (d.mergedV && m_openV.count(i)) {
+            m_openV[i].second = m_row;
+        } else {
+            closeVerticalMerge(i);
+            if (d.firstV)
+                m_openV[i] = { m_row, m_row };
+        }
+    }
+}
 
 void Parser::run(std::string_view data)
 {
@@ -1401,6 +1475,18 @@ void Parser::endTable()
         m_blocks++;
         return;
     }
+    while (!m_openV.empty())
+        closeVerticalMerge(m_openV.begin()->first);
+    // Across first, then down: a merge down takes the width its first row's cell has.
+    std::stable_partition(
+        m_merges.begin(), m_merges.end(), [](const Merge &m) { return m.columns > 0; });
+    for (const Merge &m : m_merges) {
+        const int columns
+            = m.columns > 0 ? m.columns : m_table->cellAt(m.row, m.column).columnSpan();
+        if (m.row + m.rows <= m_tableRows && m.column + columns <= m_tableColumns)
+            m_table->mergeCells(m.row, m.column, m.rows, columns);
+    }
+    m_merges.clear();
     if (m_tableRows > m_row + 1)
         m_table->removeRows(m_row + 1, m_tableRows - m_row - 1);
     m_cursor = m_table->lastCursorPosition();
@@ -1775,6 +1861,8 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
             flushRun();
             if (m_table || !m_grid.empty()) {
                 applyBlockFormat();
+                if (m_table)
+                    rowCells();
                 m_rowEnded = true;
                 m_cellEnded = false;
             }
@@ -1920,14 +2008,36 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
     case Op::Itap:
         s.par.itap = std::clamp(value, 0, 64);
         break;
+    case Op::Clmgf:
+        m_nextCell.first = true;
+        break;
+    case Op::Clmrg:
+        m_nextCell.merged = true;
+        break;
+    case Op::Clvmgf:
+        m_nextCell.firstV = true;
+        break;
+    case Op::Clvmrg:
+        m_nextCell.mergedV = true;
+        break;
+    case Op::Clvertalt:
+    case Op::Clvertalc:
+    case Op::Clvertalb:
+        m_nextCell.valign = op == Op::Clvertalt ? 1 : op == Op::Clvertalc ? 2 : 3;
+        break;
     case Op::Trowd:
         m_cellx.clear();
+        m_cellDefs.clear();
+        m_nextCell = CellDef();
         if (s.dest == Dest::Body && s.par.itap <= 1)
             m_rowOpen = true;
         break;
     case Op::Cellx:
-        if (m_cellx.size() < static_cast<size_t>(kMaxTableColumns))
+        if (m_cellx.size() < static_cast<size_t>(kMaxTableColumns)) {
             m_cellx.push_back(std::clamp(value, 0, 31680 * 4));
+            m_cellDefs.push_back(m_nextCell);
+        }
+        m_nextCell = CellDef();
         break;
     case Op::PngBlip:
     case Op::JpegBlip:

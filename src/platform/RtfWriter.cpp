@@ -551,6 +551,34 @@ void Writer::writeTable(const QTextTable *table)
         word("\\trowd\\trgaph108");
         int x = 0;
         for (int c = 0; c < columns; ++c) {
+            // Merged cells: the first cell of a merge and the cells it covers, across and down.
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() == r && cell.column() == c) {
+                if (cell.columnSpan() > 1)
+                    word("\\clmgf");
+                if (cell.rowSpan() > 1)
+                    word("\\clvmgf");
+                switch (cell.format().verticalAlignment()) {
+                case QTextCharFormat::AlignTop:
+                    word("\\clvertalt");
+                    break;
+                case QTextCharFormat::AlignMiddle:
+                    word("\\clvertalc");
+                    break;
+                case QTextCharFormat::AlignBottom:
+                    word("\\clvertalb");
+                    break;
+                default:
+                    break;
+                }
+            } else {
+                if (cell.row() != r)
+                    word("\\clvmrg");
+                if (cell.column() != c)
+                    word("\\clmrg");
+                else if (cell.columnSpan() > 1)
+                    word("\\clmgf");
+            }
             word("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
                  "\\clbrdrr\\brdrs\\brdrw10");
             x += widths[static_cast<size_t>(c)];

@@ -145,6 +145,7 @@ private slots:
     void statesFollowTheFocusedEditor();
     void tableCommandsDisabledOutsideTables();
     void writtenAndReadBackUnchanged();
+    void mergedCellsWrittenAndReadBack();
     void drops_data();
     void drops();
     void typedAddressBecomesLink();
@@ -406,6 +407,36 @@ void TestRichEdit::writtenAndReadBackUnchanged()
     QCOMPARE(RichText::toPlainText(stored).section(QLatin1Char('\n'), 1, 3),
         QStringLiteral("1.\tone\na.\ttwo\n2.\tthree"));
     QVERIFY(!back.document()->isUndoAvailable()); // loading is no edit
+}
+
+void TestRichEdit::mergedCellsWrittenAndReadBack()
+{
+    RichEdit e;
+    e.insertTable(4, 4);
+    QTextTable *t = e.currentTable();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            t->cellAt(r, c).firstCursorPosition().insertText(QString::number(r * 4 + c));
+    t->mergeCells(0, 0, 1, 3); // across
+    t->mergeCells(1, 3, 3, 1); // down
+    t->mergeCells(2, 0, 2, 2); // both
+    QTextTableCell cell = t->cellAt(1, 1);
+    QTextCharFormat f = cell.format();
+    f.setVerticalAlignment(QTextCharFormat::AlignBottom);
+    cell.setFormat(f);
+    const QString before = describe(*e.document());
+    QVERIFY(before.contains(QStringLiteral("T4x4")));
+    QVERIFY(before.contains(QStringLiteral("{1,3}")));
+    QVERIFY(before.contains(QStringLiteral("{3,1}")));
+    QVERIFY(before.contains(QStringLiteral("{2,2}")));
+
+    RichEdit back;
+    back.setStoredText(e.storedText());
+    QCOMPARE(describe(*back.document()), before);
+    auto *table = qobject_cast<QTextTable *>(back.document()->rootFrame()->childFrames().first());
+    QCOMPARE(table->cellAt(1, 1).format().verticalAlignment(), QTextCharFormat::AlignBottom);
+    QCOMPARE(table->cellAt(1, 0).format().verticalAlignment(), QTextCharFormat::AlignNormal);
+    QCOMPARE(back.storedText(), e.storedText());
 }
 
 void TestRichEdit::drops_data()
