@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +157,7 @@ private slots:
     void insertTableFromDialogAndGrid();
     void timestampInUserLocale();
     void pasteSpecialOffersClipboardFormats();
+    void dialogsOfTheCommands();
     void rulerDragsIndents();
     void hostChoosesContextMenu();
     void screenshot();
@@ -501,12 +504,18 @@ void TestRichEdit::drops()
 void TestRichEdit::typedAddressBecomesLink()
 {
     RichEdit e;
+    QSignalSpy changed(&e, &RichEdit::storedTextChanged);
+    e.setStoredText("{\\rtf1 loaded}");
+    QCOMPARE(changed.count(), 0); // loading is no change to store
+    e.clear();
+    changed.clear();
     QList<int> ended;
     connect(&e, &RichEdit::wordEnded, &e, [&](int key) { ended << key; });
     QTest::keyClicks(&e, QStringLiteral("see www.brix.example"));
     QCOMPARE(describe(*e.document()), QStringLiteral("see www.brix.example")); // word not ended
     QCOMPARE(e.currentItemText(), QStringLiteral("see www.brix.example"));
     QCOMPARE(ended, QList<int> { Qt::Key_Space }); // after "see"
+    QCOMPARE(changed.count(), 20); // every key stores the text
     ended.clear();
     QTest::keyClick(&e, Qt::Key_Comma);
     QTest::keyClicks(&e, QStringLiteral(" more"));
@@ -674,6 +683,73 @@ void TestRichEdit::pasteSpecialOffersClipboardFormats()
     QCOMPARE(describe(*e.document()), QStringLiteral("rich"));
     action(A::Paste)->trigger();
     QCOMPARE(describe(*e.document()), QStringLiteral("rich**rich**"));
+}
+
+void TestRichEdit::dialogsOfTheCommands()
+{
+    RichEdit e;
+    A::instance().setCurrentEditor(&e);
+
+    // "&Symbol..." inserts the character picked in the font's grid.
+    whenShown<SymbolDialog>([](SymbolDialog *d) {
+        d->choose(U'\u00A7');
+        d->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    action(A::Symbol)->trigger();
+    QCOMPARE(e.toPlainText(), QStringLiteral("\u00A7"));
+
+    // "&Font..." through the dialog service.
+    e.selectAll();
+    m_dialogs.reply(QStringLiteral("Liberation Serif"));
+    action(A::Font)->trigger();
+    QCOMPARE(e.currentCharFormat().fontFamilies().toStringList().value(0),
+        QStringLiteral("Liberation Serif"));
+
+    // "&Picture..." asks for the file through the dialog service.
+    QTemporaryDir dir;
+    QImage image(5, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(dir.filePath(QStringLiteral("b.jpg"))));
+    e.moveCursor(QTextCursor::End);
+    m_dialogs.reply(dir.filePath(QStringLiteral("b.jpg")));
+    action(A::Picture)->trigger();
+    QCOMPARE(describe(*e.document()), QStringLiteral("\u00A7[picture]"));
+    QVERIFY(e.storedText().find("\\jpegblip") != std::string::npos); // kept as JPEG
+
+    // "&Print..." prints after the print dialog only.
+    m_dialogs.cancel();
+    action(A::Print)->trigger();
+    QCOMPARE(m_dialogs.shown().back().kind, ScriptedDialogService::Kind::Print);
+
+    // Table properties and split cells.
+    e.insertTable(2, 3);
+    QTextTable *t = e.currentTable();
+    whenShown<TablePropertiesDialog>([](TablePropertiesDialog *d) {
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("seBorder"))->setValue(0);
+        d->findChild<QDoubleSpinBox *>(QStringLiteral("sePadding"))->setValue(5);
+        d->findChild<QSpinBox *>(QStringLiteral("seWidth"))->setValue(50);
+        d->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    action(A::TableProperties)->trigger();
+    QCOMPARE(t->format().border(), 0.0);
+    QCOMPARE(t->format().cellPadding(), 5.0);
+    QCOMPARE(t->format().width(), QTextLength(QTextLength::PercentageLength, 50));
+    e.setGridLinesShown(false);
+    QVERIFY(!e.gridLinesShown());
+
+    QTextCursor row = t->cellAt(0, 0).firstCursorPosition();
+    row.setPosition(t->cellAt(0, 2).firstCursorPosition().position(), QTextCursor::KeepAnchor);
+    e.setTextCursor(row);
+    action(A::MergeCells)->trigger();
+    e.setTextCursor(t->cellAt(0, 0).firstCursorPosition());
+    whenShown<TableSizeDialog>([](TableSizeDialog *d) {
+        QCOMPARE(d->findChild<QSpinBox *>(QStringLiteral("seColumns"))->value(), 3);
+        d->findChild<QSpinBox *>(QStringLiteral("seColumns"))->setValue(3);
+        d->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    });
+    action(A::SplitCells)->trigger();
+    QCOMPARE(t->cellAt(0, 0).columnSpan(), 1);
+    QCOMPARE(t->cellAt(0, 1).column(), 1);
 }
 
 void TestRichEdit::rulerDragsIndents()
