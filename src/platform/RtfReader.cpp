@@ -213,6 +213,12 @@ enum class Op : uint8_t
     Clvertalt,
     Clvertalc,
     Clvertalb,
+    ClBorder,
+    Brdrw,
+    Clcbpat,
+    Trpadd,
+    TrftsWidth,
+    TrwWidth,
     // picture properties
     PngBlip,
     JpegBlip,
@@ -352,6 +358,15 @@ const std::unordered_map<std::string_view, Op> &controlWords()
             { "clvertalt", Op::Clvertalt },
             { "clvertalc", Op::Clvertalc },
             { "clvertalb", Op::Clvertalb },
+            { "clbrdrt", Op::ClBorder },
+            { "clbrdrl", Op::ClBorder },
+            { "clbrdrb", Op::ClBorder },
+            { "clbrdrr", Op::ClBorder },
+            { "brdrw", Op::Brdrw },
+            { "clcbpat", Op::Clcbpat },
+            { "trpaddl", Op::Trpadd },
+            { "trftsWidth", Op::TrftsWidth },
+            { "trwWidth", Op::TrwWidth },
             { "pngblip", Op::PngBlip },
             { "jpegblip", Op::JpegBlip },
             { "emfblip", Op::EmfBlip },
@@ -708,7 +723,12 @@ private:
         bool first = false, merged = false; // \clmgf, \clmrg
         bool firstV = false, mergedV = false; // \clvmgf, \clvmrg
         int valign = 0; // 0 none, 1 top, 2 middle, 3 bottom
+        int border = 0; // width in twips of its borders; 0 none
+        int background = -1; // colour table index
     };
+    // Row properties: cell padding (twips), width kind (2: fiftieths of a percent) and width.
+    int m_rowPadding = -1;
+    int m_widthKind = 0, m_width = 0;
     std::vector<CellDef> m_cellDefs;
     CellDef m_nextCell;
     struct Merge
@@ -738,6 +758,12 @@ void Parser::rowCells()
     const int n = std::min(static_cast<int>(m_cellDefs.size()), m_tableColumns);
     for (int i = 0; i < n; ++i) {
         const CellDef &d = m_cellDefs[static_cast<size_t>(i)];
+        if (d.background >= 0 && colour(d.background).isValid()) {
+            QTextTableCell cell = m_table->cellAt(m_row, i);
+            QTextCharFormat f = cell.format();
+            f.setBackground(colour(d.background));
+            cell.setFormat(f);
+        }
         if (d.valign) {
             static constexpr QTextCharFormat::VerticalAlignment aligns[]
                 = { QTextCharFormat::AlignTop, QTextCharFormat::AlignMiddle,
@@ -1441,11 +1467,27 @@ void Parser::startTable()
     }
     const int columns = std::clamp(static_cast<int>(m_cellx.size()), 1, kMaxTableColumns);
     QTextTableFormat format = RichText::newTableFormat();
+    // Borders as the first row's cells have them; padding and a width in percent as given.
+    int border = 0;
+    for (const CellDef &d : m_cellDefs)
+        border = std::max(border, d.border);
+    format.setBorder(border > 0 ? std::max(1.0, border / 15.0) : 0.0); // a hairline is a pixel
+    if (border == 0)
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    if (m_rowPadding >= 0)
+        format.setCellPadding(m_rowPadding / 15.0);
+    const bool percent = m_widthKind == 2 && m_width > 0;
+    if (percent)
+        format.setWidth(
+            QTextLength(QTextLength::PercentageLength, std::min(100.0, m_width / 50.0)));
     if (static_cast<int>(m_cellx.size()) == columns) {
         QList<QTextLength> widths;
         int left = 0;
+        const double total = std::max(1, m_cellx.back());
         for (const int x : m_cellx) {
-            widths.append(QTextLength(QTextLength::FixedLength, std::max(1, x - left) / 15.0));
+            const int w = std::max(1, x - left);
+            widths.append(percent ? QTextLength(QTextLength::PercentageLength, w * 100.0 / total)
+                                  : QTextLength(QTextLength::FixedLength, w / 15.0));
             left = x;
         }
         format.setColumnWidthConstraints(widths);
@@ -2025,7 +2067,28 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
     case Op::Clvertalb:
         m_nextCell.valign = op == Op::Clvertalt ? 1 : op == Op::Clvertalc ? 2 : 3;
         break;
+    case Op::ClBorder:
+        m_nextCell.border = std::max(m_nextCell.border, 15);
+        break;
+    case Op::Brdrw:
+        if (m_nextCell.border > 0)
+            m_nextCell.border = std::clamp(value, 1, 750);
+        break;
+    case Op::Clcbpat:
+        m_nextCell.background = value;
+        break;
+    case Op::Trpadd:
+        m_rowPadding = std::clamp(value, 0, 1500);
+        break;
+    case Op::TrftsWidth:
+        m_widthKind = value;
+        break;
+    case Op::TrwWidth:
+        m_width = std::clamp(value, 0, 31680 * 4);
+        break;
     case Op::Trowd:
+        m_rowPadding = -1;
+        m_widthKind = m_width = 0;
         m_cellx.clear();
         m_cellDefs.clear();
         m_nextCell = CellDef();

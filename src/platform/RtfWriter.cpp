@@ -547,8 +547,21 @@ void Writer::writeTable(const QTextTable *table)
             widths[static_cast<size_t>(c)]
                 = std::max(1, static_cast<int>(kDefaultTableWidth * l.rawValue() / 100));
     }
+    // Borders in twips, 10 for the usual hairline of one pixel.
+    const int border
+        = format.border() > 0 && format.borderStyle() != QTextFrameFormat::BorderStyle_None
+        ? std::max(1, format.border() == 1 ? 10 : twips(format.border()))
+        : 0;
     for (int r = 0; r < table->rows(); ++r) {
         word("\\trowd\\trgaph108");
+        const int padding = twips(format.cellPadding());
+        for (const char *side : { "\\trpaddl", "\\trpaddr", "\\trpaddt", "\\trpaddb" })
+            word(side, padding);
+        word("\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3");
+        if (format.width().type() == QTextLength::PercentageLength) {
+            word("\\trftsWidth2\\trwWidth",
+                static_cast<int>(std::lround(format.width().rawValue() * 50)));
+        }
         int x = 0;
         for (int c = 0; c < columns; ++c) {
             // Merged cells: the first cell of a merge and the cells it covers, across and down.
@@ -579,8 +592,17 @@ void Writer::writeTable(const QTextTable *table)
                 else if (cell.columnSpan() > 1)
                     word("\\clmgf");
             }
-            word("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                 "\\clbrdrr\\brdrs\\brdrw10");
+            if (border > 0) {
+                for (const char *side : { "\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr" }) {
+                    word(side);
+                    word("\\brdrs\\brdrw", border);
+                }
+            }
+            const QBrush fill = cell.format().background().style() != Qt::NoBrush
+                ? cell.format().background()
+                : format.background();
+            if (fill.style() != Qt::NoBrush)
+                word("\\clcbpat", colourIndex(fill.color()));
             x += widths[static_cast<size_t>(c)];
             word("\\cellx", x);
         }

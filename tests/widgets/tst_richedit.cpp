@@ -728,12 +728,27 @@ void TestRichEdit::dialogsOfTheCommands()
         d->findChild<QDoubleSpinBox *>(QStringLiteral("seBorder"))->setValue(0);
         d->findChild<QDoubleSpinBox *>(QStringLiteral("sePadding"))->setValue(5);
         d->findChild<QSpinBox *>(QStringLiteral("seWidth"))->setValue(50);
+        d->findChild<QPushButton *>(QStringLiteral("btnBackground"))->click();
         d->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
     });
+    m_dialogs.colorReply(QColor(255, 255, 0));
     action(A::TableProperties)->trigger();
     QCOMPARE(t->format().border(), 0.0);
     QCOMPARE(t->format().cellPadding(), 5.0);
     QCOMPARE(t->format().width(), QTextLength(QTextLength::PercentageLength, 50));
+    QCOMPARE(t->format().background().color(), QColor(255, 255, 0));
+    {
+        // Stored and read back: no borders, the padding, the width and the cells' colour.
+        RichEdit back;
+        back.setStoredText(e.storedText());
+        auto *table
+            = qobject_cast<QTextTable *>(back.document()->rootFrame()->childFrames().first());
+        QCOMPARE(table->format().border(), 0.0);
+        QCOMPARE(table->format().cellPadding(), 5.0);
+        QCOMPARE(table->format().width(), QTextLength(QTextLength::PercentageLength, 50));
+        QCOMPARE(table->cellAt(1, 2).format().background().color(), QColor(255, 255, 0));
+        QCOMPARE(back.storedText(), e.storedText());
+    }
     e.setGridLinesShown(false);
     QVERIFY(!e.gridLinesShown());
 
