@@ -340,6 +340,20 @@ void TestRichEdit::statesFollowTheFocusedEditor()
     action(A::Undo)->trigger();
     QCOMPARE(first->toPlainText(), QStringLiteral("plain bold"));
     QCOMPARE(second->toPlainText(), QStringLiteral("xplain"));
+
+    // The shortcuts work in the editors' window once the actions are attached, on the editor
+    // with the focus.
+    A::instance().attach(first);
+    A::instance().attach(second);
+    first->moveCursor(QTextCursor::End);
+    QVERIFY(action(A::Bold)->isChecked());
+    QTest::keyClick(first, Qt::Key_B, Qt::ControlModifier);
+    QVERIFY(!action(A::Bold)->isChecked());
+    QSignalSpy jump(second, &RichEdit::jumpToLabelRequested);
+    second->setFocus();
+    QTRY_COMPARE(A::instance().currentEditor(), second);
+    QTest::keyClick(second, Qt::Key_F5);
+    QCOMPARE(jump.count(), 1);
 }
 
 void TestRichEdit::tableCommandsDisabledOutsideTables()
@@ -861,6 +875,13 @@ void TestRichEdit::screenshot()
                 QStringLiteral("r%1c%2").arg(r).arg(c));
     e->setTextCursor(t->cellAt(0, 0).firstCursorPosition());
     e->increaseIndent();
+    // A table without borders shows its grid as dotted lines.
+    e->moveCursor(QTextCursor::End);
+    e->insertTable(2, 2);
+    QTextTableFormat plain = e->currentTable()->format();
+    plain.setBorder(0);
+    e->currentTable()->setFormat(plain);
+    e->currentTable()->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("no borders"));
     window.resize(760, 440);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
