@@ -214,7 +214,9 @@ enum class Op : uint8_t
     Clvertalc,
     Clvertalb,
     ClBorder,
+    TrBorder,
     Brdrw,
+    BrdrNone,
     Clcbpat,
     Trpadd,
     TrftsWidth,
@@ -362,7 +364,14 @@ const std::unordered_map<std::string_view, Op> &controlWords()
             { "clbrdrl", Op::ClBorder },
             { "clbrdrb", Op::ClBorder },
             { "clbrdrr", Op::ClBorder },
+            { "trbrdrt", Op::TrBorder },
+            { "trbrdrl", Op::TrBorder },
+            { "trbrdrb", Op::TrBorder },
+            { "trbrdrr", Op::TrBorder },
+            { "trbrdrh", Op::TrBorder },
+            { "trbrdrv", Op::TrBorder },
             { "brdrw", Op::Brdrw },
+            { "brdrnone", Op::BrdrNone },
             { "clcbpat", Op::Clcbpat },
             { "trpaddl", Op::Trpadd },
             { "trftsWidth", Op::TrftsWidth },
@@ -723,11 +732,14 @@ private:
         bool first = false, merged = false; // \clmgf, \clmrg
         bool firstV = false, mergedV = false; // \clvmgf, \clvmrg
         int valign = 0; // 0 none, 1 top, 2 middle, 3 bottom
-        int border = 0; // width in twips of its borders; 0 none
+        int side[4] = { -1, -1, -1, -1 }; // top, left, bottom, right in twips; -1 none given
         int background = -1; // colour table index
     };
     // Row properties: cell padding (twips), width kind (2: fiftieths of a percent) and width.
     int m_rowPadding = -1;
+    int m_rowBorder = -1; // \\trbrdr: the table's own border in twips
+    int *m_borderTarget = nullptr; // the border that \\brdrw and \\brdrnone describe
+    int m_tableBorder = 0; // twips
     int m_widthKind = 0, m_width = 0;
     std::vector<CellDef> m_cellDefs;
     CellDef m_nextCell;
@@ -758,6 +770,29 @@ void Parser::rowCells()
     const int n = std::min(static_cast<int>(m_cellDefs.size()), m_tableColumns);
     for (int i = 0; i < n; ++i) {
         const CellDef &d = m_cellDefs[static_cast<size_t>(i)];
+        if (m_rowBorder >= 0 || !m_cellDefs.empty()) {
+            // Sides that differ from the table's border are the cell's own.
+            QTextTableCell cell = m_table->cellAt(m_row, i);
+            QTextTableCellFormat f = cell.format().toTableCellFormat();
+            bool own = false;
+            static constexpr int props[]
+                = { QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
+                      QTextFormat::TableCellBottomBorder, QTextFormat::TableCellRightBorder };
+            static constexpr int styles[] = { QTextFormat::TableCellTopBorderStyle,
+                QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellBottomBorderStyle,
+                QTextFormat::TableCellRightBorderStyle };
+            for (int k = 0; k < 4; ++k)
+                own = own || std::max(0, d.side[k]) != m_tableBorder;
+            for (int k = 0; own && k < 4; ++k) {
+                const int w = std::max(0, d.side[k]);
+                f.setProperty(props[k], w > 0 ? std::max(1.0, w / 15.0) : 0.0);
+                f.setProperty(styles[k],
+                    w > 0 ? QTextFrameFormat::BorderStyle_Solid
+                          : QTextFrameFormat::BorderStyle_None);
+            }
+            if (own)
+                cell.setFormat(f);
+        }
         if (d.background >= 0 && colour(d.background).isValid()) {
             QTextTableCell cell = m_table->cellAt(m_row, i);
             QTextCharFormat f = cell.format();
@@ -1467,10 +1502,15 @@ void Parser::startTable()
     }
     const int columns = std::clamp(static_cast<int>(m_cellx.size()), 1, kMaxTableColumns);
     QTextTableFormat format = RichText::newTableFormat();
-    // Borders as the first row's cells have them; padding and a width in percent as given.
-    int border = 0;
-    for (const CellDef &d : m_cellDefs)
-        border = std::max(border, d.border);
+    // The table's border as given, else as the first row's cells have theirs; padding and a
+    // width in percent as given.
+    int border = m_rowBorder;
+    if (border < 0) {
+        border = 0;
+        for (const CellDef &d : m_cellDefs)
+            border = std::max({ border, d.side[0], d.side[1], d.side[2], d.side[3] });
+    }
+    m_tableBorder = border;
     format.setBorder(border > 0 ? std::max(1.0, border / 15.0) : 0.0); // a hairline is a pixel
     if (border == 0)
         format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
@@ -2067,12 +2107,24 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
     case Op::Clvertalb:
         m_nextCell.valign = op == Op::Clvertalt ? 1 : op == Op::Clvertalc ? 2 : 3;
         break;
-    case Op::ClBorder:
-        m_nextCell.border = std::max(m_nextCell.border, 15);
+    case Op::ClBorder: {
+        const char side = word.back();
+        int &w = m_nextCell.side[side == 't' ? 0 : side == 'l' ? 1 : side == 'b' ? 2 : 3];
+        w = 15;
+        m_borderTarget = &w;
+        break;
+    }
+    case Op::TrBorder:
+        m_rowBorder = std::max(m_rowBorder, 0);
+        m_borderTarget = &m_rowBorder;
         break;
     case Op::Brdrw:
-        if (m_nextCell.border > 0)
-            m_nextCell.border = std::clamp(value, 1, 750);
+        if (m_borderTarget)
+            *m_borderTarget = std::clamp(value, 1, 750);
+        break;
+    case Op::BrdrNone:
+        if (m_borderTarget)
+            *m_borderTarget = 0;
         break;
     case Op::Clcbpat:
         m_nextCell.background = value;
@@ -2088,6 +2140,8 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
         break;
     case Op::Trowd:
         m_rowPadding = -1;
+        m_rowBorder = -1;
+        m_borderTarget = nullptr;
         m_widthKind = m_width = 0;
         m_cellx.clear();
         m_cellDefs.clear();
@@ -2101,6 +2155,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
             m_cellDefs.push_back(m_nextCell);
         }
         m_nextCell = CellDef();
+        m_borderTarget = nullptr;
         break;
     case Op::PngBlip:
     case Op::JpegBlip:

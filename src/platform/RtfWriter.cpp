@@ -29,6 +29,12 @@ int twips(qreal pixels)
     return static_cast<int>(std::lround(pixels * 15.0));
 }
 
+/** A border's width in twips: a one-pixel hairline is the usual 10. */
+int borderTwips(qreal pixels)
+{
+    return pixels <= 0 ? 0 : pixels == 1 ? 10 : std::max(1, twips(pixels));
+}
+
 class Writer
 {
 public:
@@ -548,12 +554,19 @@ void Writer::writeTable(const QTextTable *table)
                 = std::max(1, static_cast<int>(kDefaultTableWidth * l.rawValue() / 100));
     }
     // Borders in twips, 10 for the usual hairline of one pixel.
-    const int border
-        = format.border() > 0 && format.borderStyle() != QTextFrameFormat::BorderStyle_None
-        ? std::max(1, format.border() == 1 ? 10 : twips(format.border()))
+    const int border = format.borderStyle() != QTextFrameFormat::BorderStyle_None
+        ? borderTwips(format.border())
         : 0;
     for (int r = 0; r < table->rows(); ++r) {
         word("\\trowd\\trgaph108");
+        // The table's own border, so that cells' own borders read back as theirs.
+        for (const char *side : { "\\trbrdrt", "\\trbrdrl", "\\trbrdrb", "\\trbrdrr" }) {
+            word(side);
+            if (border > 0)
+                word("\\brdrs\\brdrw", border);
+            else
+                word("\\brdrnone");
+        }
         const int padding = twips(format.cellPadding());
         for (const char *side : { "\\trpaddl", "\\trpaddr", "\\trpaddt", "\\trpaddb" })
             word(side, padding);
@@ -592,10 +605,20 @@ void Writer::writeTable(const QTextTable *table)
                 else if (cell.columnSpan() > 1)
                     word("\\clmgf");
             }
-            if (border > 0) {
-                for (const char *side : { "\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr" }) {
+            // Each side: the cell's own border where it has one, else the table's.
+            const QTextFormat cellFormat = cell.format();
+            static constexpr std::pair<const char *, int> sides[]
+                = { { "\\clbrdrt", QTextFormat::TableCellTopBorder },
+                      { "\\clbrdrl", QTextFormat::TableCellLeftBorder },
+                      { "\\clbrdrb", QTextFormat::TableCellBottomBorder },
+                      { "\\clbrdrr", QTextFormat::TableCellRightBorder } };
+            for (const auto &[side, property] : sides) {
+                const int w = cellFormat.hasProperty(property)
+                    ? borderTwips(cellFormat.doubleProperty(property))
+                    : border;
+                if (w > 0) {
                     word(side);
-                    word("\\brdrs\\brdrw", border);
+                    word("\\brdrs\\brdrw", w);
                 }
             }
             const QBrush fill = cell.format().background().style() != Qt::NoBrush

@@ -389,6 +389,18 @@ void TestRichEdit::tableCommandsDisabledOutsideTables()
     QCOMPARE(t->cellAt(0, 0).format().toTableCellFormat().topBorder(), 0.0);
     action(A::BottomBorder)->trigger();
     QCOMPARE(t->cellAt(0, 0).format().toTableCellFormat().bottomBorder(), 1.0);
+
+    // The cells' own borders and alignment are stored; the other cells keep the table's.
+    RichEdit back;
+    back.setStoredText(e.storedText());
+    auto *table = qobject_cast<QTextTable *>(back.document()->rootFrame()->childFrames().first());
+    const QTextTableCellFormat own = table->cellAt(0, 0).format().toTableCellFormat();
+    QCOMPARE(own.topBorder(), 0.0);
+    QCOMPARE(own.bottomBorder(), 1.0);
+    QCOMPARE(own.verticalAlignment(), QTextCharFormat::AlignMiddle);
+    QVERIFY(!table->cellAt(1, 1).format().hasProperty(QTextFormat::TableCellTopBorder));
+    QCOMPARE(table->format().border(), 1.0);
+    QCOMPARE(back.storedText(), e.storedText());
 }
 
 void TestRichEdit::writtenAndReadBackUnchanged()
