@@ -1,6 +1,7 @@
 #include "platform/RichText.h"
 
 #include "platform/CodePage.h"
+#include "platform/RtfList.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
 
@@ -9,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 
 namespace {
@@ -22,8 +24,14 @@ void insertPlain(QTextCursor &cursor, std::string_view bytes)
     cursor.insertText(text);
 }
 
-void appendBlockText(const QTextBlock &block, QString &out)
+void appendBlockText(const QTextBlock &block, QString &out, RtfList::Numbering &numbering)
 {
+    if (const QTextList *list = block.textList()) {
+        // List labels are part of the text, as word processors give it.
+        const RtfList::LevelDef def = RtfList::levelOf(list->format());
+        out += RtfList::plainLabel(
+            numbering, RtfList::keyOf(list), list->format().indent() - 1, def);
+    }
     const QString text = block.text();
     out.reserve(out.size() + text.size() + 1);
     for (const QChar c : text) {
@@ -36,9 +44,9 @@ void appendBlockText(const QTextBlock &block, QString &out)
     }
 }
 
-void appendFrameText(const QTextFrame *frame, QString &out);
+void appendFrameText(const QTextFrame *frame, QString &out, RtfList::Numbering &numbering);
 
-void appendTableText(const QTextTable *table, QString &out)
+void appendTableText(const QTextTable *table, QString &out, RtfList::Numbering &numbering)
 {
     for (int r = 0; r < table->rows(); ++r) {
         for (int c = 0; c < table->columns(); ++c) {
@@ -53,13 +61,13 @@ void appendTableText(const QTextTable *table, QString &out)
                     out.append(QLatin1Char('\n'));
                 first = false;
                 if (const auto *inner = qobject_cast<const QTextTable *>(it.currentFrame())) {
-                    appendTableText(inner, out);
+                    appendTableText(inner, out, numbering);
                     if (out.endsWith(QLatin1Char('\n')))
                         out.chop(1);
                 } else if (it.currentFrame()) {
-                    appendFrameText(it.currentFrame(), out);
+                    appendFrameText(it.currentFrame(), out, numbering);
                 } else {
-                    appendBlockText(it.currentBlock(), out);
+                    appendBlockText(it.currentBlock(), out, numbering);
                 }
             }
         }
@@ -67,17 +75,17 @@ void appendTableText(const QTextTable *table, QString &out)
     }
 }
 
-void appendFrameText(const QTextFrame *frame, QString &out)
+void appendFrameText(const QTextFrame *frame, QString &out, RtfList::Numbering &numbering)
 {
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
         if (const QTextFrame *child = it.currentFrame()) {
             if (const auto *table = qobject_cast<const QTextTable *>(child))
-                appendTableText(table, out);
+                appendTableText(table, out, numbering);
             else
-                appendFrameText(child, out);
+                appendFrameText(child, out, numbering);
             continue;
         }
-        appendBlockText(it.currentBlock(), out);
+        appendBlockText(it.currentBlock(), out, numbering);
         out.append(QLatin1Char('\n'));
     }
 }
@@ -112,7 +120,8 @@ std::string RichText::save(const QTextDocument &document)
 QString RichText::plainText(const QTextDocument &document)
 {
     QString out;
-    appendFrameText(document.rootFrame(), out);
+    RtfList::Numbering numbering;
+    appendFrameText(document.rootFrame(), out, numbering);
     // The document always ends with a paragraph; an empty last one adds no line.
     if (out.endsWith(QLatin1String("\n\n")) || out == QLatin1String("\n"))
         out.chop(1);
@@ -177,6 +186,17 @@ bool RichText::linkWebAddressAt(QTextDocument &document, int caret)
     format.setForeground(QColor(0, 0, 255));
     cursor.mergeCharFormat(format);
     return true;
+}
+
+QTextTableFormat RichText::newTableFormat()
+{
+    QTextTableFormat format;
+    format.setBorder(1);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorderCollapse(true);
+    format.setCellPadding(2);
+    format.setCellSpacing(0);
+    return format;
 }
 
 void RichText::endHyperlinkAt(QTextCursor &cursor)

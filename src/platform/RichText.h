@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <QTextFormat>
+
 class QTextCursor;
 class QTextDocument;
 
@@ -43,6 +45,9 @@ public:
      * punctuation is not part of the address. Returns true when a hyperlink was made.
      */
     static bool linkWebAddressAt(QTextDocument &document, int caret);
+
+    /** A table as tables are read and made: solid borders of 1 collapsed, padding 2. */
+    static QTextTableFormat newTableFormat();
 
     /** Ends a hyperlink at the cursor: what is typed next is ordinary text. */
     static void endHyperlinkAt(QTextCursor &cursor);

@@ -1,6 +1,8 @@
 #include "platform/RtfReader.h"
 
 #include "platform/CodePage.h"
+#include "platform/RichText.h"
+#include "platform/RtfList.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -8,9 +10,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 
@@ -21,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +50,8 @@ enum class Dest : uint8_t
     ColorTable,
     FieldInst,
     Pict,
+    ListTable, // \listtable and \listoverridetable
+    LevelText,
 };
 
 struct CharProps
@@ -68,6 +75,7 @@ struct ParProps
     int align = 0; // 0 left, 1 centre, 2 right, 3 justify
     int li = 0, ri = 0, fi = 0, sb = 0, sa = 0; // twips
     int itap = 0;
+    int ls = 0, ilvl = 0; // list item of list table entry \lsN, level \ilvlN
     bool intbl = false;
     bool operator==(const ParProps &) const = default;
 };
@@ -119,6 +127,18 @@ enum class Op : uint8_t
     NestTableProps,
     ListText,
     Chftn,
+    // list table
+    ListTable,
+    List,
+    ListLevel,
+    LevelNfc,
+    LevelStartAt,
+    LevelFollow,
+    LevelText,
+    ListId,
+    ListOverride,
+    Ls,
+    Ilvl,
     // document
     Ansi,
     Mac,
@@ -186,6 +206,21 @@ enum class Op : uint8_t
     Itap,
     Trowd,
     Cellx,
+    Clmgf,
+    Clmrg,
+    Clvmgf,
+    Clvmrg,
+    Clvertalt,
+    Clvertalc,
+    Clvertalb,
+    ClBorder,
+    TrBorder,
+    Brdrw,
+    BrdrNone,
+    Clcbpat,
+    Trpadd,
+    TrftsWidth,
+    TrwWidth,
     // picture properties
     PngBlip,
     JpegBlip,
@@ -208,21 +243,21 @@ const std::unordered_map<std::string_view, Op> &controlWords()
     static const std::unordered_map<std::string_view, Op> words = [] {
         std::unordered_map<std::string_view, Op> w;
         // Destinations that carry no body text.
-        for (const char *d : { "stylesheet", "info", "header", "headerl", "headerr", "headerf",
-                 "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
-                 "atnauthor", "atnref", "atndate", "listtable", "listoverridetable", "revtbl",
-                 "rsidtbl", "xmlnstbl", "generator", "filetbl", "pn", "pntxta", "pntxtb",
-                 "pgdsctbl", "template", "userprops", "docvar", "bkmkstart", "bkmkend", "fldtype",
-                 "xe", "tc", "txe", "rxe", "objdata", "objclass", "objname", "objalias", "objsect",
-                 "objtime", "picprop", "blipuid", "shpinst", "nonshppict", "themedata",
-                 "colorschememapping", "latentstyles", "datastore", "ftnsep", "ftnsepc", "aftnsep",
-                 "aftnsepc", "ftncn", "aftncn", "background", "mmathPr", "protusertbl",
-                 "passwordhash", "expandedcolortbl", "datafield", "formfield", "comment",
-                 "keywords", "author", "operator", "title", "subject", "doccomm", "company",
-                 "category", "manager", "hlinkbase", "buptim", "creatim", "revtim", "printim",
-                 "wgrffmtfilter", "fchars", "lchars", "pgdsc", "ud", "falt", "panose", "fname",
-                 "fontemb", "fontfile", "listpicture", "bkmkstart", "factoidname", "oleclsid",
-                 "mhtmltag", "htmltag", "sp", "sn", "sv", "nonesttables" }) {
+        for (const char *d :
+            { "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+                "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor", "atnref",
+                "atndate", "listname", "levelnumbers", "revtbl", "rsidtbl", "xmlnstbl", "generator",
+                "filetbl", "pn", "pntxta", "pntxtb", "pgdsctbl", "template", "userprops", "docvar",
+                "bkmkstart", "bkmkend", "fldtype", "xe", "tc", "txe", "rxe", "objdata", "objclass",
+                "objname", "objalias", "objsect", "objtime", "picprop", "blipuid", "shpinst",
+                "nonshppict", "themedata", "colorschememapping", "latentstyles", "datastore",
+                "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "ftncn", "aftncn", "background",
+                "mmathPr", "protusertbl", "passwordhash", "expandedcolortbl", "datafield",
+                "formfield", "comment", "keywords", "author", "operator", "title", "subject",
+                "doccomm", "company", "category", "manager", "hlinkbase", "buptim", "creatim",
+                "revtim", "printim", "wgrffmtfilter", "fchars", "lchars", "pgdsc", "ud", "falt",
+                "panose", "fname", "fontemb", "fontfile", "listpicture", "bkmkstart", "factoidname",
+                "oleclsid", "mhtmltag", "htmltag", "sp", "sn", "sv", "nonesttables" }) {
             w.emplace(d, Op::SkipDest);
         }
         const std::pair<const char *, Op> table[] = {
@@ -237,6 +272,19 @@ const std::unordered_map<std::string_view, Op> &controlWords()
             { "pntext", Op::ListText },
             { "listtext", Op::ListText },
             { "chftn", Op::Chftn },
+            { "listtable", Op::ListTable },
+            { "listoverridetable", Op::ListTable },
+            { "list", Op::List },
+            { "listlevel", Op::ListLevel },
+            { "levelnfc", Op::LevelNfc },
+            { "levelnfcn", Op::LevelNfc },
+            { "levelstartat", Op::LevelStartAt },
+            { "levelfollow", Op::LevelFollow },
+            { "leveltext", Op::LevelText },
+            { "listid", Op::ListId },
+            { "listoverride", Op::ListOverride },
+            { "ls", Op::Ls },
+            { "ilvl", Op::Ilvl },
             { "ansi", Op::Ansi },
             { "mac", Op::Mac },
             { "pc", Op::Pc },
@@ -305,6 +353,29 @@ const std::unordered_map<std::string_view, Op> &controlWords()
             { "itap", Op::Itap },
             { "trowd", Op::Trowd },
             { "cellx", Op::Cellx },
+            { "clmgf", Op::Clmgf },
+            { "clmrg", Op::Clmrg },
+            { "clvmgf", Op::Clvmgf },
+            { "clvmrg", Op::Clvmrg },
+            { "clvertalt", Op::Clvertalt },
+            { "clvertalc", Op::Clvertalc },
+            { "clvertalb", Op::Clvertalb },
+            { "clbrdrt", Op::ClBorder },
+            { "clbrdrl", Op::ClBorder },
+            { "clbrdrb", Op::ClBorder },
+            { "clbrdrr", Op::ClBorder },
+            { "trbrdrt", Op::TrBorder },
+            { "trbrdrl", Op::TrBorder },
+            { "trbrdrb", Op::TrBorder },
+            { "trbrdrr", Op::TrBorder },
+            { "trbrdrh", Op::TrBorder },
+            { "trbrdrv", Op::TrBorder },
+            { "brdrw", Op::Brdrw },
+            { "brdrnone", Op::BrdrNone },
+            { "clcbpat", Op::Clcbpat },
+            { "trpaddl", Op::Trpadd },
+            { "trftsWidth", Op::TrftsWidth },
+            { "trwWidth", Op::TrwWidth },
             { "pngblip", Op::PngBlip },
             { "jpegblip", Op::JpegBlip },
             { "emfblip", Op::EmfBlip },
@@ -498,6 +569,18 @@ QString hyperlinkTarget(const QString &instruction)
     return url;
 }
 
+/** Bullets of symbol fonts, as list labels show them. */
+QString symbolLabel(QString text)
+{
+    text.replace(QChar(0xF0B7), QChar(0x2022));
+    text.replace(QChar(0xF0A7), QChar(0x25AA));
+    for (QChar &c : text) {
+        if (c.unicode() >= 0xF020 && c.unicode() < 0xF07F)
+            c = QChar(c.unicode() - 0xF000); // digits and dots of a symbol font
+    }
+    return text;
+}
+
 class Parser
 {
 public:
@@ -541,6 +624,9 @@ private:
     void applyBlockFormat();
     void endCell();
     void finishPicture();
+    void resolveListItem();
+    void endParagraphItem();
+    const RtfList::LevelDef *listLevel(int ls, int level);
     void insertPicture(Picture &pic);
     QTextCharFormat charFormat(const CharProps &props);
     QTextBlockFormat blockFormat(const ParProps &props) const;
@@ -562,6 +648,7 @@ private:
     bool m_ignorable = false; // the last token was "\*"
     int m_skip = 0; // fallback characters left to skip after \uN
     bool m_done = false;
+    bool m_ended = false; // the last paragraph is finished
     int m_footnotes = 0;
     bool m_cpChanged = false; // code pages or fonts changed since the run began
     bool m_rowOpen = false; // between \\trowd and \\row
@@ -582,6 +669,28 @@ private:
     std::vector<Field> m_fields;
     std::unique_ptr<Picture> m_pict;
     int m_pictDepth = -1;
+
+    // The list table: lists by \listid with their levels as read, and \ls to \listid.
+    struct ListLevelRead
+    {
+        RtfList::LevelDef def;
+        QString raw; // level text as read: bytes below 0x20 as such, others as U+F000 + byte
+        int font = -1;
+        bool resolved = false;
+    };
+    std::map<int, std::vector<ListLevelRead>> m_listDefs;
+    std::vector<ListLevelRead> m_listRead; // the \list being read
+    bool m_inOverride = false;
+    int m_overrideList = 0;
+    std::map<int, int> m_overrides; // \ls -> \listid
+    // The current paragraph as a list item: the label \listtext gave, and the list it joined.
+    QString m_pendingLabel;
+    QString m_heldBlanks; // plain text: blanks before the label
+    QTextCharFormat m_pendingFormat;
+    bool m_itemResolved = false;
+    QPointer<QTextList> m_itemList;
+    std::map<std::pair<int, int>, QPointer<QTextList>> m_lists; // by \ls and level
+    RtfList::Numbering m_numbering;
 
     // Text not yet in the document.
     QString m_run;
@@ -617,7 +726,104 @@ private:
     int m_row = 0, m_col = 0;
     bool m_cellEnded = false, m_rowEnded = false;
     std::vector<int> m_cellx;
+    // Cell properties of the row: merges and vertical alignment, as \cellx closes each cell.
+    struct CellDef
+    {
+        bool first = false, merged = false; // \clmgf, \clmrg
+        bool firstV = false, mergedV = false; // \clvmgf, \clvmrg
+        int valign = 0; // 0 none, 1 top, 2 middle, 3 bottom
+        int side[4] = { -1, -1, -1, -1 }; // top, left, bottom, right in twips; -1 none given
+        int background = -1; // colour table index
+    };
+    // Row properties: cell padding (twips), width kind (2: fiftieths of a percent) and width.
+    int m_rowPadding = -1;
+    int m_rowBorder = -1; // \\trbrdr: the table's own border in twips
+    int *m_borderTarget = nullptr; // the border that \\brdrw and \\brdrnone describe
+    int m_tableBorder = 0; // twips
+    int m_widthKind = 0, m_width = 0;
+    std::vector<CellDef> m_cellDefs;
+    CellDef m_nextCell;
+    struct Merge
+    {
+        int row, column, rows, columns;
+    };
+    std::vector<Merge> m_merges; // across a row, made as the table ends
+    std::map<int, std::pair<int, int>> m_openV; // by column: first and last row merged down
+    void rowCells();
+    void closeVerticalMerge(int column);
 };
+
+void Parser::closeVerticalMerge(int column)
+{
+    const auto it = m_openV.find(column);
+    if (it == m_openV.end())
+        return;
+    const auto [first, last] = it->second;
+    m_openV.erase(it);
+    if (last > first)
+        m_merges.push_back({ first, column, last - first + 1, 0 }); // columns: as the first row's
+}
+
+void Parser::rowCells()
+{
+    // Merged cells of this row, and the row's part of merges down the columns.
+    const int n = std::min(static_cast<int>(m_cellDefs.size()), m_tableColumns);
+    for (int i = 0; i < n; ++i) {
+        const CellDef &d = m_cellDefs[static_cast<size_t>(i)];
+        if (m_rowBorder >= 0 || !m_cellDefs.empty()) {
+            // Sides that differ from the table's border are the cell's own.
+            QTextTableCell cell = m_table->cellAt(m_row, i);
+            QTextTableCellFormat f = cell.format().toTableCellFormat();
+            bool own = false;
+            static constexpr int props[]
+                = { QTextFormat::TableCellTopBorder, QTextFormat::TableCellLeftBorder,
+                      QTextFormat::TableCellBottomBorder, QTextFormat::TableCellRightBorder };
+            static constexpr int styles[] = { QTextFormat::TableCellTopBorderStyle,
+                QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellBottomBorderStyle,
+                QTextFormat::TableCellRightBorderStyle };
+            for (int k = 0; k < 4; ++k)
+                own = own || std::max(0, d.side[k]) != m_tableBorder;
+            for (int k = 0; own && k < 4; ++k) {
+                const int w = std::max(0, d.side[k]);
+                f.setProperty(props[k], w > 0 ? std::max(1.0, w / 15.0) : 0.0);
+                f.setProperty(styles[k],
+                    w > 0 ? QTextFrameFormat::BorderStyle_Solid
+                          : QTextFrameFormat::BorderStyle_None);
+            }
+            if (own)
+                cell.setFormat(f);
+        }
+        if (d.background >= 0 && colour(d.background).isValid()) {
+            QTextTableCell cell = m_table->cellAt(m_row, i);
+            QTextCharFormat f = cell.format();
+            f.setBackground(colour(d.background));
+            cell.setFormat(f);
+        }
+        if (d.valign) {
+            static constexpr QTextCharFormat::VerticalAlignment aligns[]
+                = { QTextCharFormat::AlignTop, QTextCharFormat::AlignMiddle,
+                      QTextCharFormat::AlignBottom };
+            QTextTableCell cell = m_table->cellAt(m_row, i);
+            QTextCharFormat f = cell.format();
+            f.setVerticalAlignment(aligns[d.valign - 1]);
+            cell.setFormat(f);
+        }
+        if (d.first) {
+            int j = i + 1;
+            while (j < n && m_cellDefs[static_cast<size_t>(j)].merged)
+                ++j;
+            if (j - i > 1)
+                m_merges.push_back({ m_row, i, 1, j - i });
+        }
+        if (d.mergedV && m_openV.count(i)) {
+            m_openV[i].second = m_row;
+        } else {
+            closeVerticalMerge(i);
+            if (d.firstV)
+                m_openV[i] = { m_row, m_row };
+        }
+    }
+}
 
 void Parser::run(std::string_view data)
 {
@@ -711,10 +917,12 @@ void Parser::run(std::string_view data)
         }
     }
     // End of input, truncated or not: what was read stays.
-    flushRun();
+    if (!m_ended)
+        flushRun();
     if (m_pict && m_pictDepth >= 0)
         m_pict.reset();
-    applyBlockFormat();
+    if (!m_ended)
+        endParagraphItem();
     if (m_table)
         endTable();
     if (m_textOnly)
@@ -742,6 +950,14 @@ void Parser::closeGroup()
     }
     if (m_stack.size() <= 1)
         return; // a stray closing brace
+    if (m_stack.size() == 2 && !m_ended) {
+        // The document ends: its last paragraph keeps the properties its group gave it (after
+        // a table's last row, nothing follows that they could belong to).
+        flushRun();
+        if (!m_rowEnded)
+            endParagraphItem();
+        m_ended = true;
+    }
     const GroupState closing = m_stack.back();
     m_stack.pop_back();
     const int depth = static_cast<int>(m_stack.size());
@@ -803,6 +1019,11 @@ void Parser::ensureRunProps()
 
 void Parser::addChar(char16_t c)
 {
+    if (cur().dest == Dest::LevelText) {
+        if (!m_listRead.empty())
+            m_listRead.back().raw.append(QChar(c));
+        return;
+    }
     if ((c < 0x20 && c != u'\t') || c == 0xFFFC)
         return;
     const GroupState &s = cur();
@@ -904,6 +1125,13 @@ void Parser::plainBytes(const unsigned char *p, size_t n)
             }
         }
         return;
+    case Dest::LevelText:
+        if (!m_listRead.empty()) {
+            for (size_t i = 0; i < n; ++i)
+                m_listRead.back().raw.append(QChar(char16_t(p[i] < 0x20 ? p[i] : 0xF000 + p[i])));
+        }
+        return;
+    case Dest::ListTable:
     case Dest::Skip:
         return;
     }
@@ -1004,13 +1232,24 @@ void Parser::flushRun()
         return;
     syncTable(false);
     if (m_runProps.listLabel) {
-        // Bullets of symbol fonts, as list labels show them.
-        m_run.replace(QChar(0xF0B7), QChar(0x2022));
-        m_run.replace(QChar(0xF0A7), QChar(0x25AA));
-        for (QChar &c : m_run) {
-            if (c.unicode() >= 0xF020 && c.unicode() < 0xF07F)
-                c = QChar(c.unicode() - 0xF000); // digits and dots of a symbol font
+        // Kept until the paragraph shows whether it is an item of a list the table describes.
+        if (m_pendingLabel.isEmpty())
+            m_pendingFormat = charFormat(m_runProps);
+        m_pendingLabel += symbolLabel(m_run);
+        m_run.resize(0);
+        return;
+    }
+    // Blanks between a paragraph's properties and its label are not yet its text.
+    if (!m_itemResolved
+        && std::all_of(m_run.cbegin(), m_run.cend(), [](QChar c) { return c == u' '; })) {
+        if (m_textOnly) {
+            // The label goes before them, as in the document.
+            m_heldBlanks += m_run;
+            m_run.resize(0);
+            return;
         }
+    } else {
+        resolveListItem();
     }
     if (m_textOnly)
         appendText(m_run);
@@ -1056,20 +1295,115 @@ void Parser::finishText()
 
 void Parser::applyBlockFormat()
 {
-    const ParProps &par = cur().par;
-    if (m_textOnly || (m_blockKnown && par == m_blockProps))
+    if (m_textOnly)
         return;
-    m_blockFmt = blockFormat(par);
-    m_cursor.setBlockFormat(m_blockFmt);
-    m_blockProps = par;
-    m_blockKnown = true;
+    ParProps par = cur().par;
+    if (m_itemList)
+        par.li = par.fi = 0; // the list indents its items
+    if (m_itemList) {
+        // Setting a format without the list would take the item out of it.
+        QTextBlockFormat format = blockFormat(par);
+        format.setObjectIndex(m_itemList->objectIndex());
+        m_cursor.setBlockFormat(format);
+        m_blockKnown = false;
+        return;
+    }
+    if (!m_blockKnown || !(par == m_blockProps) || m_cursor.block().textList()) {
+        m_blockFmt = blockFormat(par);
+        m_cursor.setBlockFormat(m_blockFmt);
+        m_blockProps = par;
+        m_blockKnown = true;
+    }
+}
+
+const RtfList::LevelDef *Parser::listLevel(int ls, int level)
+{
+    if (ls <= 0)
+        return nullptr;
+    const auto o = m_overrides.find(ls);
+    if (o == m_overrides.end())
+        return nullptr;
+    const auto d = m_listDefs.find(o->second);
+    if (d == m_listDefs.end() || level < 0 || static_cast<size_t>(level) >= d->second.size())
+        return nullptr;
+    ListLevelRead &read = d->second[static_cast<size_t>(level)];
+    if (!read.resolved) {
+        read.resolved = true;
+        const bool symbol = codePageOf(read.font) == kSymbolCp;
+        QString decoded;
+        for (const QChar c : std::as_const(read.raw)) {
+            const char16_t u = c.unicode();
+            if (u >= 0xF020 && u <= 0xF0FF && !symbol)
+                decoded += QChar(CodePage::decodeByte(static_cast<unsigned char>(u - 0xF000)));
+            else
+                decoded += c;
+        }
+        decoded = symbolLabel(decoded);
+        // The first character counts the characters of the level text.
+        const int n = decoded.isEmpty() ? 0 : decoded.at(0).unicode();
+        if (n < decoded.size())
+            read.def.text = decoded.mid(1, n);
+        else
+            read.def.text = decoded.mid(1).section(QLatin1Char(';'), 0, 0);
+    }
+    return &read.def;
+}
+
+void Parser::resolveListItem()
+{
+    if (m_itemResolved)
+        return;
+    m_itemResolved = true;
+    const ParProps &par = cur().par;
+    const RtfList::LevelDef *def = listLevel(par.ls, par.ilvl);
+    if (!def) {
+        // Not a list the table describes: the label as it was stored.
+        if (m_textOnly)
+            appendText(std::exchange(m_heldBlanks, QString()));
+        if (!m_pendingLabel.isEmpty()) {
+            if (m_textOnly)
+                appendText(m_pendingLabel);
+            else
+                m_cursor.insertText(m_pendingLabel, m_pendingFormat);
+        }
+        m_pendingLabel.clear();
+        return;
+    }
+    m_pendingLabel.clear();
+    if (m_textOnly) {
+        appendText(RtfList::plainLabel(m_numbering, par.ls, par.ilvl, *def)
+            + std::exchange(m_heldBlanks, QString()));
+        return;
+    }
+    // Items of deeper levels that follow count afresh, as in a word processor.
+    for (auto it = m_lists.lower_bound({ par.ls, par.ilvl + 1 });
+         it != m_lists.end() && it->first.first == par.ls;)
+        it = m_lists.erase(it);
+    QPointer<QTextList> &list = m_lists[{ par.ls, par.ilvl }];
+    if (!list)
+        list = m_cursor.createList(RtfList::formatOf(*def, par.ls, par.ilvl));
+    else
+        list->add(m_cursor.block());
+    m_itemList = list;
+}
+
+void Parser::endParagraphItem()
+{
+    if (!m_pendingLabel.isEmpty())
+        resolveListItem();
+    if (!m_heldBlanks.isEmpty())
+        appendText(std::exchange(m_heldBlanks, QString()));
+    applyBlockFormat();
+    m_itemResolved = false;
+    m_itemList = nullptr;
+    m_pendingLabel.clear();
 }
 
 void Parser::paragraphBreak()
 {
     flushRun();
     syncTable(false);
-    applyBlockFormat();
+    endParagraphItem();
     if (m_textOnly) {
         if (!m_grid.empty()) {
             textTarget().append(QLatin1Char('\n'));
@@ -1167,17 +1501,33 @@ void Parser::startTable()
         m_cursor.deletePreviousChar();
     }
     const int columns = std::clamp(static_cast<int>(m_cellx.size()), 1, kMaxTableColumns);
-    QTextTableFormat format;
-    format.setBorder(1);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setBorderCollapse(true);
-    format.setCellPadding(2);
-    format.setCellSpacing(0);
+    QTextTableFormat format = RichText::newTableFormat();
+    // The table's border as given, else as the first row's cells have theirs; padding and a
+    // width in percent as given.
+    int border = m_rowBorder;
+    if (border < 0) {
+        border = 0;
+        for (const CellDef &d : m_cellDefs)
+            border = std::max({ border, d.side[0], d.side[1], d.side[2], d.side[3] });
+    }
+    m_tableBorder = border;
+    format.setBorder(border > 0 ? std::max(1.0, border / 15.0) : 0.0); // a hairline is a pixel
+    if (border == 0)
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    if (m_rowPadding >= 0)
+        format.setCellPadding(m_rowPadding / 15.0);
+    const bool percent = m_widthKind == 2 && m_width > 0;
+    if (percent)
+        format.setWidth(
+            QTextLength(QTextLength::PercentageLength, std::min(100.0, m_width / 50.0)));
     if (static_cast<int>(m_cellx.size()) == columns) {
         QList<QTextLength> widths;
         int left = 0;
+        const double total = std::max(1, m_cellx.back());
         for (const int x : m_cellx) {
-            widths.append(QTextLength(QTextLength::FixedLength, std::max(1, x - left) / 15.0));
+            const int w = std::max(1, x - left);
+            widths.append(percent ? QTextLength(QTextLength::PercentageLength, w * 100.0 / total)
+                                  : QTextLength(QTextLength::FixedLength, w / 15.0));
             left = x;
         }
         format.setColumnWidthConstraints(widths);
@@ -1207,6 +1557,18 @@ void Parser::endTable()
         m_blocks++;
         return;
     }
+    while (!m_openV.empty())
+        closeVerticalMerge(m_openV.begin()->first);
+    // Across first, then down: a merge down takes the width its first row's cell has.
+    std::stable_partition(
+        m_merges.begin(), m_merges.end(), [](const Merge &m) { return m.columns > 0; });
+    for (const Merge &m : m_merges) {
+        const int columns
+            = m.columns > 0 ? m.columns : m_table->cellAt(m.row, m.column).columnSpan();
+        if (m.row + m.rows <= m_tableRows && m.column + columns <= m_tableColumns)
+            m_table->mergeCells(m.row, m.column, m.rows, columns);
+    }
+    m_merges.clear();
     if (m_tableRows > m_row + 1)
         m_table->removeRows(m_row + 1, m_tableRows - m_row - 1);
     m_cursor = m_table->lastCursorPosition();
@@ -1219,7 +1581,7 @@ void Parser::endCell()
 {
     flushRun();
     syncTable(true);
-    applyBlockFormat();
+    endParagraphItem();
     m_cellEnded = true;
 }
 
@@ -1313,6 +1675,7 @@ void Parser::insertPicture(Picture &pic)
     }
     flushRun();
     syncTable(false);
+    resolveListItem();
     m_cursor.insertImage(format);
 }
 
@@ -1386,6 +1749,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
         case Op::FontTable:
         case Op::ColorTable:
         case Op::FldRslt:
+        case Op::ListTable:
             break;
         case Op::NestTableProps:
             s.dest = Dest::Skip;
@@ -1447,6 +1811,55 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
         break;
     case Op::ListText:
         s.chr.listLabel = true;
+        break;
+    case Op::ListTable:
+        s.dest = Dest::ListTable;
+        m_inOverride = word == "listoverridetable";
+        break;
+    case Op::List:
+        if (s.dest == Dest::ListTable)
+            m_listRead.clear();
+        break;
+    case Op::ListLevel:
+        if (s.dest == Dest::ListTable && m_listRead.size() < RtfList::kLevels)
+            m_listRead.emplace_back();
+        break;
+    case Op::LevelNfc:
+        if (s.dest == Dest::ListTable && !m_listRead.empty())
+            m_listRead.back().def.nfc = value;
+        break;
+    case Op::LevelStartAt:
+        if (s.dest == Dest::ListTable && !m_listRead.empty())
+            m_listRead.back().def.start = std::clamp(value, 0, 32767);
+        break;
+    case Op::LevelFollow:
+        if (s.dest == Dest::ListTable && !m_listRead.empty())
+            m_listRead.back().def.follow = value;
+        break;
+    case Op::LevelText:
+        s.dest = s.dest == Dest::ListTable && !m_listRead.empty() ? Dest::LevelText : Dest::Skip;
+        break;
+    case Op::ListId:
+        if (s.dest == Dest::ListTable) {
+            if (m_inOverride)
+                m_overrideList = value;
+            else
+                m_listDefs[value] = m_listRead;
+        }
+        break;
+    case Op::ListOverride:
+        m_overrideList = 0;
+        break;
+    case Op::Ls:
+        if (s.dest == Dest::ListTable) {
+            if (m_inOverride)
+                m_overrides[value] = m_overrideList;
+        } else {
+            s.par.ls = value;
+        }
+        break;
+    case Op::Ilvl:
+        s.par.ilvl = std::clamp(value, 0, RtfList::kLevels - 1);
         break;
     case Op::Chftn:
         if (s.dest == Dest::Body) {
@@ -1530,6 +1943,8 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
             flushRun();
             if (m_table || !m_grid.empty()) {
                 applyBlockFormat();
+                if (m_table)
+                    rowCells();
                 m_rowEnded = true;
                 m_cellEnded = false;
             }
@@ -1592,6 +2007,8 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
             m_fontPending = true;
         } else {
             s.chr.font = value;
+            if (s.dest == Dest::ListTable && !m_listRead.empty())
+                m_listRead.back().font = value;
         }
         break;
     case Op::Fs:
@@ -1673,14 +2090,72 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
     case Op::Itap:
         s.par.itap = std::clamp(value, 0, 64);
         break;
+    case Op::Clmgf:
+        m_nextCell.first = true;
+        break;
+    case Op::Clmrg:
+        m_nextCell.merged = true;
+        break;
+    case Op::Clvmgf:
+        m_nextCell.firstV = true;
+        break;
+    case Op::Clvmrg:
+        m_nextCell.mergedV = true;
+        break;
+    case Op::Clvertalt:
+    case Op::Clvertalc:
+    case Op::Clvertalb:
+        m_nextCell.valign = op == Op::Clvertalt ? 1 : op == Op::Clvertalc ? 2 : 3;
+        break;
+    case Op::ClBorder: {
+        const char side = word.back();
+        int &w = m_nextCell.side[side == 't' ? 0 : side == 'l' ? 1 : side == 'b' ? 2 : 3];
+        w = 15;
+        m_borderTarget = &w;
+        break;
+    }
+    case Op::TrBorder:
+        m_rowBorder = std::max(m_rowBorder, 0);
+        m_borderTarget = &m_rowBorder;
+        break;
+    case Op::Brdrw:
+        if (m_borderTarget)
+            *m_borderTarget = std::clamp(value, 1, 750);
+        break;
+    case Op::BrdrNone:
+        if (m_borderTarget)
+            *m_borderTarget = 0;
+        break;
+    case Op::Clcbpat:
+        m_nextCell.background = value;
+        break;
+    case Op::Trpadd:
+        m_rowPadding = std::clamp(value, 0, 1500);
+        break;
+    case Op::TrftsWidth:
+        m_widthKind = value;
+        break;
+    case Op::TrwWidth:
+        m_width = std::clamp(value, 0, 31680 * 4);
+        break;
     case Op::Trowd:
+        m_rowPadding = -1;
+        m_rowBorder = -1;
+        m_borderTarget = nullptr;
+        m_widthKind = m_width = 0;
         m_cellx.clear();
+        m_cellDefs.clear();
+        m_nextCell = CellDef();
         if (s.dest == Dest::Body && s.par.itap <= 1)
             m_rowOpen = true;
         break;
     case Op::Cellx:
-        if (m_cellx.size() < static_cast<size_t>(kMaxTableColumns))
+        if (m_cellx.size() < static_cast<size_t>(kMaxTableColumns)) {
             m_cellx.push_back(std::clamp(value, 0, 31680 * 4));
+            m_cellDefs.push_back(m_nextCell);
+        }
+        m_nextCell = CellDef();
+        m_borderTarget = nullptr;
         break;
     case Op::PngBlip:
     case Op::JpegBlip:

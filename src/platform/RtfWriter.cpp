@@ -1,6 +1,7 @@
 #include "platform/RtfWriter.h"
 
 #include "platform/CodePage.h"
+#include "platform/RtfList.h"
 #include "platform/RtfReader.h"
 
 #include <QBuffer>
@@ -11,10 +12,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -24,6 +27,12 @@ constexpr int kDefaultTableWidth = 9000; // twips: a page of text width
 int twips(qreal pixels)
 {
     return static_cast<int>(std::lround(pixels * 15.0));
+}
+
+/** A border's width in twips: a one-pixel hairline is the usual 10. */
+int borderTwips(qreal pixels)
+{
+    return pixels <= 0 ? 0 : pixels == 1 ? 10 : std::max(1, twips(pixels));
 }
 
 class Writer
@@ -61,6 +70,8 @@ private:
         m_body += w;
         m_body += std::to_string(value);
     }
+    void collectLists();
+    void writeListTables(std::string &out);
     int fontIndex(const QString &family);
     int colourIndex(const QColor &colour);
 
@@ -74,7 +85,87 @@ private:
     QHash<QRgb, int> m_colourIndex;
     bool m_needSpace = false; // the last control word needs a delimiter before text
     int m_nested = 0; // depth of tables inside table cells
+    // Lists by their key (RtfList::keyOf): the \ls number written and the levels seen.
+    struct ListOut
+    {
+        int ls = 0;
+        std::map<int, RtfList::LevelDef> levels;
+    };
+    std::map<int, ListOut> m_lists;
+    RtfList::Numbering m_numbering;
 };
+
+int listLevel(const QTextList *list)
+{
+    return std::clamp(list->format().indent() - 1, 0, RtfList::kLevels - 1);
+}
+
+void Writer::collectLists()
+{
+    int next = 1;
+    for (QTextBlock b = m_doc.begin(); b.isValid(); b = b.next()) {
+        const QTextList *list = b.textList();
+        if (!list)
+            continue;
+        ListOut &out = m_lists[RtfList::keyOf(list)];
+        if (out.ls == 0)
+            out.ls = next++;
+        out.levels.try_emplace(listLevel(list), RtfList::levelOf(list->format()));
+    }
+}
+
+void Writer::writeListTables(std::string &out)
+{
+    if (m_lists.empty())
+        return;
+    std::vector<const ListOut *> byLs(m_lists.size());
+    for (const auto &[key, list] : m_lists)
+        byLs[static_cast<size_t>(list.ls - 1)] = &list;
+    out += "{\\*\\listtable";
+    for (const ListOut *list : byLs) {
+        const bool numbered = list->levels.begin()->second.nfc != RtfList::kBulletNfc;
+        out += "{\\list\\listtemplateid" + std::to_string(list->ls) + "\\listhybrid";
+        for (int l = 0; l < RtfList::kLevels; ++l) {
+            const auto it = list->levels.find(l);
+            const RtfList::LevelDef def
+                = it != list->levels.end() ? it->second : RtfList::defaultLevel(numbered, l);
+            out += "{\\listlevel\\levelnfc" + std::to_string(def.nfc) + "\\levelnfcn"
+                + std::to_string(def.nfc) + "\\leveljc0\\leveljcn0\\levelfollow"
+                + std::to_string(def.follow) + "\\levelstartat" + std::to_string(def.start);
+            static const char hex[] = "0123456789abcdef";
+            auto byte = [&](int b) {
+                out += "\\'";
+                out += hex[(b >> 4) & 15];
+                out += hex[b & 15];
+            };
+            out += "{\\leveltext";
+            byte(static_cast<int>(std::min<qsizetype>(def.text.size(), 255)));
+            std::string numbers;
+            int position = 1;
+            for (const QChar c : def.text.left(255)) {
+                if (c.unicode() < RtfList::kLevels) {
+                    byte(c.unicode());
+                    numbers += "\\'";
+                    numbers += hex[(position >> 4) & 15];
+                    numbers += hex[position & 15];
+                } else {
+                    writeEscaped(c, out);
+                }
+                ++position;
+            }
+            out += ";}{\\levelnumbers" + numbers + ";}";
+            out += "\\fi-360\\li" + std::to_string(360 * (l + 1)) + "\\lin"
+                + std::to_string(360 * (l + 1)) + '}';
+        }
+        out += "\\listid" + std::to_string(list->ls) + '}';
+    }
+    out += "}{\\*\\listoverridetable";
+    for (const ListOut *list : byLs) {
+        out += "{\\listoverride\\listid" + std::to_string(list->ls) + "\\listoverridecount0\\ls"
+            + std::to_string(list->ls) + '}';
+    }
+    out += '}';
+}
 
 int Writer::fontIndex(const QString &family)
 {
@@ -279,17 +370,35 @@ void Writer::writeParagraphProps(const QTextBlock &block, bool inTable)
         word("\\qj");
     else if ((a & Qt::AlignRight) || ((a & Qt::AlignTrailing) && !(a & Qt::AlignLeft)))
         word("\\qr");
-    if (const int v = twips(f.leftMargin() + f.indent() * m_doc.indentWidth()))
+    const QTextList *list = block.textList();
+    if (list) {
+        // An item: the list's level gives the indents, as the list table says.
+        const int level = listLevel(list);
+        word("\\ls", m_lists[RtfList::keyOf(list)].ls);
+        word("\\ilvl", level);
+        word("\\fi-360\\li", 360 * (level + 1) + twips(f.leftMargin()));
+    } else if (const int v = twips(f.leftMargin() + f.indent() * m_doc.indentWidth())) {
         word("\\li", v);
+    }
     if (const int v = twips(f.rightMargin()))
         word("\\ri", v);
-    if (const int v = twips(f.textIndent()))
+    if (const int v = twips(f.textIndent()); v && !list)
         word("\\fi", v);
     if (const int v = twips(f.topMargin()))
         word("\\sb", v);
     if (const int v = twips(f.bottomMargin()))
         word("\\sa", v);
     m_needSpace = true;
+    if (list) {
+        // The label as readers without list tables show it.
+        const RtfList::LevelDef def = RtfList::levelOf(list->format());
+        m_body += "{\\listtext ";
+        writeText(m_numbering.next(m_lists[RtfList::keyOf(list)].ls, listLevel(list), def)
+                + RtfList::followText(def.follow),
+            m_body);
+        m_body += '}';
+        m_needSpace = false;
+    }
 }
 
 void Writer::writeBlockContent(const QTextBlock &block)
@@ -444,12 +553,79 @@ void Writer::writeTable(const QTextTable *table)
             widths[static_cast<size_t>(c)]
                 = std::max(1, static_cast<int>(kDefaultTableWidth * l.rawValue() / 100));
     }
+    // Borders in twips, 10 for the usual hairline of one pixel.
+    const int border = format.borderStyle() != QTextFrameFormat::BorderStyle_None
+        ? borderTwips(format.border())
+        : 0;
     for (int r = 0; r < table->rows(); ++r) {
         word("\\trowd\\trgaph108");
+        // The table's own border, so that cells' own borders read back as theirs.
+        for (const char *side : { "\\trbrdrt", "\\trbrdrl", "\\trbrdrb", "\\trbrdrr" }) {
+            word(side);
+            if (border > 0)
+                word("\\brdrs\\brdrw", border);
+            else
+                word("\\brdrnone");
+        }
+        const int padding = twips(format.cellPadding());
+        for (const char *side : { "\\trpaddl", "\\trpaddr", "\\trpaddt", "\\trpaddb" })
+            word(side, padding);
+        word("\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3");
+        if (format.width().type() == QTextLength::PercentageLength) {
+            word("\\trftsWidth2\\trwWidth",
+                static_cast<int>(std::lround(format.width().rawValue() * 50)));
+        }
         int x = 0;
         for (int c = 0; c < columns; ++c) {
-            word("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                 "\\clbrdrr\\brdrs\\brdrw10");
+            // Merged cells: the first cell of a merge and the cells it covers, across and down.
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() == r && cell.column() == c) {
+                if (cell.columnSpan() > 1)
+                    word("\\clmgf");
+                if (cell.rowSpan() > 1)
+                    word("\\clvmgf");
+                switch (cell.format().verticalAlignment()) {
+                case QTextCharFormat::AlignTop:
+                    word("\\clvertalt");
+                    break;
+                case QTextCharFormat::AlignMiddle:
+                    word("\\clvertalc");
+                    break;
+                case QTextCharFormat::AlignBottom:
+                    word("\\clvertalb");
+                    break;
+                default:
+                    break;
+                }
+            } else {
+                if (cell.row() != r)
+                    word("\\clvmrg");
+                if (cell.column() != c)
+                    word("\\clmrg");
+                else if (cell.columnSpan() > 1)
+                    word("\\clmgf");
+            }
+            // Each side: the cell's own border where it has one, else the table's.
+            const QTextFormat cellFormat = cell.format();
+            static constexpr std::pair<const char *, int> sides[]
+                = { { "\\clbrdrt", QTextFormat::TableCellTopBorder },
+                      { "\\clbrdrl", QTextFormat::TableCellLeftBorder },
+                      { "\\clbrdrb", QTextFormat::TableCellBottomBorder },
+                      { "\\clbrdrr", QTextFormat::TableCellRightBorder } };
+            for (const auto &[side, property] : sides) {
+                const int w = cellFormat.hasProperty(property)
+                    ? borderTwips(cellFormat.doubleProperty(property))
+                    : border;
+                if (w > 0) {
+                    word(side);
+                    word("\\brdrs\\brdrw", w);
+                }
+            }
+            const QBrush fill = cell.format().background().style() != Qt::NoBrush
+                ? cell.format().background()
+                : format.background();
+            if (fill.style() != Qt::NoBrush)
+                word("\\clcbpat", colourIndex(fill.color()));
             x += widths[static_cast<size_t>(c)];
             word("\\cellx", x);
         }
@@ -471,6 +647,7 @@ void Writer::writeTable(const QTextTable *table)
 std::string Writer::run()
 {
     m_body.reserve(4096);
+    collectLists();
     writeFrame(m_doc.rootFrame());
     std::string out;
     out.reserve(m_body.size() + 512);
@@ -487,7 +664,9 @@ std::string Writer::run()
         out += "\\red" + std::to_string(qRed(rgb)) + "\\green" + std::to_string(qGreen(rgb))
             + "\\blue" + std::to_string(qBlue(rgb)) + ';';
     }
-    out += "}\\viewkind4";
+    out += '}';
+    writeListTables(out);
+    out += "\\viewkind4";
     if (!m_body.empty() && m_body.front() != '\\' && m_body.front() != '{')
         out += ' ';
     out += m_body;

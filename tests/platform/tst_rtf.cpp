@@ -18,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 
 #include <memory>
@@ -219,6 +220,7 @@ private slots:
     void picturesShareOneBudget();
     void nestedTablesReadable();
     void lists();
+    void listTableLabels();
     void malformedInput();
     void malformedInput_data();
     void deepNestingIsBounded();
@@ -602,6 +604,51 @@ void TestRtf::lists()
         RichText::toPlainText("{\\rtf1{\\fonttbl{\\f1\\fcharset2 Symbol;}}{\\pntext\\f1\\'b7\\tab}"
                               "{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}one\\par{\\listtext 2.\\tab}two}"),
         QStringLiteral("\u2022\tone\n2.\ttwo\n"));
+}
+
+void TestRtf::listTableLabels()
+{
+    // A nested bullet shows the level's own character (a symbol font's byte at that), and the
+    // second level numbers "1)" from the level text, afresh after each first-level item; the stored
+    // \listtext is not what counts.
+    const std::string rtf
+        = "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f3\\fcharset2 Symbol;}}"
+          "{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\'b7;}"
+          "{\\levelnumbers;}\\f3}{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext"
+          "\\'02\\'01);}{\\levelnumbers\\'01;}}\\listid7}}"
+          "{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}}"
+          "{\\listtext x\\tab}\\ls1\\ilvl0 one\\par"
+          "{\\listtext x\\tab}\\ls1\\ilvl1 sub\\par"
+          "{\\listtext x\\tab}\\ls1\\ilvl1 sub2\\par"
+          "{\\listtext x\\tab}\\ls1\\ilvl0 two\\par"
+          "{\\listtext x\\tab}\\ls1\\ilvl1 again\\par\\pard plain}";
+    const QString expected
+        = QStringLiteral("\u2022\tone\n1)\tsub\n2)\tsub2\n\u2022\ttwo\n1)\tagain\nplain\n");
+    QCOMPARE(RichText::toPlainText(rtf), expected);
+    auto doc = load(rtf);
+    QCOMPARE(RichText::plainText(*doc), expected);
+    QTextBlock b = doc->begin().next();
+    QVERIFY(b.textList());
+    QCOMPARE(b.textList()->format().indent(), 2);
+    QCOMPARE(b.text(), QStringLiteral("sub"));
+    QCOMPARE(doc->begin().textList()->format().style(), QTextListFormat::ListDisc);
+    QVERIFY(!doc->lastBlock().textList());
+
+    // Written with a list table and read back: the same lists, levels and labels.
+    const std::string written = RichText::save(*doc);
+    QVERIFY(written.find("\\listtable") != std::string::npos);
+    QVERIFY(written.find("\\listoverridetable") != std::string::npos);
+    auto again = load(written);
+    QCOMPARE(RichText::plainText(*again), expected);
+    QCOMPARE(again->begin().next().textList()->format().indent(), 2);
+    QCOMPARE(RichText::save(*again), written);
+
+    // The last paragraph keeps its properties without a closing \par.
+    QCOMPARE(load("{\\rtf1\\pard\\qc\\li600 centred}")->begin().blockFormat().leftMargin(), 40.0);
+
+    // A \ls the table does not describe keeps the stored label.
+    QCOMPARE(RichText::toPlainText("{\\rtf1{\\listtext 7.\\tab}\\ls4 item}"),
+        QStringLiteral("7.\titem\n"));
 }
 
 void TestRtf::malformedInput_data()
