@@ -1107,8 +1107,13 @@ void TDrawSheet::FormKeyDown(int key, Qt::KeyboardModifiers)
         });
     }
     SheetView->ClearSelection();
-    // One step for all of them.
-    Project->Edits().Delete(std::vector<TPoolItem *>(positions.begin(), positions.end()));
+    {
+        // One step for all of them.
+        TEditGroup step(Project->History(),
+            "Remove " + std::to_string(positions.size()) + " Notes from Sheet \"" + Sheet->Caption()
+                + "\"");
+        Project->Edits().Delete(std::vector<TPoolItem *>(positions.begin(), positions.end()));
+    }
     Redraw(true);
 }
 

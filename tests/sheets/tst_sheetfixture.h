@@ -11,10 +11,14 @@
 #include "model/RelationItem.h"
 #include "model/SheetItem.h"
 #include "platform/DialogService.h"
+#include "sheets/DragObjects.h"
 #include "sheets/SheetForm.h"
 #include "sheets/SheetHost.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
@@ -138,4 +142,31 @@ inline void Click(QWidget *w, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModif
     Hover(w, p);
     Press(w, p, mods);
     Release(w, p, mods);
+}
+
+/** Starts a drag of the note at p in the window: press on it and let it make its drag object. */
+inline std::unique_ptr<TDragNotes> GrabNote(TDrawSheet *w, QPoint p)
+{
+    Hover(w->PB_Sheet, p);
+    Press(w->PB_Sheet, p);
+    return w->PB_SheetStartDrag();
+}
+
+/** The platform sends an enter before the first move. */
+inline void EnterAt(QWidget *area, TDragNotes &drag, QPoint p)
+{
+    QDragEnterEvent enter(p, Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &enter);
+}
+
+inline void DragOverTo(QWidget *area, TDragNotes &drag, QPoint p)
+{
+    QDragMoveEvent move(p, Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &move);
+}
+
+inline void DropAt(QWidget *area, TDragNotes &drag, QPoint p)
+{
+    QDropEvent drop(QPointF(p), Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &drop);
 }

@@ -454,37 +454,6 @@ void TestSheetWindow::foreignDragsRefused()
     QCOMPARE(m_p->project.PositionCount(), 0);
 }
 
-namespace {
-
-/** Starts a drag of the note at p in the window: press on it and let it make its drag object. */
-std::unique_ptr<TDragNotes> GrabNote(TDrawSheet *w, QPoint p)
-{
-    Hover(w->PB_Sheet, p);
-    Press(w->PB_Sheet, p);
-    return w->PB_SheetStartDrag();
-}
-
-/** The platform sends an enter before the first move. */
-void EnterAt(QWidget *area, TDragNotes &drag, QPoint p)
-{
-    QDragEnterEvent enter(p, Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(area, &enter);
-}
-
-void DragOverTo(QWidget *area, TDragNotes &drag, QPoint p)
-{
-    QDragMoveEvent move(p, Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(area, &move);
-}
-
-void DropAt(QWidget *area, TDragNotes &drag, QPoint p)
-{
-    QDropEvent drop(QPointF(p), Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(area, &drop);
-}
-
-} // namespace
-
 void TestSheetWindow::linkByDropThroughDialog()
 {
     TNoteItem *a = m_p->note("a", 100, 100);
