@@ -36,21 +36,15 @@ QPoint Pt(int x, int y)
 
 } // namespace
 
-class TestSheetUndo : public QObject
+class TestSheetUndo : public QObject, private SheetWindowFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        quietOffscreenPlatform();
-        DialogService::setInstance(&m_dialogs);
-    }
+    void initTestCase() { StartSuite(); }
     void init()
     {
-        m_dialogs.clear();
-        m_p = std::make_unique<SheetProject>();
-        m_host = std::make_unique<FakeSheetHost>();
+        StartCase();
         m_leads = m_p->relation("leads to");
         m_assumes = m_p->relation("assumes");
         m_a = m_p->note("a", 100, 100);
@@ -64,14 +58,7 @@ private slots:
         m_link->SetHandle1Y(20);
         m_p->link(m_d, m_a, m_leads);
     }
-    void cleanup()
-    {
-        QCOMPARE(m_dialogs.unanswered(), 0);
-        QVERIFY(m_dialogs.allAnswersUsed());
-        delete m_window.data();
-        m_host.reset();
-        m_p.reset();
-    }
+    void cleanup() { EndCase(); }
 
     void everyStepUndoesToTheSavedBytes_data();
     void everyStepUndoesToTheSavedBytes();
@@ -82,26 +69,6 @@ private slots:
     void paintBindingIsReleasedWhenPaintingThrows();
 
 private:
-    TDrawSheet *open()
-    {
-        auto *w = new TDrawSheet(m_host.get());
-        m_window = w;
-        m_host->windows.push_back(w);
-        w->resize(900, 700);
-        w->OpenSheet(&m_p->project, m_p->sheet);
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w))
-            qWarning("window not exposed");
-        return w;
-    }
-    QWidget *area() { return m_window->PB_Sheet; }
-    QPoint onCurve(TLinkItem *link)
-    {
-        TQivSpline spline;
-        spline.Build(link, m_p->sheet);
-        const TVertex v = spline.Evaluate(0.5f);
-        return QPoint(qRound(v.x), qRound(v.y));
-    }
     /** Answers the link dialog the step opens. */
     void AnswerLinkDialog(std::function<void(TNewLinkForm &)> answer)
     {
@@ -131,10 +98,6 @@ private:
 
     std::map<std::string, std::function<void()>> Steps();
 
-    ScriptedDialogService m_dialogs;
-    std::unique_ptr<SheetProject> m_p;
-    std::unique_ptr<FakeSheetHost> m_host;
-    QPointer<TDrawSheet> m_window;
     TRelationItem *m_leads = nullptr;
     TRelationItem *m_assumes = nullptr;
     TNoteItem *m_a = nullptr, *m_b = nullptr, *m_c = nullptr, *m_d = nullptr;
@@ -284,7 +247,7 @@ void TestSheetUndo::everyStepUndoesToTheSavedBytes()
 {
     QFETCH(QString, step);
     QFETCH(QString, text);
-    open();
+    open(900, 700);
     TEditHistory &history = m_p->project.History();
     const QByteArray before = SavedBytes(m_p->project);
     QCOMPARE(history.Count(), size_t(0));
@@ -307,7 +270,7 @@ void TestSheetUndo::everyStepUndoesToTheSavedBytes()
 void TestSheetUndo::anUndoElsewhereShowsAtOnce()
 {
     m_a->SetColor(0x0000FF); // red
-    open();
+    open(900, 700);
     QCOMPARE(Shown(Pt(140, 125)), QColor(Qt::red));
     QCOMPARE(Shown(Pt(640, 525)), QColor(Qt::white));
     Click(area(), Pt(140, 125));
@@ -342,7 +305,7 @@ void TestSheetUndo::anUndoElsewhereShowsAtOnce()
 
 void TestSheetUndo::twoHandleDragsAreTwoSteps()
 {
-    open();
+    open(900, 700);
     Click(area(), onCurve(m_link));
     DragHandle(Pt(470, 295), Pt(500, 320));
     QCOMPARE(m_link->Handle1X(), 60);
@@ -360,7 +323,7 @@ void TestSheetUndo::twoHandleDragsAreTwoSteps()
 
 void TestSheetUndo::zoomIsNoStep()
 {
-    open();
+    open(900, 700);
     TEditHistory &history = m_p->project.History();
     m_dialogs.colorReply(QColor(0x11, 0x22, 0x33));
     m_window->SheetBackgroundColor1->trigger();

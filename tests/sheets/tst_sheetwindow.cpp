@@ -60,30 +60,14 @@ Bounds BoundsOf(TContainer &project, TNoteItem *note, TSheetItem *sheet)
 
 Q_DECLARE_METATYPE(Bounds)
 
-class TestSheetWindow : public QObject
+class TestSheetWindow : public QObject, private SheetWindowFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        quietOffscreenPlatform();
-        DialogService::setInstance(&m_dialogs);
-    }
-    void init()
-    {
-        m_dialogs.clear();
-        m_p = std::make_unique<SheetProject>();
-        m_host = std::make_unique<FakeSheetHost>();
-    }
-    void cleanup()
-    {
-        QCOMPARE(m_dialogs.unanswered(), 0);
-        QVERIFY(m_dialogs.allAnswersUsed());
-        delete m_window.data();
-        m_host.reset();
-        m_p.reset();
-    }
+    void initTestCase() { StartSuite(); }
+    void init() { StartCase(); }
+    void cleanup() { EndCase(); }
 
     void pressOnOverlapSelectsFirstPositionedNote();
     void pressKeepsMultipleSelection();
@@ -126,34 +110,6 @@ private slots:
     void mainWindowServicesOverMdiArea();
     void marksRepaintOnlyWhatTheyTouch();
     void partialRepaintsMatchAFullOne();
-
-private:
-    TDrawSheet *open(int width = 800, int height = 600)
-    {
-        auto *w = new TDrawSheet(m_host.get());
-        m_window = w;
-        m_host->windows.push_back(w);
-        w->resize(width, height);
-        w->OpenSheet(&m_p->project, m_p->sheet);
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w))
-            qWarning("window not exposed");
-        return w;
-    }
-    QWidget *area() { return m_window->PB_Sheet; }
-    /** A point on the link's curve, in paint-area pixels at 100 %. */
-    QPoint onCurve(TLinkItem *link)
-    {
-        TQivSpline spline;
-        spline.Build(link, m_p->sheet);
-        const TVertex v = spline.Evaluate(0.5f);
-        return QPoint(qRound(v.x), qRound(v.y));
-    }
-
-    ScriptedDialogService m_dialogs;
-    std::unique_ptr<SheetProject> m_p;
-    std::unique_ptr<FakeSheetHost> m_host;
-    QPointer<TDrawSheet> m_window;
 };
 
 void TestSheetWindow::pressOnOverlapSelectsFirstPositionedNote()
