@@ -699,15 +699,17 @@ bool TDrawSheet::LinkIsDrawn(TLinkItem *link) const
 
 // ---- mouse --------------------------------------------------------------------------------------
 
-TSheetGesture::THit TDrawSheet::HitAt(int X, int Y) const
+TSheetGesture::THit TDrawSheet::HitAt(int X, int Y, bool press) const
 {
+    // A hover asks only what the cursor needs: finding a link under the pointer costs a walk
+    // over the drawn links, which only a press needs.
     TSheetGesture::THit hit;
-    TNoteItem *n = SheetView->NoteAt(X, Y);
+    const std::vector<TNoteItem *> selected = SheetView->SelectedNotes();
+    TNoteItem *n = press || selected.size() == 1 ? SheetView->NoteAt(X, Y) : nullptr;
     if (n)
         hit.What = TSheetGesture::THit::Note;
-    else if (LinkIsDrawn(SheetView->LinkAt(X, Y)))
+    else if (press && LinkIsDrawn(SheetView->LinkAt(X, Y)))
         hit.What = TSheetGesture::THit::Link;
-    const std::vector<TNoteItem *> selected = SheetView->SelectedNotes();
     hit.OnSingleSelected = n && selected.size() == 1 && selected.front() == n;
     if (hit.OnSingleSelected)
         hit.Corner = SheetView->CornerAt(X, Y);
@@ -722,7 +724,7 @@ void TDrawSheet::PB_SheetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
     if (button != Qt::LeftButton || !SheetAlive())
         return;
     SheetView->PruneSelection();
-    switch (Gesture.Press(QPoint(X, Y), HitAt(X, Y))) {
+    switch (Gesture.Press(QPoint(X, Y), HitAt(X, Y, true))) {
     case TSheetGesture::TPress::SelectAndMove: {
         TNoteItem *n = SheetView->NoteAt(X, Y);
         if (!SheetView->IsSelected(n))
@@ -839,7 +841,7 @@ void TDrawSheet::PB_SheetMouseMove(
     SheetView->PruneSelection();
     const TSheetGesture::TMove move
         = Gesture.Move(QPoint(X, Y), buttons == Qt::LeftButton && shift == Qt::NoModifier,
-            (buttons & Qt::LeftButton) != 0, HitAt(X, Y));
+            (buttons & Qt::LeftButton) != 0, HitAt(X, Y, false));
     switch (move.Feedback) {
     case TSheetGesture::TFeedback::Band:
         DrawBand(X, Y);

@@ -228,7 +228,8 @@ private:
     /** The window's sheet left the project, or the project goes: the window closes. */
     void SheetGone();
     void Watch(TContainer *project);
-    TSheetGesture::THit HitAt(int X, int Y) const;
+    /** What lies under the pointer, for a press (everything) or a hover (what the cursor needs). */
+    TSheetGesture::THit HitAt(int X, int Y, bool press) const;
     void ResizePaintArea();
     /** Zooms to percent keeping the sheet point under anchor (viewport pixels) in place. */
     void ZoomAround(int32_t percent, QPoint anchor);
