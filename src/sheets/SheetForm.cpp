@@ -456,9 +456,13 @@ void TDrawSheet::TProjectWatch::ItemsDeleted(std::span<TPoolItem *const>)
 
 void TDrawSheet::TProjectWatch::ProjectReset(TResetReason reason)
 {
-    if (reason == TResetReason::Released || !m_window.SheetAlive())
+    if (reason == TResetReason::Released) {
+        // The project is going away: nothing may read it any more, not even to ask.
         m_window.SheetGone();
-    else
+        m_window.Project = nullptr;
+    } else if (!m_window.SheetAlive()) {
+        m_window.SheetGone();
+    } else
         m_window.ProjectChanged();
 }
 

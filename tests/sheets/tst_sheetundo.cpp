@@ -66,6 +66,7 @@ private slots:
     void twoHandleDragsAreTwoSteps();
     void zoomIsNoStep();
     void deletedSheetClosesItsWindow();
+    void releasedProjectClosesTheWindow();
     void paintBindingIsReleasedWhenPaintingThrows();
 
 private:
@@ -365,6 +366,20 @@ void TestSheetUndo::deletedSheetClosesItsWindow()
     // The main window's SyncSheetWindows keeps its meaning over the same area.
     TDrawSheet::SyncWindows(mdi, m_p->project);
     QCOMPARE(mdi.subWindowList().size(), 1);
+}
+
+void TestSheetUndo::releasedProjectClosesTheWindow()
+{
+    open(900, 700);
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(m_window->isVisible());
+    m_p.reset();
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(!m_window->SheetAlive());
+    // Whatever still reaches the window leaves the gone project alone.
+    Click(area(), Pt(140, 125));
+    m_window->Redraw(true);
+    m_window->grab();
 }
 
 void TestSheetUndo::paintBindingIsReleasedWhenPaintingThrows()
