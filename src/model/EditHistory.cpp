@@ -124,7 +124,7 @@ void TEditHistory::Undo()
         --hub.EditDepth;
         --m_index;
     }
-    if (AtSavedState())
+    if (AtSavedState() && !m_viewChanged)
         m_project.SetModified(false);
     Tell();
 }
@@ -148,7 +148,7 @@ void TEditHistory::Redo()
         --hub.EditDepth;
         ++m_index;
     }
-    if (AtSavedState())
+    if (AtSavedState() && !m_viewChanged)
         m_project.SetModified(false);
     Tell();
 }
@@ -182,6 +182,7 @@ void TEditHistory::MarkSaved()
     m_project.Hub().TakeOutsideChange();
     m_saved = static_cast<long>(m_index);
     m_mergeOpen = false;
+    m_viewChanged = false;
     Tell();
 }
 

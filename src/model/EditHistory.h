@@ -106,6 +106,12 @@ public:
     /** The project was saved (or read): its current state is the one on disk. */
     void MarkSaved();
     bool AtSavedState() const { return m_saved == static_cast<long>(m_index); }
+    /**
+     * A view setting saved with the project (a sheet's zoom) changed, outside the steps: the
+     * saved state stays reachable, but reaching it no longer clears the modified state, since
+     * the file holds the old setting. Until the next MarkSaved.
+     */
+    void ViewChanged() { m_viewChanged = true; }
 
     size_t Count() const { return m_steps.size(); }
     /** How many of the steps are done (the rest can be redone). */
@@ -147,6 +153,7 @@ private:
     int m_groupDepth = 0;
     std::unique_ptr<TCompoundCommand> m_group;
     bool m_mergeOpen = false;
+    bool m_viewChanged = false;
 };
 
 /**

@@ -60,7 +60,8 @@ void applyRecord(TPoolItem *item, const TRecord &record)
         put(sheet, now.Color, rec->Color, &TSheetItem::SetColor);
         put(sheet, now.Width, rec->Width, &TSheetItem::SetWidth);
         put(sheet, now.Height, rec->Height, &TSheetItem::SetHeight);
-        put(sheet, now.Zoom, rec->Zoom, &TSheetItem::SetZoom);
+        // The zoom is the sheet window's view, changed outside the steps (SetSheetZoom): a
+        // step undone later must not take it back.
         put(sheet, now.Description, rec->Description, &TSheetItem::SetDescription);
     } else if (auto *rec = std::get_if<TPosition>(&record)) {
         auto *pos = static_cast<TPosItem *>(item);
@@ -597,6 +598,19 @@ void TProjectEdits::SetSheetColor(TSheetItem *sheet, TColor color)
 {
     TEditScope step(m_project, "Change Colour of " + named(sheet));
     step.Modify(sheet, [&] { sheet->SetColor(color); });
+}
+
+void TProjectEdits::SetSheetZoom(TSheetItem *sheet, int32_t zoom)
+{
+    if (!sheet || sheet->Zoom() == zoom)
+        return;
+    TChangeHub &hub = m_project.Hub();
+    TChangeHub::TBatch batch(hub);
+    // Inside the layer, so the history does not count it as a change around it.
+    ++hub.EditDepth;
+    sheet->SetZoom(zoom);
+    --hub.EditDepth;
+    m_project.History().ViewChanged();
 }
 
 void TProjectEdits::SetSheetSize(TSheetItem *sheet, int32_t width, int32_t height)

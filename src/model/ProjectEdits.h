@@ -89,6 +89,12 @@ public:
     void SetNoteText(TNoteItem *note, const std::string &text);
     void SetSheetColor(TSheetItem *sheet, TColor color);
     void SetSheetSize(TSheetItem *sheet, int32_t width, int32_t height);
+    /**
+     * The sheet window's zoom, saved with the project but a view, not a step: it marks the
+     * project modified and stays as it is through undo and redo, and the state of the last save
+     * stays reachable (though, with another zoom, no longer unmodified).
+     */
+    void SetSheetZoom(TSheetItem *sheet, int32_t zoom);
     /** Successive calls for one sheet merge into one step until BreakMerge. */
     void SetSheetDescription(TSheetItem *sheet, const std::string &description);
     void SetAttachmentTarget(TAttachItem *attachment, const std::string &target, uint8_t kind);

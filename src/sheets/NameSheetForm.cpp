@@ -1,5 +1,8 @@
 #include "sheets/NameSheetForm.h"
 
+#include "model/Container.h"
+#include "model/EditHistory.h"
+#include "model/ProjectEdits.h"
 #include "model/SheetItem.h"
 #include "platform/CodePage.h"
 
@@ -39,6 +42,22 @@ std::string TNameSheetForm2::NameNewSheet(TSheetItem *sheet)
         sheet->SetCaption(caption);
     Edit1->setText(InitialText);
     return caption;
+}
+
+TSheetItem *TNameSheetForm2::AddSheet(TContainer &project, const TSheet &record)
+{
+    TEditGroup step(project.History(), "New Sheet");
+    TSheetItem *sheet = project.Edits().NewSheet(record);
+    if (!sheet)
+        return nullptr;
+    exec();
+    const std::string caption = CodePage::fromQString(Edit1->text());
+    Edit1->setText(InitialText);
+    if (project.ContainsSheet(sheet)) {
+        project.Edits().Rename(sheet, caption);
+        project.History().SetGroupText("New Sheet \"" + caption + "\"");
+    }
+    return sheet;
 }
 
 void TNameSheetForm2::Button1Click()

@@ -5,6 +5,8 @@
 
 class QLineEdit;
 class QPushButton;
+class TContainer;
+struct TSheet;
 class TSheetItem;
 
 /**
@@ -27,6 +29,11 @@ public:
      * Returns the caption given, as Windows-1252 bytes.
      */
     std::string NameNewSheet(TSheetItem *sheet);
+    /**
+     * The whole protocol as one step of the project's history ("New Sheet \"Plan\""): the sheet
+     * made from record, the dialog shown, and the caption typed given to the sheet.
+     */
+    TSheetItem *AddSheet(TContainer &project, const TSheet &record);
 
     QLineEdit *Edit1;
     QPushButton *BitBtn1;

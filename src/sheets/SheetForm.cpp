@@ -5,10 +5,13 @@
 #include "drawing/SheetView.h"
 #include "drawing/VCanvas.h"
 #include "model/Container.h"
+#include "model/EditHistory.h"
 #include "model/Errors.h"
 #include "model/LinkItem.h"
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
+#include "model/ProjectEdits.h"
+#include "model/RelationItem.h"
 #include "model/SheetItem.h"
 #include "model/SheetQueries.h"
 #include "platform/CodePage.h"
@@ -17,6 +20,7 @@
 #include "sheets/DragObjects.h"
 #include "sheets/EditLink.h"
 #include "sheets/NewLink.h"
+#include "sheets/SheetDrop.h"
 #include "sheets/SheetHost.h"
 #include "sheets/SheetSize.h"
 
@@ -103,7 +107,7 @@ void TDrawSheet::TPaintBox::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && m_clickPending) {
         m_clickPending = false;
         if (rect().contains(p)) {
-            m_owner->LastMouse = p;
+            m_owner->Gesture.SetLastMouse(p);
             m_owner->PB_SheetClick();
         }
     }
@@ -117,7 +121,7 @@ void TDrawSheet::TPaintBox::mouseDoubleClickEvent(QMouseEvent *event)
         // The second press of a double-click reports the double-click, then the press; the
         // release that follows is no click.
         m_clickPending = false;
-        m_owner->LastMouse = p;
+        m_owner->Gesture.SetLastMouse(p);
         m_owner->PB_SheetDblClick();
     }
     if (!m_owner->SheetAlive())
@@ -174,8 +178,8 @@ void TDrawSheet::TPaintBox::dragMoveEvent(QDragMoveEvent *event)
 void TDrawSheet::TPaintBox::dragLeaveEvent(QDragLeaveEvent *event)
 {
     if (const QMimeData *data = m_owner->m_currentDrag.data())
-        m_owner->PB_SheetDragOver(
-            data, m_owner->LastMouse.x(), m_owner->LastMouse.y(), TDragState::Leave);
+        m_owner->PB_SheetDragOver(data, m_owner->Gesture.LastMouse().x(),
+            m_owner->Gesture.LastMouse().y(), TDragState::Leave);
     m_owner->m_currentDrag = nullptr;
     event->accept();
 }
@@ -208,22 +212,31 @@ TDrawSheet::TDrawSheet(TSheetHost *host, QWidget *parent)
     , TSheet_Size1(nullptr)
     , ME_FormPopup(new QMenu(this))
     , m_host(host)
-    , m_idleImage(1, 1, QImage::Format_RGB32)
+    , m_drop(std::make_unique<TSheetDrop>(*this))
+    , m_watch(*this)
 {
-    m_idlePainter.begin(&m_idleImage);
-    m_idleCanvas = std::make_unique<QtCanvas>(m_idlePainter);
     FormCreate();
 }
 
 TDrawSheet::~TDrawSheet()
 {
+    Watch(nullptr);
     // The bots refer to the canvases and the view; they go first.
     SelBot.reset();
     SheetView.reset();
     ScreenCanvas.reset();
     OffscreenCanvas.reset();
-    m_idleCanvas.reset();
-    m_idlePainter.end();
+}
+
+void TDrawSheet::Watch(TContainer *project)
+{
+    if (m_watched == project)
+        return;
+    if (m_watched)
+        m_watched->RemoveObserver(&m_watch);
+    m_watched = project;
+    if (m_watched)
+        m_watched->AddObserver(&m_watch);
 }
 
 void TDrawSheet::FormCreate()
@@ -286,17 +299,20 @@ void TDrawSheet::FormCreate()
     LinkHint->setForegroundRole(QPalette::ToolTipText);
     LinkHint->hide();
 
-    EditLinkDialog = std::make_unique<TEditLinkForm>(this);
-    NewLinkDialog = std::make_unique<TNewLinkForm>(this);
+    EditLinkDialog = new TEditLinkForm(this);
+    EditLinkDialog->setObjectName(QStringLiteral("EditLinkDialog"));
+    NewLinkDialog = new TNewLinkForm(this);
+    NewLinkDialog->setObjectName(QStringLiteral("NewLinkDialog"));
 }
 
 void TDrawSheet::OpenSheet(TContainer *project, TSheetItem *sheet)
 {
     Project = project;
     Sheet = sheet;
-    OffscreenCanvas = std::make_unique<TVCanvas>(*m_idleCanvas);
-    ScreenCanvas = std::make_unique<TVCanvas>(*m_idleCanvas);
+    OffscreenCanvas = std::make_unique<TVCanvas>(m_renderer.IdleCanvas());
+    ScreenCanvas = std::make_unique<TVCanvas>(m_renderer.IdleCanvas());
     SheetView = std::make_unique<TSheetView>(project, sheet, OffscreenCanvas.get());
+    m_renderer.Attach(SheetView.get(), OffscreenCanvas.get(), sheet);
     const int32_t zoom = std::clamp(sheet->Zoom(), MinZoom, MaxZoom);
     OffscreenCanvas->SetZoom(zoom);
     ScreenCanvas->SetZoom(zoom);
@@ -304,6 +320,7 @@ void TDrawSheet::OpenSheet(TContainer *project, TSheetItem *sheet)
     ScreenCanvas->OriginX = ScreenCanvas->OriginY = 0;
     SelBot = std::make_unique<TSelDrawBot>(ScreenCanvas.get());
     SelBot->Sheet = sheet;
+    Watch(project);
     Redraw(true);
 }
 
@@ -352,10 +369,101 @@ bool TDrawSheet::SheetAlive() const
     return Project && Sheet && SheetView && Project->ContainsSheet(Sheet);
 }
 
-void TDrawSheet::Bind(TVCanvas &canvas, QtCanvas &platform)
+bool TDrawSheet::GhostShown() const
 {
-    canvas.Canvas = &platform;
-    canvas.VPen->Pen = &platform.Pen();
+    return m_drop->GhostShown();
+}
+
+// ---- following the project ----------------------------------------------------------------------
+
+bool TDrawSheet::Shows(const TPoolItem *item) const
+{
+    if (item == Sheet)
+        return true;
+    if (auto *pos = dynamic_cast<const TPosItem *>(item))
+        return pos->Sheet() == Sheet;
+    if (auto *note = dynamic_cast<const TNoteItem *>(item))
+        return note->HasPositionOn(Sheet);
+    if (auto *link = dynamic_cast<const TLinkItem *>(item))
+        return link->Sheet() == Sheet
+            || (SheetView->ShowAllRelations && link->FromNote()->HasPositionOn(Sheet)
+                && link->ToNote()->HasPositionOn(Sheet));
+    // A relation type's caption labels links; an attachment shows nowhere on a sheet.
+    return dynamic_cast<const TRelationItem *>(item) != nullptr;
+}
+
+void TDrawSheet::ProjectChanged()
+{
+    if (!SheetAlive())
+        return;
+    // A handle drag changes its link at every move and shows it as feedback; the sheet is
+    // drawn again when the drag ends.
+    if (Gesture.HandleDragging()) {
+        m_redrawAfterGesture = true;
+        return;
+    }
+    Redraw(false);
+}
+
+void TDrawSheet::SheetGone()
+{
+    Watch(nullptr);
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+void TDrawSheet::TProjectWatch::ItemsAdded(std::span<TPoolItem *const> items)
+{
+    if (!m_window.SheetAlive())
+        return;
+    for (TPoolItem *item : items) {
+        if (m_window.Shows(item)) {
+            m_window.ProjectChanged();
+            return;
+        }
+    }
+}
+
+void TDrawSheet::TProjectWatch::ItemsChanged(std::span<TPoolItem *const> items)
+{
+    ItemsAdded(items);
+}
+
+void TDrawSheet::TProjectWatch::ItemsAboutToBeDeleted(std::span<TPoolItem *const> items)
+{
+    // Once deleted the items may be gone: what they were is decided now.
+    if (!m_window.SheetAlive())
+        return;
+    for (TPoolItem *item : items) {
+        if (item == m_window.Sheet)
+            m_sheetGoing = true;
+        else if (!m_shownGoing && m_window.Shows(item))
+            m_shownGoing = true;
+    }
+}
+
+void TDrawSheet::TProjectWatch::ItemsDeleted(std::span<TPoolItem *const>)
+{
+    const bool sheetGone = std::exchange(m_sheetGoing, false);
+    const bool shownGone = std::exchange(m_shownGoing, false);
+    if (sheetGone || (m_window.Project && !m_window.SheetAlive()))
+        m_window.SheetGone();
+    else if (shownGone)
+        m_window.ProjectChanged();
+}
+
+void TDrawSheet::TProjectWatch::ProjectReset(TResetReason reason)
+{
+    if (reason == TResetReason::Released) {
+        // The project is going away: nothing may read it any more, not even to ask.
+        m_window.SheetGone();
+        m_window.Project = nullptr;
+    } else if (!m_window.SheetAlive()) {
+        m_window.SheetGone();
+    } else
+        m_window.ProjectChanged();
 }
 
 // ---- zoom ---------------------------------------------------------------------------------------
@@ -425,7 +533,8 @@ void TDrawSheet::ZoomAround(int32_t percent, QPoint anchor)
 
     OffscreenCanvas->SetZoom(percent);
     ScreenCanvas->SetZoom(percent);
-    Sheet->SetZoom(OffscreenCanvas->Zoom);
+    // A view setting: saved with the project, but no step of its history.
+    Project->Edits().SetSheetZoom(Sheet, OffscreenCanvas->Zoom);
     SyncZoomCombo();
     ResizePaintArea();
     const double newScale = OffscreenCanvas->Scale;
@@ -442,7 +551,7 @@ void TDrawSheet::ResizePaintArea()
     const int h = std::clamp(OffscreenCanvas->ToDevice(Sheet->Height()), 1, QWIDGETSIZE_MAX);
     if (PB_Sheet->size() != QSize(w, h)) {
         PB_Sheet->resize(w, h);
-        m_offscreenStale = true;
+        m_renderer.Invalidate();
     }
 }
 
@@ -453,18 +562,10 @@ void TDrawSheet::Redraw(bool notify)
     SheetView->PruneSelection();
     ResizePaintArea();
     std::vector<QRect> parts;
-    // Parts out of sight wait for a scroll; when many have piled up, drawing afresh is cheaper.
-    constexpr size_t MaxPendingParts = 4096;
-    if (MarksChanged(parts) && m_pendingParts.size() + parts.size() <= MaxPendingParts) {
-        // Only the selection or the highlight moved: their parts are drawn again at the next
-        // paint, and only those reach the screen.
+    if (m_renderer.Changed(Viewport(), parts)) {
         for (const QRect &part : parts)
             PB_Sheet->update(part);
-        m_pendingParts.insert(m_pendingParts.end(), parts.begin(), parts.end());
-        m_drawnSelection = SheetView->Selection;
-        m_drawnHighlight = SheetView->HighlightedLink;
     } else {
-        m_offscreenStale = true;
         PB_Sheet->update();
     }
     setWindowTitle(QStringLiteral("Worksheet - ") + CodePage::toQString(Sheet->Caption())
@@ -478,106 +579,11 @@ void TDrawSheet::Redraw(bool notify)
     }
 }
 
-void TDrawSheet::RenderOffscreen()
+TSheetRenderer::TViewport TDrawSheet::Viewport() const
 {
-    const int hs = SB_Sheet->horizontalScrollBar()->value();
-    const int vs = SB_Sheet->verticalScrollBar()->value();
-    const int cw = SB_Sheet->viewport()->width();
-    const int ch = SB_Sheet->viewport()->height();
-    const double scale = OffscreenCanvas->Scale;
-
-    // The image reaches half a window beyond the visible part on every side, so that scrolling
-    // by less than that only copies it. Its origin is a whole number of sheet units at or left of
-    // its first pixel, so every pixel it should cover is covered.
-    const int wantX = std::max(0, hs - cw / 2);
-    const int wantY = std::max(0, vs - ch / 2);
-    const int32_t left = static_cast<int32_t>(std::floor(wantX / scale));
-    const int32_t top = static_cast<int32_t>(std::floor(wantY / scale));
-    OffscreenCanvas->OriginX = -left;
-    OffscreenCanvas->OriginY = -top;
-    const int x0 = std::min(OffscreenCanvas->ToDevice(left), wantX);
-    const int y0 = std::min(OffscreenCanvas->ToDevice(top), wantY);
-    const int margin = static_cast<int>(std::ceil(scale)) + 2;
-    const int w = std::max(1, std::min(hs + cw + cw / 2 - x0 + margin, PB_Sheet->width() - x0));
-    const int h = std::max(1, std::min(vs + ch + ch / 2 - y0 + margin, PB_Sheet->height() - y0));
-    if (Offscreen.size() != QSize(w, h))
-        Offscreen = QImage(w, h, QImage::Format_RGB32);
-
-    m_offscreenPos = QPoint(x0, y0);
-    QPainter painter(&Offscreen);
-    QtCanvas canvas(painter);
-    PaintSheet(canvas);
-
-    m_offscreenStale = false;
-    m_drawnKey = SheetView->PaintKey();
-    m_drawnSelection = SheetView->Selection;
-    m_drawnHighlight = SheetView->HighlightedLink;
-    m_pendingParts.clear();
-}
-
-void TDrawSheet::PaintSheet(QtCanvas &canvas)
-{
-    Bind(*OffscreenCanvas, canvas);
-    canvas.Pen().SetWidth(1);
-    canvas.Pen().SetColor(clBlack);
-    canvas.Pen().SetStyle(TPenStyle::Solid);
-    canvas.Pen().SetMode(TPenMode::Copy);
-    canvas.Brush().SetStyle(TBrushStyle::Solid);
-    canvas.Brush().SetColor(Sheet->Color());
-    // The whole paint area, outlined, in the sheet's colour.
-    const int x0 = m_offscreenPos.x(), y0 = m_offscreenPos.y();
-    canvas.Rectangle(-x0, -y0, PB_Sheet->width() - x0, PB_Sheet->height() - y0);
-    SheetView->Paint();
-    Bind(*OffscreenCanvas, *m_idleCanvas);
-}
-
-void TDrawSheet::RenderOffscreenParts(const QRect &visible)
-{
-    // Each part is drawn whole, background first, in the order of a full paint; what lies
-    // outside it is skipped by the view and the canvas, so a part costs what crosses it. Parts
-    // out of sight wait until a scroll brings them into view.
-    QPainter painter(&Offscreen);
-    std::vector<QRect> waiting;
-    for (const QRect &part : m_pendingParts) {
-        if (!part.intersects(visible)) {
-            waiting.push_back(part);
-            continue;
-        }
-        const QRect local = part.translated(-m_offscreenPos).intersected(Offscreen.rect());
-        if (local.isEmpty())
-            continue;
-        painter.setClipRect(local);
-        QtCanvas canvas(painter);
-        PaintSheet(canvas);
-    }
-    m_pendingParts = std::move(waiting);
-}
-
-bool TDrawSheet::MarksChanged(std::vector<QRect> &parts) const
-{
-    if (m_offscreenStale || !(SheetView->PaintKey() == m_drawnKey))
-        return false;
-    // Long links are cut into pieces of about 256 pixels; three pixels more on every side cover
-    // the one-pixel pens and the rounding between sheet units and the image.
-    const double scale = OffscreenCanvas->Scale;
-    const int32_t piece = std::max(1, static_cast<int32_t>(256 / scale));
-    const QRect area = PB_Sheet->rect();
-    for (const TRect &r : SheetView->ChangedAreas(m_drawnSelection, m_drawnHighlight, piece)) {
-        const double l = std::floor(std::min(r.Left, r.Right) * scale) - 3;
-        const double t = std::floor(std::min(r.Top, r.Bottom) * scale) - 3;
-        const double rr = std::ceil(std::max(r.Left, r.Right) * scale) + 3;
-        const double b = std::ceil(std::max(r.Top, r.Bottom) * scale) + 3;
-        // Clamped first: a link may reach far beyond the paint area in sheet units.
-        auto clamp = [](double v, int size) {
-            return static_cast<int>(std::clamp<double>(v, -1, size + 1));
-        };
-        const QRect part = QRect(QPoint(clamp(l, area.width()), clamp(t, area.height())),
-            QPoint(clamp(rr, area.width()), clamp(b, area.height())))
-                               .intersected(area);
-        if (!part.isEmpty())
-            parts.push_back(part);
-    }
-    return true;
+    return { PB_Sheet->size(),
+        QPoint(SB_Sheet->horizontalScrollBar()->value(), SB_Sheet->verticalScrollBar()->value()),
+        SB_Sheet->viewport()->size() };
 }
 
 void TDrawSheet::PB_SheetPaint(QPainter &painter, const QRect &area)
@@ -587,20 +593,14 @@ void TDrawSheet::PB_SheetPaint(QPainter &painter, const QRect &area)
         return;
     }
     TSheet_Size1->SetColor(QtCanvas::toQColor(Sheet->Color()));
-    const QPoint scroll(
-        SB_Sheet->horizontalScrollBar()->value(), SB_Sheet->verticalScrollBar()->value());
-    const QRect visible(scroll, SB_Sheet->viewport()->size());
-    const QRect covered(m_offscreenPos, Offscreen.size());
-    if (m_offscreenStale || !covered.contains(visible.intersected(PB_Sheet->rect())))
-        RenderOffscreen();
-    else if (!m_pendingParts.empty())
-        RenderOffscreenParts(visible);
-    painter.drawImage(m_offscreenPos, Offscreen);
+    m_renderer.Paint(painter, Viewport());
 
     // Feedback of the gesture under way, in XOR over the finished image.
     QtCanvas screen(painter);
-    Bind(*ScreenCanvas, screen);
-    if ((BandActive || Resizing) && BandEnd.x() != BandStart.x() && BandEnd.y() != BandStart.y()) {
+    TCanvasBinding binding(*ScreenCanvas, screen, m_renderer.IdleCanvas());
+    const QPoint BandStart = Gesture.BandStart(), BandEnd = Gesture.BandEnd();
+    if ((Gesture.BandActive() || Gesture.Resizing()) && BandEnd.x() != BandStart.x()
+        && BandEnd.y() != BandStart.y()) {
         screen.Pen().SetWidth(1);
         screen.Pen().SetColor(clWhite);
         screen.Pen().SetStyle(TPenStyle::Dot);
@@ -608,9 +608,9 @@ void TDrawSheet::PB_SheetPaint(QPainter &painter, const QRect &area)
         screen.Brush().SetStyle(TBrushStyle::Clear);
         screen.Rectangle(BandStart.x(), BandStart.y(), BandEnd.x(), BandEnd.y());
     }
-    if (m_ghostShown && !SelBot->Notes.empty())
+    if (m_drop->GhostShown() && !SelBot->Notes.empty())
         SelBot->FlipGhost();
-    if (HandleDragging && m_handleFeedback) {
+    if (Gesture.HandleFeedbackShown()) {
         if (TLinkItem *link = LiveHighlight()) {
             TLinkDrawBot bot(ScreenCanvas.get());
             bot.SetLink(link, Sheet);
@@ -619,7 +619,6 @@ void TDrawSheet::PB_SheetPaint(QPainter &painter, const QRect &area)
             bot.Draw();
         }
     }
-    Bind(*ScreenCanvas, *m_idleCanvas);
 }
 
 void TDrawSheet::RenderClientArea(QPainter &painter, const QRect &target)
@@ -670,7 +669,7 @@ void TDrawSheet::RenderClientArea(QPainter &painter, const QRect &target)
 void TDrawSheet::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_offscreenStale = true;
+    m_renderer.Invalidate();
 }
 
 void TDrawSheet::UpdateMenu()
@@ -704,58 +703,64 @@ bool TDrawSheet::LinkIsDrawn(TLinkItem *link) const
 
 // ---- mouse --------------------------------------------------------------------------------------
 
+TSheetGesture::THit TDrawSheet::HitAt(int X, int Y, bool press) const
+{
+    // A hover asks only what the cursor needs: finding a link under the pointer costs a walk
+    // over the drawn links, which only a press needs.
+    TSheetGesture::THit hit;
+    const std::vector<TNoteItem *> selected = SheetView->SelectedNotes();
+    TNoteItem *n = press || selected.size() == 1 ? SheetView->NoteAt(X, Y) : nullptr;
+    if (n)
+        hit.What = TSheetGesture::THit::Note;
+    else if (press && LinkIsDrawn(SheetView->LinkAt(X, Y)))
+        hit.What = TSheetGesture::THit::Link;
+    hit.OnSingleSelected = n && selected.size() == 1 && selected.front() == n;
+    if (hit.OnSingleSelected)
+        hit.Corner = SheetView->CornerAt(X, Y);
+    hit.Highlight = LiveHighlight() != nullptr;
+    if (hit.Highlight)
+        hit.Handle = SheetView->HandleAt(X, Y);
+    return hit;
+}
+
 void TDrawSheet::PB_SheetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int X, int Y)
 {
     if (button != Qt::LeftButton || !SheetAlive())
         return;
     SheetView->PruneSelection();
-    LastMouse = QPoint(X, Y);
-
-    // Corner and handle come from hovering; they only count while the pointer is still on that
-    // corner or handle (a stale one would resize or bend from far away).
-    const std::vector<TNoteItem *> selected = SheetView->SelectedNotes();
-    if (Corner != 4
-        && !(selected.size() == 1 && SheetView->NoteAt(X, Y) == selected.front()
-            && SheetView->CornerAt(X, Y) == Corner))
-        Corner = 4;
-    if (HandleHit != 2 && (!LiveHighlight() || SheetView->HandleAt(X, Y) != HandleHit))
-        HandleHit = 2;
-
-    if (Corner == 4 && HandleHit == 2) {
+    switch (Gesture.Press(QPoint(X, Y), HitAt(X, Y, true))) {
+    case TSheetGesture::TPress::SelectAndMove: {
         TNoteItem *n = SheetView->NoteAt(X, Y);
-        TLinkItem *l = n ? nullptr : SheetView->LinkAt(X, Y);
-        if (n) {
-            if (!SheetView->IsSelected(n))
-                SheetView->ClearSelection();
-            SheetView->SelectNote(n);
-            SheetView->ClearHighlight();
-            DownPoint = QPoint(X, Y);
-            Moving = true;
-            SelBot->StartGhost(SheetView->SelectedNotes(), OffscreenCanvas->ToSheet(X),
-                OffscreenCanvas->ToSheet(Y));
-            m_ghostShown = false;
-        } else if (LinkIsDrawn(l)) {
-            SheetView->HighlightLink(l);
-            Redraw(true);
-        } else {
+        if (!SheetView->IsSelected(n))
             SheetView->ClearSelection();
-            SheetView->ClearHighlight();
-            BandActive = true;
-            BandStart = BandEnd = QPoint(X, Y);
-            SuppressDrag = false;
-        }
-    } else if (Corner != 4) {
-        Resizing = true;
-        SetupResize(selected.front());
+        SheetView->SelectNote(n);
+        SheetView->ClearHighlight();
+        SelBot->StartGhost(
+            SheetView->SelectedNotes(), OffscreenCanvas->ToSheet(X), OffscreenCanvas->ToSheet(Y));
+        m_drop->Reset();
+        break;
+    }
+    case TSheetGesture::TPress::HighlightLink:
+        SheetView->HighlightLink(SheetView->LinkAt(X, Y));
+        Redraw(true);
+        break;
+    case TSheetGesture::TPress::StartBand:
+        SheetView->ClearSelection();
+        SheetView->ClearHighlight();
+        break;
+    case TSheetGesture::TPress::StartResize:
+        SetupResize(SheetView->SelectedNotes().front());
         PB_Sheet->update();
-    } else {
+        break;
+    case TSheetGesture::TPress::StartHandleDrag: {
         TLinkItem *link = LiveHighlight();
-        HandleDragging = true;
-        FirstHandleMove = true;
-        m_handleFeedback = false;
-        DownPoint = QPoint(X, Y);
-        SavedHandle = HandleHit == 0 ? QPoint(link->Handle1X(), link->Handle1Y())
-                                     : QPoint(link->Handle2X(), link->Handle2Y());
+        Gesture.SetSavedHandle(Gesture.HandleHit() == 0
+                ? QPoint(link->Handle1X(), link->Handle1Y())
+                : QPoint(link->Handle2X(), link->Handle2Y()));
+        // The drag's moves merge into one step, apart from any step before it.
+        Project->History().BreakMerge();
+        break;
+    }
     }
 }
 
@@ -764,29 +769,31 @@ void TDrawSheet::SetupResize(TNoteItem *note)
     const TPosItem *pos = Project->PositionOf(note, Sheet);
     const int32_t x = pos->X(), y = pos->Y(), w = note->Width(), h = note->Height();
     auto D = [this](int32_t v) { return OffscreenCanvas->ToDevice(v); };
-    switch (Corner) {
+    QPoint start, end;
+    switch (Gesture.Corner()) {
     case 0:
-        BandEnd = QPoint(D(x), D(y));
-        BandStart = QPoint(BandEnd.x() + D(w), BandEnd.y() + D(h));
+        end = QPoint(D(x), D(y));
+        start = QPoint(end.x() + D(w), end.y() + D(h));
         break;
     case 1:
-        BandEnd = QPoint(D(x + w), D(y));
-        BandStart = QPoint(BandEnd.x() - D(w), BandEnd.y() + D(h));
+        end = QPoint(D(x + w), D(y));
+        start = QPoint(end.x() - D(w), end.y() + D(h));
         break;
     case 2:
-        BandEnd = QPoint(D(x), D(y + h));
-        BandStart = QPoint(BandEnd.x() + D(w), BandEnd.y() - D(h));
+        end = QPoint(D(x), D(y + h));
+        start = QPoint(end.x() + D(w), end.y() - D(h));
         break;
     default:
-        BandEnd = QPoint(D(x + w), D(y + h));
-        BandStart = QPoint(BandEnd.x() - D(w), BandEnd.y() - D(h));
+        end = QPoint(D(x + w), D(y + h));
+        start = QPoint(end.x() - D(w), end.y() - D(h));
         break;
     }
+    Gesture.SetBand(start, end);
 }
 
-void TDrawSheet::DrawBand(int X, int Y)
+void TDrawSheet::DrawBand(int, int)
 {
-    BandEnd = QPoint(X, Y);
+    // The band is drawn from the gesture's state at each paint.
     PB_Sheet->update();
 }
 
@@ -810,21 +817,22 @@ void TDrawSheet::DragHandleTo(int px, int py)
         py = c.ToDevice(Sheet->Height() - 1);
     else if (c.ToSheet(py) <= 0)
         py = 1;
-    const int32_t dx = c.ToSheet(px - DownPoint.x());
-    const int32_t dy = c.ToSheet(py - DownPoint.y());
-    if (HandleHit == 0) {
-        link->SetHandle1X(SavedHandle.x() + dx);
-        link->SetHandle1Y(SavedHandle.y() + dy);
-    } else if (HandleHit == 1) {
-        link->SetHandle2X(SavedHandle.x() + dx);
-        link->SetHandle2Y(SavedHandle.y() + dy);
-    }
+    const QPoint down = Gesture.DownPoint(), saved = Gesture.SavedHandle();
+    const int32_t dx = c.ToSheet(px - down.x());
+    const int32_t dy = c.ToSheet(py - down.y());
+    // Every move of one drag merges into the drag's step.
+    if (Gesture.HandleHit() == 0)
+        Project->Edits().SetLinkHandles(
+            link, saved.x() + dx, saved.y() + dy, link->Handle2X(), link->Handle2Y());
+    else if (Gesture.HandleHit() == 1)
+        Project->Edits().SetLinkHandles(
+            link, link->Handle1X(), link->Handle1Y(), saved.x() + dx, saved.y() + dy);
 }
 
 void TDrawSheet::XorLink(int px, int py)
 {
     DragHandleTo(px, py);
-    m_handleFeedback = true;
+    Gesture.HandleFeedbackDrawn();
     PB_Sheet->update();
 }
 
@@ -833,50 +841,44 @@ void TDrawSheet::PB_SheetMouseMove(
 {
     if (!SheetAlive())
         return;
-    // 1. Feedback.
-    if (BandActive || Resizing) {
-        DrawBand(X, Y);
-    } else if (HandleDragging) {
-        FirstHandleMove = false;
-        XorLink(X, Y);
-    }
-
-    // 2. Cursor and hover state. Another window may have taken a selected note off the sheet.
+    // Another window may have taken a selected note off the sheet.
     SheetView->PruneSelection();
-    const std::vector<TNoteItem *> selected = SheetView->SelectedNotes();
-    if (!BandActive && selected.size() == 1 && !Resizing && !HandleDragging
-        && SheetView->NoteAt(X, Y) == selected.front()) {
-        Corner = SheetView->CornerAt(X, Y);
-        if (Corner == 0 || Corner == 3)
-            PB_Sheet->setCursor(Qt::SizeFDiagCursor);
-        else if (Corner == 1 || Corner == 2)
-            PB_Sheet->setCursor(Qt::SizeBDiagCursor);
-        else
-            PB_Sheet->setCursor(Qt::ArrowCursor);
-    } else if (BandActive || !LiveHighlight() || HandleDragging) {
+    const TSheetGesture::TMove move
+        = Gesture.Move(QPoint(X, Y), buttons == Qt::LeftButton && shift == Qt::NoModifier,
+            (buttons & Qt::LeftButton) != 0, HitAt(X, Y, false));
+    switch (move.Feedback) {
+    case TSheetGesture::TFeedback::Band:
+        DrawBand(X, Y);
+        break;
+    case TSheetGesture::TFeedback::HandleCurve:
+        XorLink(X, Y);
+        break;
+    case TSheetGesture::TFeedback::None:
+        break;
+    }
+    switch (move.Cursor) {
+    case TSheetGesture::TCursor::SizeFDiag:
+        PB_Sheet->setCursor(Qt::SizeFDiagCursor);
+        break;
+    case TSheetGesture::TCursor::SizeBDiag:
+        PB_Sheet->setCursor(Qt::SizeBDiagCursor);
+        break;
+    case TSheetGesture::TCursor::Cross:
+        PB_Sheet->setCursor(Qt::CrossCursor);
+        break;
+    case TSheetGesture::TCursor::Arrow:
         PB_Sheet->setCursor(Qt::ArrowCursor);
-        if (!(buttons == Qt::LeftButton && shift == Qt::NoModifier))
-            Corner = 4;
-    } else {
-        HandleHit = SheetView->HandleAt(X, Y);
-        PB_Sheet->setCursor(HandleHit != 2 ? Qt::CrossCursor : Qt::ArrowCursor);
+        break;
     }
-
-    // 3. Drag start. The button must still be down: the release that ends a platform drag never
-    // reaches the paint area, and a stale press must not start another drag.
-    LastMouse = QPoint(X, Y);
-    if ((std::abs(X - DownPoint.x()) > 5 || std::abs(Y - DownPoint.y()) > 5) && !m_dragInProgress
-        && Moving && !SuppressDrag && (buttons & Qt::LeftButton)) {
+    if (move.StartDrag)
         BeginDrag();
-        SuppressDrag = false;
-    }
 }
 
 void TDrawSheet::BeginDrag()
 {
     std::unique_ptr<TDragNotes> data = PB_SheetStartDrag();
     if (!data) {
-        Moving = false;
+        Gesture.DragEnded();
         return;
     }
     emit DragStarted();
@@ -884,18 +886,15 @@ void TDrawSheet::BeginDrag()
     auto *drag = new QDrag(PB_Sheet);
     drag->setMimeData(data.release());
     QPointer<QDrag> running(drag);
-    m_dragInProgress = true;
+    Gesture.DragBegan();
     drag->exec(Qt::MoveAction);
     if (running)
         running->deleteLater();
     if (!self)
         return;
     // The drag is over, dropped or not: no gesture survives it.
-    m_dragInProgress = false;
-    Moving = false;
-    SuppressDrag = false;
-    m_ghostShown = false;
-    HideLinkHint();
+    Gesture.DragEnded();
+    m_drop->Reset();
     m_currentDrag = nullptr;
     Redraw(false);
 }
@@ -905,44 +904,50 @@ void TDrawSheet::PB_SheetMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
     if (button != Qt::LeftButton || !SheetAlive())
         return;
     SheetView->PruneSelection();
-    if (Resizing) {
+    const TSheetGesture::TReleaseResult release = Gesture.Release(QPoint(X, Y));
+    switch (release.Kind) {
+    case TSheetGesture::TRelease::Resize: {
         EraseBand();
         const std::vector<TNoteItem *> selected = SheetView->SelectedNotes();
-        const int ax = BandStart.x(), ay = BandStart.y();
+        const int ax = release.BandStart.x(), ay = release.BandStart.y();
         auto T = [this](int v) { return OffscreenCanvas->ToSheet(v); };
         if (selected.size() == 1 && Project->PositionOf(selected.front(), Sheet)) {
             TNoteItem *note = selected.front();
-            switch (Corner) {
+            TProjectEdits &edits = Project->Edits();
+            switch (release.Corner) {
             case 0:
-                Project->SetNoteBounds(T(X), T(BandEnd.y()), T(ax - X), T(ay - Y), note, Sheet);
+                edits.SetNoteBounds(
+                    T(X), T(release.BandEnd.y()), T(ax - X), T(ay - Y), note, Sheet);
                 break;
             case 1:
-                Project->SetNoteBounds(T(ax), T(Y), T(X - ax), T(ay - Y), note, Sheet);
+                edits.SetNoteBounds(T(ax), T(Y), T(X - ax), T(ay - Y), note, Sheet);
                 break;
             case 2:
-                Project->SetNoteBounds(T(X), T(ay), T(ax - X), T(Y - ay), note, Sheet);
+                edits.SetNoteBounds(T(X), T(ay), T(ax - X), T(Y - ay), note, Sheet);
                 break;
             case 3:
-                Project->SetNoteBounds(T(ax), T(ay), T(X - ax), T(Y - ay), note, Sheet);
+                edits.SetNoteBounds(T(ax), T(ay), T(X - ax), T(Y - ay), note, Sheet);
                 break;
             default:
                 break;
             }
         }
-        Resizing = false;
-        Corner = 4;
         Redraw(false);
-    } else if (HandleDragging) {
-        HandleHit = 2;
-        HandleDragging = false;
-        m_handleFeedback = false;
+        break;
+    }
+    case TSheetGesture::TRelease::HandleDrag:
+        // The next drag of this link is a step of its own.
+        Project->History().BreakMerge();
+        m_redrawAfterGesture = false;
         Redraw(false);
-    } else {
+        break;
+    case TSheetGesture::TRelease::Plain: {
+        const bool dragging = release.DragInProgress;
         TNoteItem *underPoint = SheetView->NoteAt(X, Y);
         if (!(shift & Qt::ControlModifier) || !underPoint) {
-            if (!m_dragInProgress)
+            if (!dragging)
                 SheetView->ClearHighlight();
-        } else if (!m_dragInProgress) {
+        } else if (!dragging) {
             Redraw(true);
         }
         TLinkItem *l = SheetView->LinkAt(X, Y);
@@ -955,16 +960,15 @@ void TDrawSheet::PB_SheetMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers s
             SheetView->HighlightLink(l);
             found = true;
         }
-        if (found && !m_dragInProgress)
+        if (found && !dragging)
             Redraw(false);
-        if (BandActive) {
+        if (release.Band) {
             EraseBand();
-            SheetView->SelectInRect(BandStart.x(), BandStart.y(), X, Y);
-            BandActive = false;
+            SheetView->SelectInRect(release.BandStart.x(), release.BandStart.y(), X, Y);
             Redraw(false);
         }
-        Moving = false;
-        SuppressDrag = false;
+        break;
+    }
     }
 }
 
@@ -972,12 +976,12 @@ void TDrawSheet::PB_SheetClick()
 {
     if (!SheetAlive() || !m_host || !m_host->IsNoteWindowVisible(this))
         return;
-    TNoteItem *n = SheetView->NoteAt(LastMouse.x(), LastMouse.y());
+    TNoteItem *n = SheetView->NoteAt(Gesture.LastMouse().x(), Gesture.LastMouse().y());
     if (!n)
         return;
     if (!n->IsAggregation())
         m_host->ShowNoteWindow(this, n);
-    SuppressDrag = true;
+    Gesture.SuppressDragOfPress();
 }
 
 void TDrawSheet::PB_SheetDblClick()
@@ -985,8 +989,9 @@ void TDrawSheet::PB_SheetDblClick()
     if (!SheetAlive())
         return;
     SheetView->PruneSelection();
-    TNoteItem *n = SheetView->NoteAt(LastMouse.x(), LastMouse.y());
-    TLinkItem *l = SheetView->LinkAt(LastMouse.x(), LastMouse.y());
+    const QPoint at = Gesture.LastMouse();
+    TNoteItem *n = SheetView->NoteAt(at.x(), at.y());
+    TLinkItem *l = SheetView->LinkAt(at.x(), at.y());
     if (!n) {
         if (!LinkIsDrawn(l))
             return;
@@ -996,14 +1001,19 @@ void TDrawSheet::PB_SheetDblClick()
             DialogService::error(this, QString::fromUtf8(error.what()));
             return;
         }
-        if (EditLinkDialog->exec() != QDialog::Accepted || !Project->Links().Contains(l))
+        if (EditLinkDialog->exec() != QDialog::Accepted || !SheetAlive()
+            || !Project->Links().Contains(l))
             return;
-        l->SetArrowStyle(EditLinkDialog->ChosenArrowStyle);
-        l->SetLineColor(EditLinkDialog->ChosenColor);
-        l->SetLineWidth(EditLinkDialog->ChosenWidth);
-        if (EditLinkDialog->ChosenRelation
-            && Project->Relations().Contains(EditLinkDialog->ChosenRelation))
-            l = Project->ChangeLinkRelation(l, EditLinkDialog->ChosenRelation);
+        {
+            // The look and the relation type the dialog chose are one step.
+            TEditGroup step(Project->History(), "Change Link");
+            const TLinkLook look { EditLinkDialog->ChosenArrowStyle, EditLinkDialog->ChosenColor,
+                EditLinkDialog->ChosenWidth };
+            Project->Edits().SetLinkLook(l, look);
+            if (EditLinkDialog->ChosenRelation
+                && Project->Relations().Contains(EditLinkDialog->ChosenRelation))
+                l = Project->Edits().ChangeLinkRelation(l, EditLinkDialog->ChosenRelation);
+        }
         SheetView->ClearHighlight();
         SheetView->HighlightLink(l);
     } else if (!n->IsAggregation()) {
@@ -1019,7 +1029,7 @@ void TDrawSheet::PB_SheetDblClick()
     }
     if (!SheetAlive())
         return;
-    SuppressDrag = true;
+    Gesture.SuppressDragOfPress();
     Redraw(true);
 }
 
@@ -1035,171 +1045,30 @@ std::unique_ptr<TDragNotes> TDrawSheet::PB_SheetStartDrag()
         return nullptr;
     auto drag = std::make_unique<TDragNotes>(this);
     drag->Assign(std::vector<TPoolItem *>(notes.begin(), notes.end()));
-    drag->ComputeOffsets(
-        Sheet, OffscreenCanvas->ToSheet(DownPoint.x()), OffscreenCanvas->ToSheet(DownPoint.y()));
+    drag->ComputeOffsets(Sheet, OffscreenCanvas->ToSheet(Gesture.DownPoint().x()),
+        OffscreenCanvas->ToSheet(Gesture.DownPoint().y()));
     return drag;
 }
 
 bool TDrawSheet::AcceptNotes(const TDragNotes &drag) const
 {
-    auto *first = dynamic_cast<TNoteItem *>(drag.Item(0));
-    if (!first || !Project->ContainsNote(first))
-        return false;
-    if (!first->HasPositionOn(Sheet))
-        return true;
-    if (first->IsPlacedOn(Sheet) && drag.SourceForm == this)
-        return true;
-    return m_host && m_host->IsNavigatorOrPropertyWindow(drag.SourceForm);
-}
-
-bool TDrawSheet::LinkCondition(
-    const TDragNotes &drag, TNoteItem *target, bool *onlyAggregation) const
-{
-    auto *dragged = drag.Count() == 1 ? dynamic_cast<TNoteItem *>(drag.Item(0)) : nullptr;
-    const bool basic = target && dragged && target != dragged && Project->RelationCount() > 0;
-    const bool aggregation = basic && (target->IsAggregation() || dragged->IsAggregation());
-    if (onlyAggregation)
-        *onlyAggregation = aggregation;
-    return basic && !aggregation;
-}
-
-void TDrawSheet::HideLinkHint()
-{
-    LinkHint->hide();
-    HintShown = false;
-    LinkOnDrop = false;
-}
-
-void TDrawSheet::ShowLinkHint(TNoteItem *target)
-{
-    const TPosItem *pos = Project->PositionOf(target, Sheet);
-    const QPoint topLeft = PB_Sheet->mapToGlobal(
-        QPoint(OffscreenCanvas->ToDevice(pos->X()), OffscreenCanvas->ToDevice(pos->Y())));
-    // 100 x 15 fits the text in the original font; a wider substitute font widens the hint.
-    const int width = std::max(100, LinkHint->fontMetrics().horizontalAdvance(LinkHintText) + 4);
-    LinkHint->setGeometry(QRect(topLeft, QSize(width, 15)));
-    LinkHint->show();
+    return m_drop->AcceptNotes(drag);
 }
 
 bool TDrawSheet::PB_SheetDragOver(const QMimeData *source, int X, int Y, TDragState state)
 {
     if (!SheetAlive())
         return false;
-    bool accept = false;
-    if (const auto *notes = TDragObject::From<TDragNotes>(source)) {
-        accept = AcceptNotes(*notes);
-        const bool fromHere = notes->SourceForm == this;
-        switch (state) {
-        case TDragState::Leave:
-            if (fromHere && !HintShown) {
-                m_ghostShown = !m_ghostShown;
-                PB_Sheet->update();
-            }
-            if (HintShown)
-                HideLinkHint();
-            break;
-        case TDragState::Enter:
-            if (fromHere && !HintShown && !SelBot->Notes.empty()) {
-                m_ghostShown = !m_ghostShown;
-                PB_Sheet->update();
-            }
-            break;
-        case TDragState::Move: {
-            if (!fromHere)
-                break;
-            if (!HintShown && !SelBot->Notes.empty()) {
-                SelBot->LastX = OffscreenCanvas->ToSheet(X);
-                SelBot->LastY = OffscreenCanvas->ToSheet(Y);
-                PB_Sheet->update();
-            }
-            TNoteItem *n = SheetView->NoteAt(X, Y);
-            bool onlyAggregation = false;
-            if (LinkCondition(*notes, n, &onlyAggregation)) {
-                if (!HintShown) {
-                    HintShown = true;
-                    m_ghostShown = !m_ghostShown;
-                    PB_Sheet->update();
-                }
-                ShowLinkHint(n);
-                LinkOnDrop = true;
-            } else if (onlyAggregation || !HintShown) {
-                // nothing more
-            } else {
-                HideLinkHint();
-                m_ghostShown = !m_ghostShown;
-                PB_Sheet->update();
-            }
-            break;
-        }
-        }
-        LastMouse = QPoint(X, Y);
-    } else if (TDragObject::From<TDragNewNote>(source)) {
-        accept = true;
-    }
-    return accept;
+    const auto dropState = state == TDragState::Enter ? TSheetDrop::TState::Enter
+        : state == TDragState::Move                   ? TSheetDrop::TState::Move
+                                                      : TSheetDrop::TState::Leave;
+    return m_drop->DragOver(source, X, Y, dropState);
 }
 
 void TDrawSheet::PB_SheetDragDrop(const QMimeData *source, int X, int Y)
 {
-    if (!SheetAlive())
-        return;
-    if (const auto *notes = TDragObject::From<TDragNotes>(source)) {
-        m_ghostShown = false;
-        if (LinkOnDrop)
-            LinkDraggedNote(*notes, X, Y);
-        else
-            PlaceDraggedNotes(*notes, X, Y);
-    } else if (TDragObject::From<TDragNewNote>(source)) {
-        DropNewNote(X, Y);
-    }
-}
-
-void TDrawSheet::PlaceDraggedNotes(const TDragNotes &drag, int X, int Y)
-{
-    const int32_t vX = OffscreenCanvas->ToSheet(X);
-    const int32_t vY = OffscreenCanvas->ToSheet(Y);
-    for (int i = 0; i < drag.Count(); ++i) {
-        auto *note = dynamic_cast<TNoteItem *>(drag.Item(i));
-        if (note && Project->ContainsNote(note))
-            Project->PlaceNote(note, Sheet, vX + drag.OffsetX(i), vY + drag.OffsetY(i));
-    }
-    Redraw(true);
-    if (m_host && SheetAlive())
-        m_host->SyncSheetWindows();
-}
-
-void TDrawSheet::LinkDraggedNote(const TDragNotes &drag, int X, int Y)
-{
-    HideLinkHint();
-    TNoteItem *target = SheetView->NoteAt(X, Y);
-    // The hint may outlive the target (it stays up over an aggregation note): linking is only
-    // done when the drop point still makes a link possible, otherwise the notes just move.
-    if (!LinkCondition(drag, target, nullptr)) {
-        PlaceDraggedNotes(drag, X, Y);
-        return;
-    }
-    auto *from = dynamic_cast<TNoteItem *>(drag.Item(0));
-    NewLinkDialog->Setup(Project, from, Sheet, target);
-    if (NewLinkDialog->exec() != QDialog::Accepted || !SheetAlive())
-        return;
-    if (TLinkItem *link = Project->CreateLink(from, target, Sheet, NewLinkDialog->ChosenRelation)) {
-        link->SetLineWidth(NewLinkDialog->ChosenWidth);
-        link->SetLineColor(NewLinkDialog->ChosenColor);
-        link->SetArrowStyle(NewLinkDialog->ChosenArrowStyle);
-    }
-    Redraw(true);
-}
-
-void TDrawSheet::DropNewNote(int X, int Y)
-{
-    TNoteItem *note = Project->NewNote(DefaultNote);
-    if (!note)
-        return;
-    Project->PlaceNote(note, Sheet, OffscreenCanvas->ToSheet(X), OffscreenCanvas->ToSheet(Y));
-    Redraw(true);
-    if (m_host && SheetAlive())
-        m_host->ShowNoteWindow(this, note);
-    Redraw(true);
+    if (SheetAlive())
+        m_drop->Drop(source, X, Y);
 }
 
 // ---- keyboard and menu --------------------------------------------------------------------------
@@ -1225,8 +1094,8 @@ void TDrawSheet::FormKeyDown(int key, Qt::KeyboardModifiers)
     const std::vector<TNoteItem *> selected = SheetView->SelectedNotes();
     if (selected.empty()) {
         if (TLinkItem *link = LiveHighlight()) {
-            link->Delete();
             SheetView->ClearHighlight();
+            Project->Edits().Delete(link);
             Redraw(true);
         }
         return;
@@ -1244,9 +1113,12 @@ void TDrawSheet::FormKeyDown(int key, Qt::KeyboardModifiers)
         });
     }
     SheetView->ClearSelection();
-    for (TPosItem *pos : positions) {
-        if (Project->Positions().Contains(pos))
-            pos->Delete();
+    {
+        // One step for all of them.
+        TEditGroup step(Project->History(),
+            "Remove " + std::to_string(positions.size()) + " Notes from Sheet \"" + Sheet->Caption()
+                + "\"");
+        Project->Edits().Delete(std::vector<TPoolItem *>(positions.begin(), positions.end()));
     }
     Redraw(true);
 }
@@ -1265,9 +1137,9 @@ void TDrawSheet::MI_LineStyleClick()
         return;
     if (TLinkItem *link = LiveHighlight()) {
         if (link->LineStyle() == 0)
-            link->SetLineStyle(1);
+            Project->Edits().SetLinkStyle(link, 1);
         else if (link->LineStyle() == 1)
-            link->SetLineStyle(0);
+            Project->Edits().SetLinkStyle(link, 0);
     }
     Redraw(false);
 }
@@ -1278,7 +1150,7 @@ void TDrawSheet::SheetBackgroundColor1Click()
         return;
     if (const auto chosen
         = DialogService::instance().color(this, QtCanvas::toQColor(Sheet->Color())))
-        Sheet->SetColor(FromQColor(*chosen));
+        Project->Edits().SetSheetColor(Sheet, FromQColor(*chosen));
     Redraw(true);
 }
 
@@ -1329,7 +1201,8 @@ void TDrawSheet::Expand()
                 continue;
             const int64_t px = x + 20 * int64_t(h);
             const int64_t py = int64_t { y0 } + 25 * int64_t(h);
-            Project->PlaceNote(M, Sheet, static_cast<int32_t>(std::min<int64_t>(px, INT32_MAX)),
+            Project->Edits().PlaceNote(M, Sheet,
+                static_cast<int32_t>(std::min<int64_t>(px, INT32_MAX)),
                 static_cast<int32_t>(std::min<int64_t>(py, INT32_MAX)));
             x += M->Width();
         }
@@ -1339,7 +1212,11 @@ void TDrawSheet::Expand()
         [&](TPoolItem *item) { from.push_back(static_cast<TLinkItem *>(item)->FromNote()); });
     N->LinksOut().ForEach(
         [&](TPoolItem *item) { to.push_back(static_cast<TLinkItem *>(item)->ToNote()); });
-    bring(from);
-    bring(to);
+    {
+        // Every neighbour brought down is part of one step.
+        TEditGroup step(Project->History(), "Expand Note \"" + N->Caption() + "\"");
+        bring(from);
+        bring(to);
+    }
     Redraw(true);
 }

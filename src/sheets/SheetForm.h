@@ -7,6 +7,9 @@
 #include <QWidget>
 
 #include "drawing/SheetView.h"
+#include "model/ChangeNotices.h"
+#include "sheets/SheetGesture.h"
+#include "sheets/SheetRenderer.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +32,7 @@ class TPosItem;
 class TSelDrawBot;
 class TSheetHost;
 class TSheetItem;
+class TSheetDrop;
 class TSheet_Size;
 class TVCanvas;
 
@@ -39,12 +43,16 @@ class TVCanvas;
  * dragging their handles, linking two notes by dropping one on the other, taking notes off the
  * sheet and accepting notes dragged from other windows.
  *
- * Feedback while the mouse moves (rubber band, resize outline, outline of moved notes, dragged
- * link curve) is kept as state and drawn in XOR over the offscreen image at each paint, so a
- * mouse move costs a copy of the visible image, never a repaint of the sheet. The sheet itself is
- * drawn again only after Redraw, a resize, or a scroll beyond the part already drawn (the image
- * reaches half a window beyond the visible part); a Redraw after which only the selection or the
- * highlighted link differ draws again only the parts of the image they touch.
+ * It assembles three parts: the gesture state (TSheetGesture) says what a press, move or release
+ * means; the drop handling (TSheetDrop) decides what drags are accepted and what a drop does;
+ * the renderer (TSheetRenderer) keeps the offscreen image. Feedback while the mouse moves (rubber
+ * band, resize outline, outline of moved notes, dragged link curve) is drawn in XOR over that
+ * image at each paint, so a mouse move costs a copy of the visible image, never a repaint of the
+ * sheet.
+ *
+ * Every change goes through the project's edit layer, one step per user action, and the window
+ * follows the project through its change notices: it redraws when an item it shows changed,
+ * came or went (an undo in another window shows at once), and closes when its sheet is deleted.
  */
 class TDrawSheet : public QWidget
 {
@@ -149,12 +157,16 @@ public:
     TContainer *Project = nullptr;
     TSheetItem *Sheet = nullptr;
     std::unique_ptr<TSheetView> SheetView;
-    QImage Offscreen;
+    /** The offscreen image as last drawn. */
+    const QImage &Offscreen() const { return m_renderer.Image(); }
+    /** Where the offscreen image lies on the paint area. */
+    QPoint OffscreenPos() const { return m_renderer.Position(); }
     std::unique_ptr<TVCanvas> OffscreenCanvas;
     std::unique_ptr<TVCanvas> ScreenCanvas;
     std::unique_ptr<TSelDrawBot> SelBot;
-    std::unique_ptr<TEditLinkForm> EditLinkDialog;
-    std::unique_ptr<TNewLinkForm> NewLinkDialog;
+    // The dialogs are the window's children; Qt deletes them with it.
+    TEditLinkForm *EditLinkDialog;
+    TNewLinkForm *NewLinkDialog;
     QLabel *LinkHint;
 
     QScrollArea *SB_Sheet;
@@ -167,30 +179,13 @@ public:
     QAction *SheetBackgroundColor1;
     QAction *SizeSheet1;
 
-    // Gesture state.
-    bool BandActive = false;
-    bool Resizing = false;
-    bool HandleDragging = false;
-    bool FirstHandleMove = false;
-    bool Moving = false;
-    bool SuppressDrag = false;
-    bool HintShown = false;
-    bool LinkOnDrop = false;
-    /** 0 to 3 a corner of the single selected note, 4 none. */
-    int Corner = 4;
-    /** 0 or 1 a handle of the highlighted link, 2 none. */
-    int HandleHit = 2;
-    QPoint BandStart;
-    QPoint BandEnd;
-    QPoint DownPoint;
-    QPoint LastMouse;
-    /** A link handle offset in sheet units. */
-    QPoint SavedHandle;
+    /** What the mouse is doing: the gesture state and its points. */
+    TSheetGesture Gesture;
 
     /** Whether the outline of the dragged notes is shown. */
-    bool GhostShown() const { return m_ghostShown; }
+    bool GhostShown() const;
     /** Whether a platform drag started here is running. */
-    bool DragInProgress() const { return m_dragInProgress; }
+    bool DragInProgress() const { return Gesture.DragInProgress(); }
 
 signals:
     /** A drag of the selected notes begins (before the platform runs it). */
@@ -202,19 +197,39 @@ protected:
 
 private:
     friend class TPaintBox;
+    friend class TSheetDrop;
+
+    /** Learns of the project's changes for the window. */
+    class TProjectWatch : public TChangeObserver
+    {
+    public:
+        explicit TProjectWatch(TDrawSheet &window)
+            : m_window(window)
+        { }
+        void ItemsAdded(std::span<TPoolItem *const> items) override;
+        void ItemsChanged(std::span<TPoolItem *const> items) override;
+        void ItemsAboutToBeDeleted(std::span<TPoolItem *const> items) override;
+        void ItemsDeleted(std::span<TPoolItem *const> items) override;
+        void ProjectReset(TResetReason reason) override;
+
+    private:
+        TDrawSheet &m_window;
+        bool m_shownGoing = false;
+        bool m_sheetGoing = false;
+    };
 
     void FormCreate();
     void PB_SheetPaint(QPainter &painter, const QRect &area);
-    void RenderOffscreen();
-    /** Draws the sheet again inside the pending parts of the offscreen image that are visible. */
-    void RenderOffscreenParts(const QRect &visible);
-    /** The sheet's area and the view, drawn on the offscreen image as it is bound now. */
-    void PaintSheet(QtCanvas &canvas);
-    /**
-     * The paint-area rectangles outside which the selection and highlight as they are now look
-     * as in the offscreen image; false when more than those changed and it must be drawn afresh.
-     */
-    bool MarksChanged(std::vector<QRect> &parts) const;
+    TSheetRenderer::TViewport Viewport() const;
+    /** Whether the window shows the item (or something drawn from it). */
+    bool Shows(const TPoolItem *item) const;
+    /** The project changed what the window shows: draw it again (later, in a handle drag). */
+    void ProjectChanged();
+    /** The window's sheet left the project, or the project goes: the window closes. */
+    void SheetGone();
+    void Watch(TContainer *project);
+    /** What lies under the pointer, for a press (everything) or a hover (what the cursor needs). */
+    TSheetGesture::THit HitAt(int X, int Y, bool press) const;
     void ResizePaintArea();
     /** Zooms to percent keeping the sheet point under anchor (viewport pixels) in place. */
     void ZoomAround(int32_t percent, QPoint anchor);
@@ -226,12 +241,6 @@ private:
     /** The highlighted link if it still exists and is drawn here, else nullptr. */
     TLinkItem *LiveHighlight() const;
     bool LinkIsDrawn(TLinkItem *link) const;
-    bool LinkCondition(const TDragNotes &drag, TNoteItem *target, bool *onlyAggregation) const;
-    void HideLinkHint();
-    void ShowLinkHint(TNoteItem *target);
-    void PlaceDraggedNotes(const TDragNotes &drag, int X, int Y);
-    void LinkDraggedNote(const TDragNotes &drag, int X, int Y);
-    void DropNewNote(int X, int Y);
     void BeginDrag();
     void SetWindowWidth(int width);
     void SetWindowHeight(int height);
@@ -241,24 +250,12 @@ private:
     void SheetBackgroundColor1Click();
     void SizeSheet1Click();
 
-    /** Rebinds a virtual canvas to a platform canvas for one painting. */
-    static void Bind(TVCanvas &canvas, QtCanvas &platform);
-
     TSheetHost *m_host;
     QPointer<const QMimeData> m_currentDrag;
-    bool m_ghostShown = false;
-    bool m_dragInProgress = false;
-    bool m_handleFeedback = false;
-    bool m_offscreenStale = true;
-    QPoint m_offscreenPos;
-    // What the offscreen image shows, or will once the pending parts are drawn again: a
-    // selection or highlight change then costs only the parts it touches.
-    TSheetView::TPaintKey m_drawnKey;
-    std::vector<TPosItem *> m_drawnSelection;
-    TLinkItem *m_drawnHighlight = nullptr;
-    std::vector<QRect> m_pendingParts;
-    // The platform canvas the virtual canvases hold while nothing is being painted.
-    QImage m_idleImage;
-    QPainter m_idlePainter;
-    std::unique_ptr<QtCanvas> m_idleCanvas;
+    TSheetRenderer m_renderer;
+    std::unique_ptr<TSheetDrop> m_drop;
+    TProjectWatch m_watch;
+    TContainer *m_watched = nullptr;
+    // A redraw the project asked for while a handle drag was under way, done at its end.
+    bool m_redrawAfterGesture = false;
 };

@@ -501,6 +501,43 @@ TEST_F(EditTest, UndoingBackToTheSavedStateClearsModifiedAndAnyOtherStepSetsIt)
     EXPECT_TRUE(c.IsModified());
 }
 
+TEST_F(EditTest, AZoomIsNoStepAndKeepsTheSavedStateReachable)
+{
+    TSheetItem *sheet = c.Sheet(0);
+    const int32_t zoom = sheet->Zoom();
+    ASSERT_NE(zoom, 140);
+    c.Edits().SetSheetColor(sheet, 0x0000AA);
+    const ProjectState colored = stateOf(c, path);
+    c.Edits().SetSheetZoom(sheet, 140);
+    EXPECT_TRUE(c.IsModified());
+    EXPECT_EQ(c.History().Count(), 1u) << "the zoom is no step";
+    EXPECT_EQ(c.History().UndoText(), "Change Colour of Sheet \"" + sheet->Caption() + "\"");
+
+    // Undoing the colour keeps the zoom: it is the window's view, not part of the step.
+    c.History().Undo();
+    EXPECT_EQ(sheet->Zoom(), 140);
+    EXPECT_TRUE(c.IsModified()) << "back at the saved steps, but the file has the old zoom";
+    c.History().Redo();
+    EXPECT_TRUE(c.IsModified());
+    EXPECT_EQ(sheet->Zoom(), 140);
+    c.Edits().SetSheetZoom(sheet, zoom);
+    EXPECT_EQ(stateOf(c, path), colored) << "back at the old zoom, the bytes are the saved ones";
+
+    // The saved state stays reachable: after a save at this zoom, undo and redo find it again.
+    c.Edits().SetSheetZoom(sheet, 60);
+    const ProjectState zoomed = stateOf(c, path);
+    EXPECT_FALSE(c.IsModified());
+    c.History().Undo();
+    EXPECT_TRUE(c.IsModified());
+    EXPECT_EQ(sheet->Zoom(), 60);
+    c.History().Redo();
+    EXPECT_FALSE(c.IsModified());
+    EXPECT_EQ(stateOf(c, path), zoomed);
+    // The same zoom again changes nothing.
+    c.Edits().SetSheetZoom(sheet, 60);
+    EXPECT_FALSE(c.IsModified());
+}
+
 TEST_F(EditTest, TheOldestStepsGoWhenTheHistoryIsFull)
 {
     EXPECT_EQ(c.History().StepLimit(), 200u);

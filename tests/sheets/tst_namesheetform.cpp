@@ -1,6 +1,9 @@
 // The sheet naming dialog and the protocol around it.
 
+#include "tst_savedbytes.h"
+
 #include "model/Container.h"
+#include "model/EditHistory.h"
 #include "model/SheetItem.h"
 #include "sheets/NameSheetForm.h"
 
@@ -17,6 +20,7 @@ class TestNameSheetForm : public QObject
 private slots:
     void closingWithoutTypingKeepsPrompt();
     void typedNameIsGivenAndPromptComesBack();
+    void addingASheetIsOneStep();
 
 private:
     /** Runs the protocol while action drives the shown dialog. */
@@ -66,6 +70,37 @@ void TestNameSheetForm::typedNameIsGivenAndPromptComesBack()
         form.reject();
     });
     QCOMPARE(second->Caption(), std::string("Second"));
+}
+
+void TestNameSheetForm::addingASheetIsOneStep()
+{
+    TContainer project;
+    project.NewSheet(DefaultSheet);
+    TNameSheetForm2 form;
+    const QByteArray before = SavedBytes(project);
+    TSheetItem *sheet = nullptr;
+    QTimer::singleShot(0, &form, [&] {
+        // The sheet is there while the dialog asks for its name.
+        QCOMPARE(project.SheetCount(), 2);
+        form.Edit1->setText(QStringLiteral("Plan"));
+        form.BitBtn1->click();
+    });
+    TSheet record = DefaultSheet;
+    record.Caption = "Untitled";
+    sheet = form.AddSheet(project, record);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->Caption(), std::string("Plan"));
+    QCOMPARE(form.Edit1->text(), TNameSheetForm2::InitialText);
+    QCOMPARE(project.History().Count(), size_t(1));
+    QCOMPARE(project.History().UndoText(), std::string("New Sheet \"Plan\""));
+    const QByteArray after = SavedBytes(project);
+
+    project.History().Undo();
+    QCOMPARE(project.SheetCount(), 1);
+    QCOMPARE(SavedBytes(project), before);
+    project.History().Redo();
+    QCOMPARE(SavedBytes(project), after);
+    QCOMPARE(project.Sheet(1)->Caption(), std::string("Plan"));
 }
 
 QTEST_MAIN(TestNameSheetForm)

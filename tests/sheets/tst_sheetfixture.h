@@ -4,6 +4,7 @@
 
 #include "QuietPlatform.h"
 
+#include "drawing/QivSpline.h"
 #include "model/Container.h"
 #include "model/LinkItem.h"
 #include "model/NoteItem.h"
@@ -11,13 +12,18 @@
 #include "model/RelationItem.h"
 #include "model/SheetItem.h"
 #include "platform/DialogService.h"
+#include "sheets/DragObjects.h"
 #include "sheets/SheetForm.h"
 #include "sheets/SheetHost.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -139,3 +145,84 @@ inline void Click(QWidget *w, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModif
     Press(w, p, mods);
     Release(w, p, mods);
 }
+
+/** Starts a drag of the note at p in the window: press on it and let it make its drag object. */
+inline std::unique_ptr<TDragNotes> GrabNote(TDrawSheet *w, QPoint p)
+{
+    Hover(w->PB_Sheet, p);
+    Press(w->PB_Sheet, p);
+    return w->PB_SheetStartDrag();
+}
+
+/** The platform sends an enter before the first move. */
+inline void EnterAt(QWidget *area, TDragNotes &drag, QPoint p)
+{
+    QDragEnterEvent enter(p, Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &enter);
+}
+
+inline void DragOverTo(QWidget *area, TDragNotes &drag, QPoint p)
+{
+    QDragMoveEvent move(p, Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &move);
+}
+
+inline void DropAt(QWidget *area, TDragNotes &drag, QPoint p)
+{
+    QDropEvent drop(QPointF(p), Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &drop);
+}
+
+/**
+ * What every sheet window test case starts with: scripted dialogs, the small project, a fake
+ * main window, and the window under test once opened.
+ */
+class SheetWindowFixture
+{
+protected:
+    void StartSuite()
+    {
+        quietOffscreenPlatform();
+        DialogService::setInstance(&m_dialogs);
+    }
+    void StartCase()
+    {
+        m_dialogs.clear();
+        m_p = std::make_unique<SheetProject>();
+        m_host = std::make_unique<FakeSheetHost>();
+    }
+    void EndCase()
+    {
+        QCOMPARE(m_dialogs.unanswered(), 0);
+        QVERIFY(m_dialogs.allAnswersUsed());
+        delete m_window.data();
+        m_host.reset();
+        m_p.reset();
+    }
+    TDrawSheet *open(int width = 800, int height = 600)
+    {
+        auto *w = new TDrawSheet(m_host.get());
+        m_window = w;
+        m_host->windows.push_back(w);
+        w->resize(width, height);
+        w->OpenSheet(&m_p->project, m_p->sheet);
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w))
+            qWarning("window not exposed");
+        return w;
+    }
+    QWidget *area() { return m_window->PB_Sheet; }
+    /** A point on the link's curve, in paint-area pixels at 100 %. */
+    QPoint onCurve(TLinkItem *link)
+    {
+        TQivSpline spline;
+        spline.Build(link, m_p->sheet);
+        const TVertex v = spline.Evaluate(0.5f);
+        return QPoint(qRound(v.x), qRound(v.y));
+    }
+
+    ScriptedDialogService m_dialogs;
+    std::unique_ptr<SheetProject> m_p;
+    std::unique_ptr<FakeSheetHost> m_host;
+    QPointer<TDrawSheet> m_window;
+};

@@ -60,30 +60,14 @@ Bounds BoundsOf(TContainer &project, TNoteItem *note, TSheetItem *sheet)
 
 Q_DECLARE_METATYPE(Bounds)
 
-class TestSheetWindow : public QObject
+class TestSheetWindow : public QObject, private SheetWindowFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        quietOffscreenPlatform();
-        DialogService::setInstance(&m_dialogs);
-    }
-    void init()
-    {
-        m_dialogs.clear();
-        m_p = std::make_unique<SheetProject>();
-        m_host = std::make_unique<FakeSheetHost>();
-    }
-    void cleanup()
-    {
-        QCOMPARE(m_dialogs.unanswered(), 0);
-        QVERIFY(m_dialogs.allAnswersUsed());
-        delete m_window.data();
-        m_host.reset();
-        m_p.reset();
-    }
+    void initTestCase() { StartSuite(); }
+    void init() { StartCase(); }
+    void cleanup() { EndCase(); }
 
     void pressOnOverlapSelectsFirstPositionedNote();
     void pressKeepsMultipleSelection();
@@ -126,34 +110,6 @@ private slots:
     void mainWindowServicesOverMdiArea();
     void marksRepaintOnlyWhatTheyTouch();
     void partialRepaintsMatchAFullOne();
-
-private:
-    TDrawSheet *open(int width = 800, int height = 600)
-    {
-        auto *w = new TDrawSheet(m_host.get());
-        m_window = w;
-        m_host->windows.push_back(w);
-        w->resize(width, height);
-        w->OpenSheet(&m_p->project, m_p->sheet);
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w))
-            qWarning("window not exposed");
-        return w;
-    }
-    QWidget *area() { return m_window->PB_Sheet; }
-    /** A point on the link's curve, in paint-area pixels at 100 %. */
-    QPoint onCurve(TLinkItem *link)
-    {
-        TQivSpline spline;
-        spline.Build(link, m_p->sheet);
-        const TVertex v = spline.Evaluate(0.5f);
-        return QPoint(qRound(v.x), qRound(v.y));
-    }
-
-    ScriptedDialogService m_dialogs;
-    std::unique_ptr<SheetProject> m_p;
-    std::unique_ptr<FakeSheetHost> m_host;
-    QPointer<TDrawSheet> m_window;
 };
 
 void TestSheetWindow::pressOnOverlapSelectsFirstPositionedNote()
@@ -183,7 +139,7 @@ void TestSheetWindow::pressKeepsMultipleSelection()
     Hover(area(), Pt(320, 120));
     Press(area(), Pt(320, 120));
     QCOMPARE(m_window->SheetView->SelectedNotes(), (std::vector<TNoteItem *> { a, b }));
-    QVERIFY(m_window->Moving);
+    QVERIFY(m_window->Gesture.Moving());
     auto drag = m_window->PB_SheetStartDrag();
     QVERIFY(drag);
     QCOMPARE(drag->Count(), 2);
@@ -219,10 +175,10 @@ void TestSheetWindow::rubberBandSelects()
     open();
     Hover(area(), from);
     Press(area(), from);
-    QVERIFY(m_window->BandActive);
+    QVERIFY(m_window->Gesture.BandActive());
     DragTo(area(), to);
     Release(area(), to);
-    QVERIFY(!m_window->BandActive);
+    QVERIFY(!m_window->Gesture.BandActive());
     QCOMPARE(int(m_window->SheetView->SelectedNotes().size()), expected);
 }
 
@@ -287,15 +243,15 @@ void TestSheetWindow::resizeAtCorner()
     open();
     Click(area(), Pt(140, 125)); // select it
     Hover(area(), hover);
-    QCOMPARE(m_window->Corner, corner);
+    QCOMPARE(m_window->Gesture.Corner(), corner);
     QCOMPARE(area()->cursor().shape(),
         corner == 0 || corner == 3 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
     Press(area(), hover);
-    QVERIFY(m_window->Resizing);
+    QVERIFY(m_window->Gesture.Resizing());
     DragTo(area(), release);
     Release(area(), release);
-    QVERIFY(!m_window->Resizing);
-    QCOMPARE(m_window->Corner, 4);
+    QVERIFY(!m_window->Gesture.Resizing());
+    QCOMPARE(m_window->Gesture.Corner(), 4);
     QCOMPARE(BoundsOf(m_p->project, note, m_p->sheet), expected);
 }
 
@@ -312,10 +268,10 @@ void TestSheetWindow::staleCornerDoesNotResize()
     Click(area(), onCurve(link)); // the release highlights the link, the selection stays
     QVERIFY(m_window->SheetView->HighlightedLink == link);
     Hover(area(), Pt(178, 148));
-    QCOMPARE(m_window->Corner, 3);
+    QCOMPARE(m_window->Gesture.Corner(), 3);
     Hover(area(), Pt(300, 400));
     Press(area(), Pt(300, 400));
-    QVERIFY(!m_window->Resizing);
+    QVERIFY(!m_window->Gesture.Resizing());
     DragTo(area(), Pt(350, 450));
     Release(area(), Pt(350, 450));
     QCOMPARE(BoundsOf(m_p->project, a, m_p->sheet), (Bounds { 100, 100, 80, 50 }));
@@ -337,11 +293,11 @@ void TestSheetWindow::handleDragIsClampedAtBorder()
     // Handle 0 sits at the to-note's centre (440, 275) plus (30, 20).
     const QPoint handle(470, 295);
     Hover(area(), handle);
-    QCOMPARE(m_window->HandleHit, 0);
+    QCOMPARE(m_window->Gesture.HandleHit(), 0);
     QCOMPARE(area()->cursor().shape(), Qt::CrossCursor);
     const QImage before = area()->grab().toImage();
     Press(area(), handle);
-    QVERIFY(m_window->HandleDragging);
+    QVERIFY(m_window->Gesture.HandleDragging());
     DragTo(area(), Pt(520, 330));
     QCOMPARE(link->Handle1X(), 80);
     QCOMPARE(link->Handle1Y(), 55);
@@ -360,8 +316,8 @@ void TestSheetWindow::handleDragIsClampedAtBorder()
     QCOMPARE(link->Handle1X(), 30 + 1 - 470);
     QCOMPARE(link->Handle1Y(), 20 + 1 - 295);
     Release(area(), Pt(-300, -300));
-    QVERIFY(!m_window->HandleDragging);
-    QCOMPARE(m_window->HandleHit, 2);
+    QVERIFY(!m_window->Gesture.HandleDragging());
+    QCOMPARE(m_window->Gesture.HandleHit(), 2);
     QCOMPARE(link->Handle2X(), DefaultLink.Handle2X); // the other handle stays
 }
 
@@ -454,37 +410,6 @@ void TestSheetWindow::foreignDragsRefused()
     QCOMPARE(m_p->project.PositionCount(), 0);
 }
 
-namespace {
-
-/** Starts a drag of the note at p in the window: press on it and let it make its drag object. */
-std::unique_ptr<TDragNotes> GrabNote(TDrawSheet *w, QPoint p)
-{
-    Hover(w->PB_Sheet, p);
-    Press(w->PB_Sheet, p);
-    return w->PB_SheetStartDrag();
-}
-
-/** The platform sends an enter before the first move. */
-void EnterAt(QWidget *area, TDragNotes &drag, QPoint p)
-{
-    QDragEnterEvent enter(p, Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(area, &enter);
-}
-
-void DragOverTo(QWidget *area, TDragNotes &drag, QPoint p)
-{
-    QDragMoveEvent move(p, Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(area, &move);
-}
-
-void DropAt(QWidget *area, TDragNotes &drag, QPoint p)
-{
-    QDropEvent drop(QPointF(p), Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(area, &drop);
-}
-
-} // namespace
-
 void TestSheetWindow::linkByDropThroughDialog()
 {
     TNoteItem *a = m_p->note("a", 100, 100);
@@ -497,8 +422,8 @@ void TestSheetWindow::linkByDropThroughDialog()
     EnterAt(area(), *drag, Pt(120, 120));
     QVERIFY(m_window->GhostShown());
     DragOverTo(area(), *drag, Pt(420, 320));
-    QVERIFY(m_window->HintShown);
-    QVERIFY(m_window->LinkOnDrop);
+    QVERIFY(m_window->Gesture.HintShown());
+    QVERIFY(m_window->Gesture.LinkOnDrop());
     QVERIFY(!m_window->GhostShown());
     QVERIFY(m_window->LinkHint->isVisible());
     QCOMPARE(m_window->LinkHint->text(), QStringLiteral("Link to this note..."));
@@ -517,7 +442,7 @@ void TestSheetWindow::linkByDropThroughDialog()
     });
     DropAt(area(), *drag, Pt(420, 320));
     QVERIFY(shown);
-    QVERIFY(!m_window->LinkOnDrop);
+    QVERIFY(!m_window->Gesture.LinkOnDrop());
     QVERIFY(!m_window->LinkHint->isVisible());
     QCOMPARE(m_p->project.LinkCount(), 1);
     TLinkItem *link = m_p->project.Link(0);
@@ -541,7 +466,7 @@ void TestSheetWindow::duplicateLinkRefused()
     QVERIFY(drag);
     EnterAt(area(), *drag, Pt(120, 120));
     DragOverTo(area(), *drag, Pt(420, 320));
-    QVERIFY(m_window->LinkOnDrop);
+    QVERIFY(m_window->Gesture.LinkOnDrop());
     m_dialogs.answer(DialogService::Answer::Ok);
     bool stayedOpen = false;
     QTimer::singleShot(0, this, [&] {
@@ -567,16 +492,16 @@ void TestSheetWindow::linkHintFollowsTarget()
     auto drag = GrabNote(m_window, Pt(120, 120));
     EnterAt(area(), *drag, Pt(120, 120));
     DragOverTo(area(), *drag, Pt(420, 320));
-    QVERIFY(m_window->HintShown);
+    QVERIFY(m_window->Gesture.HintShown());
     // Leaving the target takes the hint away and brings the outline back.
     DragOverTo(area(), *drag, Pt(300, 500));
-    QVERIFY(!m_window->HintShown);
-    QVERIFY(!m_window->LinkOnDrop);
+    QVERIFY(!m_window->Gesture.HintShown());
+    QVERIFY(!m_window->Gesture.LinkOnDrop());
     QVERIFY(!m_window->LinkHint->isVisible());
     QVERIFY(m_window->GhostShown());
     // The note itself is no link target.
     DragOverTo(area(), *drag, Pt(130, 130));
-    QVERIFY(!m_window->HintShown);
+    QVERIFY(!m_window->Gesture.HintShown());
     // A plain drop moves the note by the grab offset: grabbed at (20, 20) inside the box.
     DropAt(area(), *drag, Pt(600, 500));
     const TPosItem *pos = m_p->project.PositionOf(m_p->project.Note(0), m_p->sheet);
@@ -598,7 +523,7 @@ void TestSheetWindow::noSecondDragFromStalePress()
     // Offscreen the platform drag returns at once, and its release never reaches the area.
     QCOMPARE(started.count(), 1);
     QVERIFY(!m_window->DragInProgress());
-    QVERIFY(!m_window->Moving);
+    QVERIFY(!m_window->Gesture.Moving());
     DragTo(area(), Pt(160, 150));
     Hover(area(), Pt(200, 200));
     QCOMPARE(started.count(), 1);
@@ -623,7 +548,7 @@ void TestSheetWindow::itemsDeletedElsewhereDropOut()
     m_p->project.PositionOf(a, m_p->sheet)->Delete();
     link->Delete();
     Hover(area(), Pt(178, 148));
-    QCOMPARE(m_window->Corner, 4);
+    QCOMPARE(m_window->Gesture.Corner(), 4);
     m_window->UpdateMenu();
     QVERIFY(!m_window->MI_Expand->isEnabled());
     QVERIFY(!m_window->MI_LineStyle->isVisible());
@@ -1021,7 +946,7 @@ void TestSheetWindow::doubleClickEditsLink()
     QCOMPARE(replaced->Relation(), assumes);
     QCOMPARE(replaced->LineWidth(), 6);
     QVERIFY(m_window->SheetView->HighlightedLink == replaced);
-    QVERIFY(m_window->SuppressDrag == false); // the release ended the gesture
+    QVERIFY(m_window->Gesture.SuppressDrag() == false); // the release ended the gesture
 }
 
 void TestSheetWindow::doubleClickOnNoteAsksHost()
@@ -1033,7 +958,7 @@ void TestSheetWindow::doubleClickOnNoteAsksHost()
     QCOMPARE(m_host->commits, 1);
     QCOMPARE(m_host->notesShown, std::vector<TNoteItem *> { a });
     // After the double-click the press that follows must not start a drag.
-    QVERIFY(m_window->SuppressDrag);
+    QVERIFY(m_window->Gesture.SuppressDrag());
     QSignalSpy started(m_window.data(), &TDrawSheet::DragStarted);
     DragTo(area(), Pt(160, 160));
     QCOMPARE(started.count(), 0);

@@ -1,0 +1,187 @@
+#include "sheets/SheetRenderer.h"
+
+#include "drawing/VCanvas.h"
+#include "model/SheetItem.h"
+#include "platform/QtCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+// ---- canvas binding -----------------------------------------------------------------------------
+
+TCanvasBinding::TCanvasBinding(TVCanvas &canvas, QtCanvas &platform, QtCanvas &idle)
+    : m_canvas(canvas)
+    , m_idle(idle)
+{
+    Bind(canvas, platform);
+}
+
+TCanvasBinding::~TCanvasBinding()
+{
+    Bind(m_canvas, m_idle);
+}
+
+void TCanvasBinding::Bind(TVCanvas &canvas, QtCanvas &platform)
+{
+    canvas.Canvas = &platform;
+    canvas.VPen->Pen = &platform.Pen();
+}
+
+// ---- renderer -----------------------------------------------------------------------------------
+
+TSheetRenderer::TSheetRenderer()
+    : m_idleImage(1, 1, QImage::Format_RGB32)
+{
+    m_idlePainter.begin(&m_idleImage);
+    m_idleCanvas = std::make_unique<QtCanvas>(m_idlePainter);
+}
+
+TSheetRenderer::~TSheetRenderer()
+{
+    m_idleCanvas.reset();
+    m_idlePainter.end();
+}
+
+void TSheetRenderer::Attach(TSheetView *view, TVCanvas *canvas, const TSheetItem *sheet)
+{
+    m_view = view;
+    m_canvas = canvas;
+    m_sheet = sheet;
+    m_stale = true;
+    m_pendingParts.clear();
+    m_drawnSelection.clear();
+    m_drawnHighlight = nullptr;
+}
+
+bool TSheetRenderer::Changed(const TViewport &viewport, std::vector<QRect> &parts)
+{
+    // Parts out of sight wait for a scroll; when many have piled up, drawing afresh is cheaper.
+    constexpr size_t MaxPendingParts = 4096;
+    std::vector<QRect> changed;
+    if (MarksChanged(viewport, changed)
+        && m_pendingParts.size() + changed.size() <= MaxPendingParts) {
+        // Only the selection or the highlight moved: their parts are drawn again at the next
+        // paint, and only those reach the screen.
+        m_pendingParts.insert(m_pendingParts.end(), changed.begin(), changed.end());
+        m_drawnSelection = m_view->Selection;
+        m_drawnHighlight = m_view->HighlightedLink;
+        parts = std::move(changed);
+        return true;
+    }
+    m_stale = true;
+    return false;
+}
+
+void TSheetRenderer::Paint(QPainter &painter, const TViewport &viewport)
+{
+    const QRect visible(viewport.Scroll, viewport.Visible);
+    const QRect covered(m_position, m_image.size());
+    if (m_stale || !covered.contains(visible.intersected(QRect(QPoint(0, 0), viewport.Area))))
+        RenderAll(viewport);
+    else if (!m_pendingParts.empty())
+        RenderParts(visible, viewport);
+    painter.drawImage(m_position, m_image);
+}
+
+void TSheetRenderer::RenderAll(const TViewport &viewport)
+{
+    const int hs = viewport.Scroll.x();
+    const int vs = viewport.Scroll.y();
+    const int cw = viewport.Visible.width();
+    const int ch = viewport.Visible.height();
+    const double scale = m_canvas->Scale;
+
+    // The image reaches half a window beyond the visible part on every side, so that scrolling
+    // by less than that only copies it. Its origin is a whole number of sheet units at or left of
+    // its first pixel, so every pixel it should cover is covered.
+    const int wantX = std::max(0, hs - cw / 2);
+    const int wantY = std::max(0, vs - ch / 2);
+    const int32_t left = static_cast<int32_t>(std::floor(wantX / scale));
+    const int32_t top = static_cast<int32_t>(std::floor(wantY / scale));
+    m_canvas->OriginX = -left;
+    m_canvas->OriginY = -top;
+    const int x0 = std::min(m_canvas->ToDevice(left), wantX);
+    const int y0 = std::min(m_canvas->ToDevice(top), wantY);
+    const int margin = static_cast<int>(std::ceil(scale)) + 2;
+    const int w = std::max(1, std::min(hs + cw + cw / 2 - x0 + margin, viewport.Area.width() - x0));
+    const int h
+        = std::max(1, std::min(vs + ch + ch / 2 - y0 + margin, viewport.Area.height() - y0));
+    if (m_image.size() != QSize(w, h))
+        m_image = QImage(w, h, QImage::Format_RGB32);
+
+    m_position = QPoint(x0, y0);
+    QPainter painter(&m_image);
+    QtCanvas canvas(painter);
+    PaintSheet(canvas, viewport);
+
+    m_stale = false;
+    m_drawnKey = m_view->PaintKey();
+    m_drawnSelection = m_view->Selection;
+    m_drawnHighlight = m_view->HighlightedLink;
+    m_pendingParts.clear();
+}
+
+void TSheetRenderer::PaintSheet(QtCanvas &canvas, const TViewport &viewport)
+{
+    TCanvasBinding binding(*m_canvas, canvas, *m_idleCanvas);
+    canvas.Pen().SetWidth(1);
+    canvas.Pen().SetColor(clBlack);
+    canvas.Pen().SetStyle(TPenStyle::Solid);
+    canvas.Pen().SetMode(TPenMode::Copy);
+    canvas.Brush().SetStyle(TBrushStyle::Solid);
+    canvas.Brush().SetColor(m_sheet->Color());
+    // The whole paint area, outlined, in the sheet's colour.
+    const int x0 = m_position.x(), y0 = m_position.y();
+    canvas.Rectangle(-x0, -y0, viewport.Area.width() - x0, viewport.Area.height() - y0);
+    m_view->Paint();
+}
+
+void TSheetRenderer::RenderParts(const QRect &visible, const TViewport &viewport)
+{
+    // Each part is drawn whole, background first, in the order of a full paint; what lies
+    // outside it is skipped by the view and the canvas, so a part costs what crosses it. Parts
+    // out of sight wait until a scroll brings them into view.
+    QPainter painter(&m_image);
+    std::vector<QRect> waiting;
+    for (const QRect &part : m_pendingParts) {
+        if (!part.intersects(visible)) {
+            waiting.push_back(part);
+            continue;
+        }
+        const QRect local = part.translated(-m_position).intersected(m_image.rect());
+        if (local.isEmpty())
+            continue;
+        painter.setClipRect(local);
+        QtCanvas canvas(painter);
+        PaintSheet(canvas, viewport);
+    }
+    m_pendingParts = std::move(waiting);
+}
+
+bool TSheetRenderer::MarksChanged(const TViewport &viewport, std::vector<QRect> &parts) const
+{
+    if (m_stale || !(m_view->PaintKey() == m_drawnKey))
+        return false;
+    // Long links are cut into pieces of about 256 pixels; three pixels more on every side cover
+    // the one-pixel pens and the rounding between sheet units and the image.
+    const double scale = m_canvas->Scale;
+    const int32_t piece = std::max(1, static_cast<int32_t>(256 / scale));
+    const QRect area(QPoint(0, 0), viewport.Area);
+    for (const TRect &r : m_view->ChangedAreas(m_drawnSelection, m_drawnHighlight, piece)) {
+        const double l = std::floor(std::min(r.Left, r.Right) * scale) - 3;
+        const double t = std::floor(std::min(r.Top, r.Bottom) * scale) - 3;
+        const double rr = std::ceil(std::max(r.Left, r.Right) * scale) + 3;
+        const double b = std::ceil(std::max(r.Top, r.Bottom) * scale) + 3;
+        // Clamped first: a link may reach far beyond the paint area in sheet units.
+        auto clamp = [](double v, int size) {
+            return static_cast<int>(std::clamp<double>(v, -1, size + 1));
+        };
+        const QRect part = QRect(QPoint(clamp(l, area.width()), clamp(t, area.height())),
+            QPoint(clamp(rr, area.width()), clamp(b, area.height())))
+                               .intersected(area);
+        if (!part.isEmpty())
+            parts.push_back(part);
+    }
+    return true;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "drawing/SheetView.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+#include <vector>
+
+class QtCanvas;
+class TLinkItem;
+class TPosItem;
+class TSheetItem;
+class TVCanvas;
+
+/**
+ * Binds a virtual canvas to a platform canvas for one painting and gives it back its idle
+ * canvas when the painting ends, normally or by an exception: a canvas never keeps a painter
+ * that is gone.
+ */
+class TCanvasBinding
+{
+public:
+    TCanvasBinding(TVCanvas &canvas, QtCanvas &platform, QtCanvas &idle);
+    ~TCanvasBinding();
+    TCanvasBinding(const TCanvasBinding &) = delete;
+    TCanvasBinding &operator=(const TCanvasBinding &) = delete;
+
+    static void Bind(TVCanvas &canvas, QtCanvas &platform);
+
+private:
+    TVCanvas &m_canvas;
+    QtCanvas &m_idle;
+};
+
+/**
+ * The sheet window's offscreen image: the sheet drawn through its view, reaching half a window
+ * beyond the visible part so that a short scroll only copies it, and the bookkeeping that lets a
+ * change of only the selection or the highlighted link draw again just the parts it touches
+ * (parts out of sight wait until a scroll shows them). A mouse move costs a copy of the image,
+ * never a repaint of the sheet.
+ */
+class TSheetRenderer
+{
+public:
+    TSheetRenderer();
+    ~TSheetRenderer();
+    TSheetRenderer(const TSheetRenderer &) = delete;
+    TSheetRenderer &operator=(const TSheetRenderer &) = delete;
+
+    /** Where the image is shown: the paint area's size, its scroll position and the viewport. */
+    struct TViewport
+    {
+        QSize Area;
+        QPoint Scroll;
+        QSize Visible;
+    };
+
+    /** The view and its canvas the image is drawn with. */
+    void Attach(TSheetView *view, TVCanvas *canvas, const TSheetItem *sheet);
+    /** The platform canvas virtual canvases hold while nothing is being painted. */
+    QtCanvas &IdleCanvas() { return *m_idleCanvas; }
+
+    /** The whole image is drawn afresh at the next paint. */
+    void Invalidate() { m_stale = true; }
+    /**
+     * After the project or the marks changed: the paint-area parts to show again. Returns false
+     * when the whole image must be drawn afresh (then nothing is put in parts).
+     */
+    bool Changed(const TViewport &viewport, std::vector<QRect> &parts);
+    /** Brings the visible part of the image up to date and draws it at its place. */
+    void Paint(QPainter &painter, const TViewport &viewport);
+
+    const QImage &Image() const { return m_image; }
+    QPoint Position() const { return m_position; }
+
+private:
+    void RenderAll(const TViewport &viewport);
+    void RenderParts(const QRect &visible, const TViewport &viewport);
+    /** The sheet's area and the view, drawn on the image as it is bound now. */
+    void PaintSheet(QtCanvas &canvas, const TViewport &viewport);
+    bool MarksChanged(const TViewport &viewport, std::vector<QRect> &parts) const;
+
+    TSheetView *m_view = nullptr;
+    TVCanvas *m_canvas = nullptr;
+    const TSheetItem *m_sheet = nullptr;
+    QImage m_image;
+    QPoint m_position;
+    bool m_stale = true;
+    // What the image shows, or will once the pending parts are drawn again: a selection or
+    // highlight change then costs only the parts it touches.
+    TSheetView::TPaintKey m_drawnKey;
+    std::vector<TPosItem *> m_drawnSelection;
+    TLinkItem *m_drawnHighlight = nullptr;
+    std::vector<QRect> m_pendingParts;
+    QImage m_idleImage;
+    QPainter m_idlePainter;
+    std::unique_ptr<QtCanvas> m_idleCanvas;
+};
