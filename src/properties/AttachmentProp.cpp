@@ -8,6 +8,7 @@
 #include "properties/AttachmentPreview.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -181,6 +182,14 @@ void TAttachPrp::ColourFields()
     };
     paint(ED_AttachFile, m_fileChosen ? WindowColour() : GreyColour());
     paint(ED_AttachURL, m_urlChosen ? WindowColour() : GreyColour());
+}
+
+void TAttachPrp::changeEvent(QEvent *event)
+{
+    TPropertyFrm::changeEvent(event);
+    // The two colours follow the desktop's palette when it changes.
+    if (event->type() == QEvent::PaletteChange)
+        ColourFields();
 }
 
 void TAttachPrp::ChooseKind(bool file)

@@ -70,6 +70,9 @@ public:
     /** The preview area's "&Open": the file shown there, without previewing first. */
     void MI_OpenClick();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     bool ItemVanished() const;
     void UpdateKindControls();

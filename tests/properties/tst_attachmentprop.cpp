@@ -171,6 +171,13 @@ private slots:
         QCOMPARE(window.ED_AttachFile->text(), QString());
         QCOMPARE(window.ED_AttachURL->text(), QStringLiteral("http://example.org/"));
         checkKindShown(window, false);
+        // The colours follow a new palette, keeping the choice.
+        QPalette dark = window.palette();
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Window, QColor(60, 60, 60));
+        window.setPalette(dark);
+        QCOMPARE(window.WindowColour(), QColor(30, 30, 30));
+        checkKindShown(window, false);
         // Loading and committing unchanged values is no step.
         window.Transfer(true);
         QCOMPARE(p.c.History().Count(), size_t(0));
@@ -600,7 +607,10 @@ private slots:
         QCOMPARE(p.file->Caption(), std::string("Caf\xe9 notes"));
     }
 
-    /** With BRIX_ATTACH_SCREENSHOT set, saves the window previewing a picture there. */
+    /**
+     * With BRIX_ATTACH_SCREENSHOT set, saves the window previewing a picture there, and
+     * previewing a PDF beside it ("-pdf.png").
+     */
     void screenshotOfAPicturePreview()
     {
         const QString target = qEnvironmentVariable("BRIX_ATTACH_SCREENSHOT");
@@ -621,6 +631,27 @@ private slots:
         window.BTN_Preview->click();
         QTest::qWait(200);
         QVERIFY(window.grab().save(target));
+
+        // The same window previewing a PDF, saved beside it.
+        const QString pdf = p.dir.filePath(QStringLiteral("Paper.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            QPainter painter(&writer);
+            QFont font = painter.font();
+            font.setPointSize(28);
+            painter.setFont(font);
+            painter.drawText(QPoint(600, 1200), QStringLiteral("First page"));
+            painter.drawImage(QRect(600, 1800, 6000, 3700), samplePicture(900, 560));
+            writer.newPage();
+            painter.drawText(QPoint(600, 1200), QStringLiteral("Second page"));
+        }
+        p.file->SetTarget(pdf.toStdString());
+        window.ShowItem(p.file);
+        window.BTN_Preview->click();
+        QTest::qWait(500);
+        QString pdfShot = target;
+        pdfShot.replace(QStringLiteral(".png"), QStringLiteral("-pdf.png"));
+        QVERIFY(window.grab().save(pdfShot));
     }
 };
 
