@@ -164,6 +164,7 @@ TAttachmentPreview::TAttachmentPreview(QWidget *parent)
     m_stack->addWidget(m_details);
 
     m_menu = new QMenu(this);
+    m_menu->setToolTipsVisible(true); // the item's hint
     QAction *open = m_menu->addAction(QStringLiteral("&Open"));
     open->setObjectName(QStringLiteral("MI_OpenAttachment"));
     open->setStatusTip(QStringLiteral("Opens the attachment for editing"));
