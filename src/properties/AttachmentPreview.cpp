@@ -18,8 +18,8 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPdfView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStringDecoder>
 #include <QTextEdit>
@@ -117,6 +117,94 @@ void TFittedImage::paintEvent(QPaintEvent *)
     painter.drawPixmap(target.topLeft(), m_scaled);
 }
 
+namespace {
+/** Room around and between the pages. */
+constexpr int kPageGap = 6;
+/** What the rendered pages of one view may take together. */
+constexpr int kRenderedKilobytes = 64 * 1024;
+} // namespace
+
+TPdfPages::TPdfPages(QPdfDocument *document, QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_document(document)
+    , m_rendered(kRenderedKilobytes)
+{
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(20);
+}
+
+void TPdfPages::Reset()
+{
+    verticalScrollBar()->setValue(0);
+    Layout();
+}
+
+void TPdfPages::Layout()
+{
+    m_rendered.clear();
+    m_pages.clear();
+    const QSize room = viewport()->size() - QSize(2 * kPageGap, 2 * kPageGap);
+    int top = kPageGap;
+    const int count
+        = m_document->status() == QPdfDocument::Status::Ready ? m_document->pageCount() : 0;
+    for (int page = 0; page < count && room.width() > 0 && room.height() > 0; ++page) {
+        QSizeF points = m_document->pagePointSize(page);
+        if (points.isEmpty())
+            points = QSizeF(612, 792);
+        const QSize size = points.scaled(QSizeF(room), Qt::KeepAspectRatio).toSize();
+        m_pages.append(QRect(QPoint((viewport()->width() - size.width()) / 2, top), size));
+        top += size.height() + kPageGap;
+    }
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, qMax(0, top - viewport()->height()));
+    viewport()->update();
+}
+
+QRect TPdfPages::PageRect(int page) const
+{
+    return m_pages.value(page);
+}
+
+void TPdfPages::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    Layout();
+}
+
+void TPdfPages::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void TPdfPages::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const int offset = verticalScrollBar()->value();
+    const QRect seen = event->rect().translated(0, offset);
+    const qreal ratio = devicePixelRatioF();
+    for (int page = 0; page < m_pages.size(); ++page) {
+        const QRect where = m_pages[page];
+        if (where.top() > seen.bottom())
+            break;
+        if (!where.intersects(seen))
+            continue;
+        const QImage *cached = m_rendered.object(page);
+        QImage rendered;
+        if (!cached) {
+            // Only the pages in sight are rendered, so a long document opens at once.
+            rendered = m_document->render(page, (QSizeF(where.size()) * ratio).toSize());
+            rendered.setDevicePixelRatio(ratio);
+            m_rendered.insert(
+                page, new QImage(rendered), qMax<qsizetype>(1, rendered.sizeInBytes() / 1024));
+        }
+        const QRect target = where.translated(0, -offset);
+        painter.fillRect(target, Qt::white);
+        painter.drawImage(target.topLeft(), cached ? *cached : rendered);
+    }
+}
+
 TAttachmentPreview::TAttachmentPreview(QWidget *parent)
     : QWidget(parent)
 {
@@ -130,11 +218,8 @@ TAttachmentPreview::TAttachmentPreview(QWidget *parent)
     m_stack->addWidget(m_image);
 
     m_pdf = new QPdfDocument(this);
-    m_pdfView = new QPdfView(this);
+    m_pdfView = new TPdfPages(m_pdf, this);
     m_pdfView->setObjectName(QStringLiteral("PreviewPdf"));
-    m_pdfView->setDocument(m_pdf);
-    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
-    m_pdfView->setZoomMode(QPdfView::ZoomMode::FitInView);
     m_pdfView->setContextMenuPolicy(Qt::NoContextMenu); // the area's own menu
     m_stack->addWidget(m_pdfView);
 
@@ -182,6 +267,7 @@ void TAttachmentPreview::Clear()
     // Nothing stays in memory for a file no longer shown.
     m_image->SetImage(QImage());
     m_pdf->close();
+    m_pdfView->Reset();
     m_text->clear();
     m_formatted->clear();
     m_detailsIcon->clear();
@@ -248,6 +334,7 @@ bool TAttachmentPreview::ShowPdf(const QString &path)
         m_pdf->close();
         return false;
     }
+    m_pdfView->Reset();
     Present(m_pdfView, Shown::Pdf);
     return true;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QAbstractScrollArea>
+#include <QCache>
 #include <QImage>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 class QLabel;
 class QMenu;
 class QPdfDocument;
-class QPdfView;
 class QPlainTextEdit;
 class QStackedLayout;
 class QTextEdit;
@@ -31,6 +33,34 @@ protected:
 private:
     QImage m_image;
     QPixmap m_scaled; // the picture at the current size, made at the first paint after a resize
+};
+
+/**
+ * The pages of a PDF document one under the other, each scaled to fit the view, rendered when
+ * they come into sight and kept in a small cache.
+ */
+class TPdfPages : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit TPdfPages(QPdfDocument *document, QWidget *parent = nullptr);
+    /** The document was loaded or closed: lay the pages out afresh. */
+    void Reset();
+    /** Where page lies in the document's column, in view pixels. */
+    QRect PageRect(int page) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void Layout();
+
+    QPdfDocument *m_document;
+    QVector<QRect> m_pages;
+    QCache<int, QImage> m_rendered; // by page, for the current layout; cost in kilobytes
 };
 
 /**
@@ -100,7 +130,7 @@ private:
     QWidget *m_empty = nullptr;
     TFittedImage *m_image = nullptr;
     QPdfDocument *m_pdf = nullptr;
-    QPdfView *m_pdfView = nullptr;
+    TPdfPages *m_pdfView = nullptr;
     QPlainTextEdit *m_text = nullptr;
     QTextEdit *m_formatted = nullptr;
     QWidget *m_details = nullptr;
