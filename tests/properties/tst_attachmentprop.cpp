@@ -10,6 +10,7 @@
 #include "properties/AttachmentProp.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -19,6 +20,7 @@
 #include <QObject>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -386,6 +388,13 @@ private slots:
         QVERIFY(open);
         QCOMPARE(open->text(), QStringLiteral("&Open"));
         QCOMPARE(open->statusTip(), QStringLiteral("Opens the attachment for editing"));
+        // A right click on the text shown opens the area's menu, not the text view's own.
+        auto *text = window.OLE_Attach->findChild<QPlainTextEdit *>();
+        QContextMenuEvent click(
+            QContextMenuEvent::Mouse, QPoint(5, 5), text->viewport()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(text->viewport(), &click);
+        QVERIFY(window.OLE_Attach->ContextMenu()->isVisible());
+        window.OLE_Attach->ContextMenu()->hide();
         m_shell.setSucceeds(false);
         m_dialogs.answer(DialogService::Answer::Ok);
         open->trigger();
