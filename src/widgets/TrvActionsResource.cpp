@@ -278,7 +278,15 @@ void TrvActionsResource::setCurrentEditor(RichEdit *editor)
                 << connect(editor, &QTextEdit::currentCharFormatChanged, this, update)
                 << connect(editor, &QTextEdit::cursorPositionChanged, this, update)
                 << connect(editor, &QTextEdit::selectionChanged, this, update)
-                << connect(editor, &QObject::destroyed, this, update);
+                << connect(editor, &QObject::destroyed, this, [this] {
+                       // A widget announces its end from ~QWidget, when it is no longer a
+                       // RichEdit: forget it without reading it as one.
+                       m_current.clear();
+                       for (const auto &c : std::as_const(m_watch))
+                           disconnect(c);
+                       m_watch.clear();
+                       updateStates();
+                   });
     }
     updateStates();
 }
