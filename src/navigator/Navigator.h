@@ -15,6 +15,8 @@ class QStackedWidget;
 class QToolBar;
 class QToolButton;
 class TAttachPoolPrp;
+class TNavCommands;
+class TNavPages;
 class TCaptionPrp;
 class TContainer;
 class TContainerPrp;
@@ -85,6 +87,12 @@ public:
 
     TContainer *Project = nullptr;
     std::unique_ptr<TNavTree> Tree;
+    /** Keeps Tree in step with Project through its change notices. */
+    std::unique_ptr<TNavFollower> Follower;
+    /** What the tool bar, the menu, the keys and the drops do. */
+    std::unique_ptr<TNavCommands> Commands;
+    /** The property panel's pages. */
+    std::unique_ptr<TNavPages> Pages;
     bool PropertiesVisible = true;
     int PropertiesWidth = 0;
     TItemRef LastShown;
@@ -169,6 +177,12 @@ public:
     void TreeFocused();
     void PopUpAboutToShow();
 
+    // ---- for the commands --------------------------------------------------------------------
+    /** Selects the node and opens its caption for editing. */
+    void SelectAndEdit(TNavTreeNode *node);
+    void SetCaptionsEditable(bool editable) { m_captionsEditable = editable; }
+    void SetAutoExpand(bool on) { m_autoExpand = on; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -176,10 +190,10 @@ private:
     void BuildControls();
     void BuildMenu();
     void NodeExpanded(QTreeWidgetItem *item);
-    void SelectAndEdit(TNavTreeNode *node);
+    /** After every change notice: the selected node's page, buttons and menu read it again. */
+    void ProjectChanged();
     QWidget *Frame();
     void ResizeFrameBy(int dx);
-    void OpenFurtherSheet(TSheetItem *sheet);
 
     TNavigatorHost *m_host;
     bool m_captionsEditable = false;
