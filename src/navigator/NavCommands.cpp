@@ -375,16 +375,22 @@ void TNavCommands::DropOn(const QMimeData *data, TNavTreeNode *target)
                 dropped.push_back(note);
         }
         {
-            TEditGroup step(project->History(),
-                dropped.size() == 1 ? "Place Note " + quoted(dropped.front()->Caption())
-                                    : "Place " + std::to_string(dropped.size()) + " Notes");
+            TEditGroup step(project->History(), "Place Notes");
+            std::vector<TNoteItem *> placed;
             for (TNoteItem *note : dropped) {
-                if (!project->Edits().PutNoteOnSheet(note, sheet))
+                if (project->Edits().PutNoteOnSheet(note, sheet))
+                    placed.push_back(note);
+                else
                     DialogService::error(&m_form,
                         CodePage::toQString(note->Caption())
                             + QStringLiteral(" is already positioned on ")
                             + CodePage::toQString(sheet->Caption()) + QStringLiteral(" ..."));
             }
+            // Named after what it did: the notes refused are no part of it.
+            if (!placed.empty())
+                project->History().SetGroupText(placed.size() == 1
+                        ? "Place Note " + quoted(placed.front()->Caption())
+                        : "Place " + std::to_string(placed.size()) + " Notes");
         }
         m_form.Refresh(nullptr, true);
     } else if (const auto *attachments = TDragObject::From<TDragAttach>(data)) {

@@ -532,8 +532,17 @@ void TNavTree::ItemChanged(TPoolItem *item)
 
 void TNavTree::Release()
 {
-    // The project frees the registrations, and with them the item nodes; the rest stays until
-    // the next build.
+    // Nothing may point into the project once it is gone: the nodes' data, the registrations.
+    if (Project && TreeView) {
+        const bool updates = TreeView->updatesEnabled();
+        TreeView->setUpdatesEnabled(false);
+        DropRegistrations();
+        TreeView->clear();
+        TreeView->setUpdatesEnabled(updates);
+    }
+    m_handles.clear();
+    RootNode = AttachmentsNode = NotesNode = SheetsNode = nullptr;
+    LastAdded = nullptr;
     Project = nullptr;
 }
 

@@ -135,7 +135,7 @@ public:
      * under the sheets) and, for a position, the image of its node.
      */
     void ItemChanged(TPoolItem *item);
-    /** The project is going away: its registrations go with it, the tree forgets it. */
+    /** The project is going away: the tree drops its registrations and its nodes. */
     void Release();
 
     /**

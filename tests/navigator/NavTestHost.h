@@ -26,6 +26,8 @@ struct FakeNavHost : TNavigatorHost, TItemAddedObserver, TPropertyHost
     int suspends = 0;
     int resumes = 0;
     bool failOpen = false;
+    /** Off: the navigator learns of new items only through the project's change notices. */
+    bool forwardNewItems = true;
     std::vector<TSheetItem *> opened;
     std::vector<TSheetItem *> openSheets;
     std::vector<std::unique_ptr<QWidget>> children;
@@ -33,7 +35,7 @@ struct FakeNavHost : TNavigatorHost, TItemAddedObserver, TPropertyHost
 
     void RefreshNavigators(TPoolItem *item) override
     {
-        if (navigator)
+        if (navigator && forwardNewItems)
             navigator->Refresh(item, false);
     }
     void SyncSheetWindows() override { ++syncs; }
