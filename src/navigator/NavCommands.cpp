@@ -106,21 +106,43 @@ TContainer *TNavCommands::Project() const
     return m_form.Project;
 }
 
-bool TNavCommands::OpenWindow(TSheetItem *sheet)
+bool TNavCommands::OpenWindow(TSheetItem *sheet, bool toFront)
 {
     // The host raises a runtime error (or runs out of memory) when it cannot make the window;
     // a broken program is not a full memory and is not reported as one.
     try {
         QWidget *window = m_host->OpenSheetWindow(&m_form, Project(), sheet);
         m_host->FitToScreen();
-        m_host->BringToFront(window);
+        if (toFront)
+            m_host->BringToFront(window);
         return true;
     } catch (const EInternalError &) {
         throw;
     } catch (const std::bad_alloc &) {
     } catch (const std::runtime_error &) { }
-    tooLowOnMemory(&m_form);
     return false;
+}
+
+void TNavCommands::OpenSuspended(TSheetItem *sheet, bool toFront)
+{
+    // Drawing resumes before the message, and also when the command breaks off.
+    struct Suspension
+    {
+        TNavigatorHost &host;
+        explicit Suspension(TNavigatorHost &h)
+            : host(h)
+        {
+            host.SetDrawingSuspended(true);
+        }
+        ~Suspension() { host.SetDrawingSuspended(false); }
+    };
+    bool opened = false;
+    {
+        Suspension suspension(*m_host);
+        opened = OpenWindow(sheet, toFront);
+    }
+    if (!opened)
+        tooLowOnMemory(&m_form);
 }
 
 void TNavCommands::OpenSelected()
@@ -139,21 +161,7 @@ void TNavCommands::OpenSelected()
                 m_host->BringToFront(child);
         return;
     }
-    m_host->SetDrawingSuspended(true);
-    try {
-        m_host->OpenSheetWindow(&m_form, Project(), sheet);
-        m_host->FitToScreen();
-    } catch (const EInternalError &) {
-        m_host->SetDrawingSuspended(false);
-        throw;
-    } catch (const std::exception &) {
-        // Whatever stops the window from being made (the host's runtime error, memory, a
-        // sheet it cannot read) is reported as the one message the command has.
-        m_host->SetDrawingSuspended(false);
-        tooLowOnMemory(&m_form);
-        return;
-    }
-    m_host->SetDrawingSuspended(false);
+    OpenSuspended(sheet, false);
 }
 
 void TNavCommands::NewSheet()
@@ -169,7 +177,7 @@ void TNavCommands::NewSheet()
         if (windowNamedNew) {
             for (int32_t i = 0; i < Project()->SheetCount(); ++i) {
                 if (Project()->Sheet(i)->Caption() == "New Sheet") {
-                    OpenFurtherSheet(Project()->Sheet(i));
+                    OpenSuspended(Project()->Sheet(i), true);
                     return;
                 }
             }
@@ -178,23 +186,11 @@ void TNavCommands::NewSheet()
     TSheetItem *sheet = Project()->Edits().NewSheet(DefaultSheet);
     if (!sheet)
         return;
-    if (m_host)
-        OpenWindow(sheet);
+    if (m_host && !OpenWindow(sheet, true))
+        tooLowOnMemory(&m_form);
     m_form.SelectAndEdit(m_form.Tree->LastAdded);
     m_form.TV_Container->setFocus();
     m_form.Refresh(nullptr, false);
-}
-
-void TNavCommands::OpenFurtherSheet(TSheetItem *sheet)
-{
-    m_host->SetDrawingSuspended(true);
-    try {
-        OpenWindow(sheet);
-    } catch (...) {
-        m_host->SetDrawingSuspended(false);
-        throw;
-    }
-    m_host->SetDrawingSuspended(false);
 }
 
 void TNavCommands::NewNote()

@@ -36,9 +36,13 @@ public:
 
 private:
     TContainer *Project() const;
-    void OpenFurtherSheet(TSheetItem *sheet);
-    /** Opens a window on the sheet; answers false after the memory message. */
-    bool OpenWindow(TSheetItem *sheet);
+    /**
+     * Opens a window on the sheet and fits it to the screen; answers false when the host could
+     * not make it. Internal errors go on to the caller.
+     */
+    bool OpenWindow(TSheetItem *sheet, bool toFront);
+    /** OpenWindow with the main window's drawing suspended; the memory message on failure. */
+    void OpenSuspended(TSheetItem *sheet, bool toFront);
 
     TNavForm &m_form;
     TNavigatorHost *m_host;

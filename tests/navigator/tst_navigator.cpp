@@ -4,6 +4,7 @@
 
 #include "model/Container.h"
 #include "model/EditHistory.h"
+#include "model/Errors.h"
 #include "navigator/Navigator.h"
 #include "platform/DialogService.h"
 #include "platform/NavIcons.h"
@@ -19,6 +20,8 @@
 #include <functional>
 #include <map>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -355,6 +358,20 @@ private slots:
                                          "sheet.\rClose one or more sheets.") }));
         QCOMPARE(m_dialogs.shown().back().icon, DialogService::Icon::Error);
         QCOMPARE(m_host->resumes, 1);
+    }
+
+    // A fault of the program is no full memory: it is not reported as one, nor swallowed, and
+    // drawing still resumes.
+    void aBrokenSheetWindowIsNotReportedAsMemory()
+    {
+        openFixture();
+        m_host->breakOpen = true;
+        select(sheetNode("Ideas"));
+        QVERIFY_THROWS_EXCEPTION(EInternalError, m_nav->OpenSelected());
+        QCOMPARE(m_host->suspends, 1);
+        QCOMPARE(m_host->resumes, 1);
+        QVERIFY_THROWS_EXCEPTION(EInternalError, m_nav->TB_NewSheetClick());
+        QCOMPARE(m_dialogs.shown().size(), size_t(0));
     }
 
     void deleteSheetAsks()
@@ -695,6 +712,25 @@ private slots:
         QTest::keyClick(m_nav->TV_Container->findChild<QLineEdit *>(), Qt::Key_Escape);
         m_project->NewSheet(DefaultSheet);
         QCOMPARE(tree().SheetsNode->child(3)->text(0), QStringLiteral("New Sheet"));
+    }
+
+    // The last project's path is file-system bytes: a folder named with accents and CJK
+    // characters is found as it is.
+    void chronologicalSortUnderANonAsciiFolder()
+    {
+        openFixture();
+        const QString folder = m_dir->filePath(QStringLiteral("Projets \u00E9/\u9805\u76EE"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/Ideas.brx");
+        const QString cwd = QDir::currentPath();
+        m_project->Save(QFile::encodeName(path).toStdString());
+        QDir::setCurrent(cwd); // a save enters the project's folder, which the test removes
+        Settings().writeString(QStringLiteral("LastProject"), path);
+        m_nav->SortAlphabetically(QStringLiteral("Notes"));
+        m_nav->SortChronologically(QStringLiteral("Notes"), 2);
+        QCOMPARE(m_dialogs.shown().size(), size_t(0));
+        QCOMPARE(DumpTree(tree().NotesNode).filter(QRegularExpression(QStringLiteral("^\\S"))),
+            Lines({ "Delta/2", "Alpha/2", "Charlie/2", "Ideas/1" }));
     }
 
     void chronologicalSortWithoutDataFileSaysSo()
