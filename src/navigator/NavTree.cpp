@@ -624,6 +624,7 @@ void TNavFollower::Follow(TContainer *project)
 {
     if (project == m_project)
         return;
+    m_freshBuild = false;
     if (m_project)
         m_project->RemoveObserver(this);
     m_project = project;
@@ -639,6 +640,7 @@ void TNavFollower::Tell()
 
 void TNavFollower::ItemsAdded(std::span<TPoolItem *const> items)
 {
+    m_freshBuild = false;
     // Owners first: a position needs its sheet's node, an attachment its note's.
     auto add = [&](auto *kind) {
         using Kind = std::remove_pointer_t<decltype(kind)>;
@@ -655,6 +657,7 @@ void TNavFollower::ItemsAdded(std::span<TPoolItem *const> items)
 
 void TNavFollower::ItemsChanged(std::span<TPoolItem *const> items)
 {
+    m_freshBuild = false;
     for (TPoolItem *item : items)
         m_tree.ItemChanged(item);
     Tell();
@@ -662,6 +665,7 @@ void TNavFollower::ItemsChanged(std::span<TPoolItem *const> items)
 
 void TNavFollower::ItemsDeleted(std::span<TPoolItem *const>)
 {
+    m_freshBuild = false;
     // Their registrations took their nodes along.
     Tell();
 }
@@ -676,5 +680,6 @@ void TNavFollower::ProjectReset(TResetReason reason)
         return;
     }
     m_tree.Rebuild();
+    m_freshBuild = true;
     Tell();
 }

@@ -205,6 +205,8 @@ public:
     /** Listens to project (nullptr: to none) instead of the one before. */
     void Follow(TContainer *project);
     TContainer *Project() const { return m_project; }
+    /** The tree was built by a reset notice and nothing has reached it since. */
+    bool FreshBuild() const { return m_freshBuild; }
 
     std::function<void()> Changed;
     /** The followed project is going away. */
@@ -220,6 +222,7 @@ private:
 
     TNavTree &m_tree;
     TContainer *m_project = nullptr;
+    bool m_freshBuild = false;
 };
 
 /** The texts of the three group nodes. */

@@ -392,14 +392,19 @@ void TNavForm::closeEvent(QCloseEvent *event)
 
 void TNavForm::SetProject(TContainer *project)
 {
+    // After an import the reset notice has built the tree already; a second build of a large
+    // project would only cost its time again.
+    const bool built = project && project == Project && Follower->FreshBuild();
     Project = project;
     Follower->Follow(project);
     LastShown = TItemRef();
     Pages->Forget();
-    const bool updates = TV_Container->updatesEnabled();
-    TV_Container->setUpdatesEnabled(false);
-    Tree->Build(project, TV_Container);
-    TV_Container->setUpdatesEnabled(updates);
+    if (!built) {
+        const bool updates = TV_Container->updatesEnabled();
+        TV_Container->setUpdatesEnabled(false);
+        Tree->Build(project, TV_Container);
+        TV_Container->setUpdatesEnabled(updates);
+    }
     Refresh(nullptr, false);
 }
 

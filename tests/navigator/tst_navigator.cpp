@@ -1131,6 +1131,19 @@ private slots:
         m_project->Edits().Import(other / "Other.brx", m_project->ImportBase());
         QVERIFY(at("Sheets/Imported"));
         QCOMPARE(m_nav->SelectedNode(), tree().RootNode);
+        // The main window hands the project over again after an import: the tree the notice
+        // built is kept, not built a second time. Once anything changed, it is built again.
+        const QStringList imported = dump();
+        constexpr int kMark = Qt::UserRole + 7;
+        tree().RootNode->setData(0, kMark, true);
+        m_nav->SetProject(m_project.get());
+        QVERIFY(tree().RootNode->data(0, kMark).toBool());
+        QCOMPARE(dump(), imported);
+        m_project->Edits().Rename(m_project->Note(0), "Renamed");
+        m_nav->SetProject(m_project.get());
+        QVERIFY(!tree().RootNode->data(0, kMark).toBool());
+        m_project->History().Undo();
+        QCOMPARE(dump(), imported);
         m_project->History().Undo();
         QVERIFY(!at("Sheets/Imported"));
 
