@@ -1,10 +1,9 @@
 #pragma once
 
 #include "navigator/NavTree.h"
+#include "navigator/NavTreeView.h"
 #include "properties/ItemRef.h"
 
-#include <QStyledItemDelegate>
-#include <QTreeWidget>
 #include <QWidget>
 #include <memory>
 
@@ -26,47 +25,6 @@ class TNotePoolPrp;
 class TPoolItem;
 class TPropertyFrm;
 class TSheetPoolPrp;
-
-/** The navigator's tree view: keys, drags and drops go to the navigator window. */
-class TNavTreeView : public QTreeWidget
-{
-    Q_OBJECT
-
-public:
-    explicit TNavTreeView(TNavForm *form);
-    /** True while a caption is being edited in place. */
-    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
-    /** The drag object a drag of the selected node would carry, or nullptr. */
-    QMimeData *CreateDragObject() const;
-
-protected:
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void startDrag(Qt::DropActions supportedActions) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-
-private:
-    TNavForm *m_form;
-};
-
-/** Hands a caption edited in place to the item instead of writing it into the node. */
-class TNavCaptionDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-
-public:
-    explicit TNavCaptionDelegate(TNavForm *form);
-    void setModelData(
-        QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
-
-private:
-    TNavForm *m_form;
-};
 
 /**
  * The navigator: the project tree with its tool bar on the left, the property page of the selected
