@@ -1,11 +1,16 @@
 #include "navigator/NavTree.h"
 
 #include "model/Container.h"
+#include "model/RelationShip.h"
+#include "model/TreeNodeItem.h"
 #include "platform/CodePage.h"
 #include "platform/NavIcons.h"
 
 #include <QFile>
 #include <QTreeWidget>
+
+#include <climits>
+#include <type_traits>
 
 // ---- TNavTreeNode --------------------------------------------------------------------------
 
@@ -200,8 +205,8 @@ void TNavTree::FillAll()
         BuildAttachments();
 }
 
-TNavTreeNode *TNavTree::AddNode(
-    QTreeWidgetItem *parent, const std::string &text, const TItemRef &data, int image, bool append)
+TNavTreeNode *TNavTree::AddNode(QTreeWidgetItem *parent, const std::string &text,
+    const TItemRef &data, int image, bool append, int index)
 {
     auto *node = new TNavTreeNode(this, data, image);
     node->setText(0, CodePage::toQString(text));
@@ -211,7 +216,10 @@ TNavTreeNode *TNavTree::AddNode(
     else
         flags &= ~Qt::ItemIsEditable;
     node->setFlags(flags);
-    parent->addChild(node);
+    if (index >= 0 && index < parent->childCount())
+        parent->insertChild(index, node);
+    else
+        parent->addChild(node);
     if (append && AutoSort && m_comparison)
         SortChildren(parent);
     return node;
@@ -350,11 +358,53 @@ TNavTreeNode *TNavTree::FirstNodeOf(TNoteItem *note)
     return handle ? handle->Node() : nullptr;
 }
 
+TNavTreeNode *TNavTree::OwnNode(TRelationShip &registrations, int32_t which) const
+{
+    int32_t seen = 0;
+    for (int32_t i = 0; i < registrations.Count(); ++i) {
+        auto *registration = static_cast<TTreeNodeItem *>(registrations.Item(i));
+        auto *handle = dynamic_cast<TNavNodeHandle *>(registration->Node());
+        if (handle && handle->m_tree == this && handle->Node() && seen++ == which)
+            return handle->Node();
+    }
+    return nullptr;
+}
+
+int TNavTree::InsertionIndex(QTreeWidgetItem *parent, int32_t own,
+    const std::function<int32_t(const TNavTreeNode &)> &rank) const
+{
+    // The children stand in the order of their items' lists (a sort aside): a new item's rank
+    // is past the last one, a restored item's finds its old place by bisection.
+    const int count = parent->childCount();
+    auto rankAt = [&](int i) {
+        auto *node = dynamic_cast<TNavTreeNode *>(parent->child(i));
+        return node ? rank(*node) : INT32_MAX;
+    };
+    if (count == 0 || own < 0 || rankAt(count - 1) < own)
+        return count;
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (rankAt(middle) < own)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 TNavTreeNode *TNavTree::AddSheetNode(TSheetItem *sheet)
 {
     if (!SheetsNode)
         return nullptr;
-    TNavTreeNode *node = AddNode(SheetsNode, sheet->Caption(), TItemRef(sheet), NavIcons::Sheet);
+    if (TNavTreeNode *existing = OwnNode(sheet->TreeNodes()))
+        return existing;
+    TSheetPool &pool = Project->Sheets();
+    const int index = InsertionIndex(SheetsNode, pool.IndexOf(sheet),
+        [&](const TNavTreeNode &node) { return pool.IndexOf(node.Data().Sheet()); });
+    TNavTreeNode *node
+        = AddNode(SheetsNode, sheet->Caption(), TItemRef(sheet), NavIcons::Sheet, true, index);
     Register(Project->SheetNodes(), sheet, node);
     LastAdded = node;
     return node;
@@ -364,20 +414,39 @@ TNavTreeNode *TNavTree::AddNoteNode(TNoteItem *note)
 {
     if (!NotesNode)
         return nullptr;
+    if (TNavTreeNode *existing = OwnNode(note->TreeNodes()))
+        return existing;
+    TNotePool &pool = Project->Notes();
+    const int index = InsertionIndex(NotesNode, pool.IndexOf(note),
+        [&](const TNavTreeNode &node) { return pool.IndexOf(node.Data().Note()); });
     TNavTreeNode *node = AddNode(NotesNode, note->Caption(), TItemRef(note),
-        note->IsAggregation() ? NavIcons::Sheet : NavIcons::Note);
+        note->IsAggregation() ? NavIcons::Sheet : NavIcons::Note, true, index);
     Register(Project->NoteNodes(), note, node);
     LastAdded = node;
+    // A note brought back by an undo brings its attachments along, announced after it.
     return node;
 }
 
 TNavTreeNode *TNavTree::AddPositionNode(TPosItem *position)
 {
+    if (TNavTreeNode *existing = OwnNode(position->TreeNodes()))
+        return existing;
     // Without the sheet's node (a tree built for another project) there is nowhere to add it.
-    TNavTreeNode *sheetNode = FirstNodeOf(position->Sheet());
+    TSheetItem *sheet = position->Sheet();
+    TNavTreeNode *sheetNode = OwnNode(sheet->TreeNodes());
     if (!sheetNode)
         return nullptr;
-    TNavTreeNode *node = AddPositionNodeUnder(sheetNode, position);
+    // A sheet node not yet filled is filled on expansion, with this position among the others.
+    TNoteItem *note = position->Note();
+    TRelationShip &positions = sheet->Positions();
+    const int index
+        = InsertionIndex(sheetNode, positions.RankOf(position), [&](const TNavTreeNode &node) {
+              TPosItem *other = Project->PositionOf(node.Data().Note(), sheet);
+              return other ? positions.RankOf(other) : INT32_MAX;
+          });
+    TNavTreeNode *node = AddNode(
+        sheetNode, note->Caption(), TItemRef(note), PositionNodeImage(note, sheet), true, index);
+    Register(Project->PosNodes(), position, node);
     LastAdded = node;
     return node;
 }
@@ -386,17 +455,95 @@ TNavTreeNode *TNavTree::AddAttachmentNode(TAttachItem *attachment)
 {
     if (!AttachmentsNode)
         return nullptr;
-    TNavTreeNode *node = AddNode(
-        AttachmentsNode, attachment->Caption(), TItemRef(attachment), NavIcons::Attachment);
-    Register(Project->AttachNodes(), attachment, node);
-    LastAdded = node;
-    TNavTreeNode *noteNode = FirstNodeOf(attachment->Note());
+    if (TNavTreeNode *existing = OwnNode(attachment->TreeNodes(), 1))
+        return existing;
+    TNavTreeNode *node = OwnNode(attachment->TreeNodes());
+    if (!node) {
+        TAttachPool &pool = Project->Attachments();
+        const int index = InsertionIndex(AttachmentsNode, pool.IndexOf(attachment),
+            [&](const TNavTreeNode &other) { return pool.IndexOf(other.Data().Attachment()); });
+        node = AddNode(AttachmentsNode, attachment->Caption(), TItemRef(attachment),
+            NavIcons::Attachment, true, index);
+        Register(Project->AttachNodes(), attachment, node);
+        LastAdded = node;
+    }
+    TNoteItem *note = attachment->Note();
+    TNavTreeNode *noteNode = note ? OwnNode(note->TreeNodes()) : nullptr;
     if (!noteNode)
         return node;
-    node = AddNode(noteNode, attachment->Caption(), TItemRef(attachment), NavIcons::Attachment);
+    TRelationShip &attachments = note->Attachments();
+    const int index = InsertionIndex(noteNode, attachments.RankOf(attachment),
+        [&](const TNavTreeNode &other) { return attachments.RankOf(other.Data().Attachment()); });
+    node = AddNode(
+        noteNode, attachment->Caption(), TItemRef(attachment), NavIcons::Attachment, true, index);
     Register(Project->AttachNodes(), attachment, node);
     LastAdded = node;
     return node;
+}
+
+TNavTreeNode *TNavTree::AddItemNodes(TPoolItem *item)
+{
+    if (!Project)
+        return nullptr;
+    if (auto *sheet = dynamic_cast<TSheetItem *>(item))
+        return AddSheetNode(sheet);
+    if (auto *position = dynamic_cast<TPosItem *>(item))
+        return AddPositionNode(position);
+    if (auto *note = dynamic_cast<TNoteItem *>(item))
+        return AddNoteNode(note);
+    if (auto *attachment = dynamic_cast<TAttachItem *>(item))
+        return AddAttachmentNode(attachment);
+    return nullptr;
+}
+
+void TNavTree::ItemChanged(TPoolItem *item)
+{
+    if (!Project)
+        return;
+    auto retext = [&](TRelationShip &registrations, const std::string &caption) {
+        const QString text = CodePage::toQString(caption);
+        for (int32_t i = 0;; ++i) {
+            TNavTreeNode *node = OwnNode(registrations, i);
+            if (!node)
+                break;
+            if (node->text(0) != text) {
+                node->setText(0, text);
+                TextChanged(node);
+            }
+        }
+    };
+    if (auto *sheet = dynamic_cast<TSheetItem *>(item)) {
+        retext(sheet->TreeNodes(), sheet->Caption());
+    } else if (auto *note = dynamic_cast<TNoteItem *>(item)) {
+        retext(note->TreeNodes(), note->Caption());
+        for (int32_t i = 0; i < note->PositionCount(); ++i)
+            retext(note->Position(i)->TreeNodes(), note->Caption());
+    } else if (auto *attachment = dynamic_cast<TAttachItem *>(item)) {
+        retext(attachment->TreeNodes(), attachment->Caption());
+    } else if (auto *position = dynamic_cast<TPosItem *>(item)) {
+        // An undone placement takes the placed image away again.
+        if (TNavTreeNode *node = OwnNode(position->TreeNodes())) {
+            const int image = PositionNodeImage(position->Note(), position->Sheet());
+            if (node->ImageIndex() != image)
+                node->SetImageIndex(image);
+        }
+    }
+}
+
+void TNavTree::Release()
+{
+    // Nothing may point into the project once it is gone: the nodes' data, the registrations.
+    if (Project && TreeView) {
+        const bool updates = TreeView->updatesEnabled();
+        TreeView->setUpdatesEnabled(false);
+        DropRegistrations();
+        TreeView->clear();
+        TreeView->setUpdatesEnabled(updates);
+    }
+    m_handles.clear();
+    RootNode = AttachmentsNode = NotesNode = SheetsNode = nullptr;
+    LastAdded = nullptr;
+    Project = nullptr;
 }
 
 void TNavTree::SortChildren(QTreeWidgetItem *parent)
@@ -460,4 +607,79 @@ void TNavTree::NodeGone(TNavTreeNode *node)
 void TNavTree::ReleaseHandle(TNavNodeHandle *handle)
 {
     m_handles.erase(handle);
+}
+
+// ---- TNavFollower --------------------------------------------------------------------------
+
+TNavFollower::TNavFollower(TNavTree &tree)
+    : m_tree(tree)
+{ }
+
+TNavFollower::~TNavFollower()
+{
+    Follow(nullptr);
+}
+
+void TNavFollower::Follow(TContainer *project)
+{
+    if (project == m_project)
+        return;
+    m_freshBuild = false;
+    if (m_project)
+        m_project->RemoveObserver(this);
+    m_project = project;
+    if (m_project)
+        m_project->AddObserver(this);
+}
+
+void TNavFollower::Tell()
+{
+    if (Changed)
+        Changed();
+}
+
+void TNavFollower::ItemsAdded(std::span<TPoolItem *const> items)
+{
+    m_freshBuild = false;
+    // Owners first: a position needs its sheet's node, an attachment its note's.
+    auto add = [&](auto *kind) {
+        using Kind = std::remove_pointer_t<decltype(kind)>;
+        for (TPoolItem *item : items)
+            if (auto *typed = dynamic_cast<Kind *>(item))
+                m_tree.AddItemNodes(typed);
+    };
+    add(static_cast<TSheetItem *>(nullptr));
+    add(static_cast<TNoteItem *>(nullptr));
+    add(static_cast<TAttachItem *>(nullptr));
+    add(static_cast<TPosItem *>(nullptr));
+    Tell();
+}
+
+void TNavFollower::ItemsChanged(std::span<TPoolItem *const> items)
+{
+    m_freshBuild = false;
+    for (TPoolItem *item : items)
+        m_tree.ItemChanged(item);
+    Tell();
+}
+
+void TNavFollower::ItemsDeleted(std::span<TPoolItem *const>)
+{
+    m_freshBuild = false;
+    // Their registrations took their nodes along.
+    Tell();
+}
+
+void TNavFollower::ProjectReset(TResetReason reason)
+{
+    if (reason == TResetReason::Released) {
+        Follow(nullptr);
+        m_tree.Release();
+        if (Released)
+            Released();
+        return;
+    }
+    m_tree.Rebuild();
+    m_freshBuild = true;
+    Tell();
 }

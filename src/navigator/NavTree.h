@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ChangeNotices.h"
 #include "model/DataStructures.h"
 #include "properties/ItemRef.h"
 
@@ -17,6 +18,7 @@ class TNoteItem;
 class TPosItem;
 class TSheetItem;
 class TAttachItem;
+class TRelationShip;
 class TTreeNodePool;
 
 /** One node of the navigator tree: a text, the object it shows, an image of IL_Nav. */
@@ -35,6 +37,10 @@ public:
     void SetHasChildrenMark(bool mark);
 
     bool operator<(const QTreeWidgetItem &other) const override;
+
+    /** The item as a navigator node, or nullptr. */
+    static TNavTreeNode *From(QTreeWidgetItem *item) { return dynamic_cast<TNavTreeNode *>(item); }
+    TNavTreeNode *ParentNode() const { return From(parent()); }
 
 private:
     friend class TNavTree;
@@ -112,10 +118,25 @@ public:
     /** Adds the children of a group, sheet or ordinary note node (under "Notes") without any. */
     void FillNode(TNavTreeNode *node);
 
+    /**
+     * The nodes of a new item. A node goes where the item stands in its list: at the end for a
+     * new item, at its old place for one an undo brought back. An item that already has its
+     * node in this tree gets no second one (the main window's announcement and the change
+     * notice may both ask for it); the node it has is answered.
+     */
     TNavTreeNode *AddSheetNode(TSheetItem *sheet);
     TNavTreeNode *AddNoteNode(TNoteItem *note);
     TNavTreeNode *AddPositionNode(TPosItem *position);
     TNavTreeNode *AddAttachmentNode(TAttachItem *attachment);
+    /** The Add...Node of the item's kind; nothing for links and relation types. */
+    TNavTreeNode *AddItemNodes(TPoolItem *item);
+    /**
+     * Brings the nodes of a changed item in line with it: the texts of its nodes (a note's also
+     * under the sheets) and, for a position, the image of its node.
+     */
+    void ItemChanged(TPoolItem *item);
+    /** The project is going away: the tree drops its registrations and its nodes. */
+    void Release();
 
     /**
      * Sibling order used by sorting and, while AutoSort is on, whenever a child is added or
@@ -144,7 +165,12 @@ private:
     friend class TNavNodeHandle;
 
     TNavTreeNode *AddNode(QTreeWidgetItem *parent, const std::string &text, const TItemRef &data,
-        int image, bool append = true);
+        int image, bool append = true, int index = -1);
+    /** Where an item of rank own goes among parent's children, ranked by rank. */
+    int InsertionIndex(QTreeWidgetItem *parent, int32_t own,
+        const std::function<int32_t(const TNavTreeNode &)> &rank) const;
+    /** This tree's node among the item's registrations (first = in its group), or nullptr. */
+    TNavTreeNode *OwnNode(TRelationShip &registrations, int32_t which = 0) const;
     void Register(TTreeNodePool &pool, TPoolItem *item, TNavTreeNode *node);
     void AddSheetItemNode(TNavTreeNode *parent, TSheetItem *sheet, bool mark);
     void AddNoteItemNode(TNavTreeNode *parent, TNoteItem *note, bool mark);
@@ -161,6 +187,59 @@ private:
     bool m_sorting = false;
     std::unordered_map<const TNavNodeHandle *, std::unique_ptr<TNavNodeHandle>> m_handles;
 };
+
+/**
+ * Keeps a tree in step with its project through the project's change notices: nodes for the
+ * items added (created, or brought back by an undo or redo), the texts and images of changed
+ * ones, a new build after an open or an import. Deleted items take their nodes along through
+ * their registrations. Changed runs after every notice, for the window around the tree.
+ */
+class TNavFollower : public TChangeObserver
+{
+public:
+    explicit TNavFollower(TNavTree &tree);
+    ~TNavFollower() override;
+    TNavFollower(const TNavFollower &) = delete;
+    TNavFollower &operator=(const TNavFollower &) = delete;
+
+    /** Listens to project (nullptr: to none) instead of the one before. */
+    void Follow(TContainer *project);
+    TContainer *Project() const { return m_project; }
+    /** The tree was built by a reset notice and nothing has reached it since. */
+    bool FreshBuild() const { return m_freshBuild; }
+
+    std::function<void()> Changed;
+    /** The followed project is going away. */
+    std::function<void()> Released;
+
+    void ItemsAdded(std::span<TPoolItem *const> items) override;
+    void ItemsChanged(std::span<TPoolItem *const> items) override;
+    void ItemsDeleted(std::span<TPoolItem *const> items) override;
+    void ProjectReset(TResetReason reason) override;
+
+private:
+    void Tell();
+
+    TNavTree &m_tree;
+    TContainer *m_project = nullptr;
+    bool m_freshBuild = false;
+};
+
+/** The texts of the three group nodes. */
+namespace NavGroups {
+inline QString Attachments()
+{
+    return QStringLiteral("Attachments");
+}
+inline QString Notes()
+{
+    return QStringLiteral("Notes");
+}
+inline QString Sheets()
+{
+    return QStringLiteral("Sheets");
+}
+} // namespace NavGroups
 
 /** The image of a note's node under a sheet: 1 aggregation, 4 placed there, else 2. */
 int PositionNodeImage(TNoteItem *note, const TSheetItem *sheet);

@@ -1,29 +1,17 @@
 #include "navigator/Navigator.h"
 
-#include "model/CaseMapping.h"
 #include "model/Container.h"
-#include "model/SaveLoad.h"
+#include "navigator/NavCommands.h"
+#include "navigator/NavPages.h"
 #include "navigator/NavigatorHost.h"
-#include "platform/CodePage.h"
-#include "platform/DialogService.h"
 #include "platform/Help.h"
 #include "platform/NavIcons.h"
-#include "platform/Settings.h"
-#include "properties/AttachPoolProp.h"
-#include "properties/CaptionProp.h"
-#include "properties/ContainerProp.h"
-#include "properties/NotePoolProp.h"
-#include "properties/SheetPoolProp.h"
-#include "sheets/DragObjects.h"
+#include "properties/PropertyForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
-#include <QDrag>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSplitter>
@@ -31,9 +19,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <charconv>
-#include <unordered_map>
 
 int TNavForm::SortMode = 0;
 
@@ -43,296 +28,24 @@ constexpr int kSplitterWidth = 6;
 constexpr int kTreePanelWidth = 250;
 constexpr int kMinPropertiesWidth = 349;
 
-const QString kAttachments = QStringLiteral("Attachments");
-const QString kNotes = QStringLiteral("Notes");
-const QString kSheets = QStringLiteral("Sheets");
-
-TNavTreeNode *asNode(QTreeWidgetItem *item)
-{
-    return dynamic_cast<TNavTreeNode *>(item);
-}
-
-TNavTreeNode *parentNode(const TNavTreeNode *node)
-{
-    return node ? asNode(node->parent()) : nullptr;
-}
-
-/** What get picks out of the node, or else of its parent (nullptr when neither has it). */
-template <class Get> auto ofNodeOrParent(const TNavTreeNode *node, Get get) -> decltype(get(node))
-{
-    if (!node)
-        return nullptr;
-    if (auto *item = get(node))
-        return item;
-    const TNavTreeNode *parent = parentNode(node);
-    return parent ? get(parent) : nullptr;
-}
-
-bool containsIgnoringCase(const QString &text, const QString &part)
-{
-    return text.contains(part, Qt::CaseInsensitive);
-}
-
-/**
- * The stored index of each caption in one data file of the project named by "LastProject": the
- * index of the last line carrying the caption. Read once per sort instead of once per comparison.
- */
-struct TChronology
-{
-    std::unordered_map<std::string, int32_t> indexes;
-
-    int32_t IndexOf(const std::string &caption) const
-    {
-        auto found = indexes.find(caption);
-        return found == indexes.end() ? 0 : found->second;
-    }
-};
-
-std::string_view suffixOf(int mode)
-{
-    switch (mode) {
-    case 1:
-        return SaveLoad::AttachmentsSuffix;
-    case 2:
-        return SaveLoad::NotesSuffix;
-    default:
-        return SaveLoad::SheetsSuffix;
-    }
-}
-
-/** Empty with the failure text set when the file cannot be read. */
-TChronology readChronology(int mode, QString &failure)
-{
-    TChronology chronology;
-    const std::string project
-        = CodePage::fromQString(Settings().readString(QStringLiteral("LastProject")));
-    const std::string path
-        = SaveLoad::ResolveExisting(SaveLoad::DataFilePath(project, suffixOf(mode)));
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = QStringLiteral("Cannot open file \"%1\". %2")
-                      .arg(CodePage::toQString(path), file.errorString());
-        return chronology;
-    }
-    const QByteArray bytes = file.readAll();
-    const int captionField = mode == 1 ? 2 : 1; // the attachment file has the note index between
-    bool first = true;
-    for (QByteArray line : bytes.split('\n')) {
-        if (mode == 3 && first) { // the sheet file starts with its header line
-            first = false;
-            continue;
-        }
-        first = false;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        std::string_view text(line.data(), static_cast<size_t>(line.size()));
-        std::vector<std::string_view> fields;
-        size_t start = 0;
-        while (true) {
-            size_t end = text.find('\xFF', start);
-            fields.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-            if (end == std::string_view::npos)
-                break;
-            start = end + 1;
-        }
-        if (static_cast<int>(fields.size()) <= captionField)
-            continue;
-        int32_t index = 0;
-        std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), index);
-        chronology.indexes[std::string(fields[captionField])] = index;
-    }
-    return chronology;
-}
-
-const QString &groupOf(int mode)
-{
-    switch (mode) {
-    case 1:
-        return kAttachments;
-    case 2:
-        return kNotes;
-    default:
-        return kSheets;
-    }
-}
-
 } // namespace
-
-// ---- TNavTreeView --------------------------------------------------------------------------
-
-TNavTreeView::TNavTreeView(TNavForm *form)
-    : QTreeWidget(form)
-    , m_form(form)
-{
-    setObjectName(QStringLiteral("TV_Container"));
-    setHeaderHidden(true);
-    setColumnCount(1);
-    setIndentation(19);
-    setIconSize(QSize(16, 16));
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDropIndicatorShown(false);
-    setDragDropMode(QAbstractItemView::DragDrop);
-    setContextMenuPolicy(Qt::DefaultContextMenu);
-}
-
-bool TNavTreeView::event(QEvent *event)
-{
-    // The navigator's keys win over the main window's shortcuts while the tree has the focus.
-    if (event->type() == QEvent::ShortcutOverride && !IsEditing()) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
-        const bool ctrl = mods == Qt::ControlModifier;
-        if ((ctrl && (key->key() == Qt::Key_S || key->key() == Qt::Key_O))
-            || (mods == Qt::NoModifier
-                && (key->key() == Qt::Key_F2 || key->key() == Qt::Key_Delete))) {
-            event->accept();
-            return true;
-        }
-    }
-    return QTreeWidget::event(event);
-}
-
-void TNavTreeView::keyPressEvent(QKeyEvent *event)
-{
-    if (!IsEditing()) {
-        bool handled = false;
-        m_form->TreeKeyPressed(event->key(), event->modifiers(), handled);
-        if (handled) {
-            event->accept();
-            return;
-        }
-    }
-    QTreeWidget::keyPressEvent(event);
-}
-
-void TNavTreeView::keyReleaseEvent(QKeyEvent *event)
-{
-    QTreeWidget::keyReleaseEvent(event);
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-        if (!event->isAutoRepeat())
-            m_form->TreeArrowReleased();
-        break;
-    default:
-        break;
-    }
-}
-
-void TNavTreeView::focusInEvent(QFocusEvent *event)
-{
-    m_form->TreeFocused();
-    QTreeWidget::focusInEvent(event);
-}
-
-void TNavTreeView::contextMenuEvent(QContextMenuEvent *event)
-{
-    if (event->reason() == QContextMenuEvent::Mouse) {
-        if (QTreeWidgetItem *item = itemAt(event->pos()))
-            setCurrentItem(item);
-    }
-    m_form->PopUpAboutToShow();
-    m_form->TV_PopUp->exec(event->globalPos());
-}
-
-QMimeData *TNavTreeView::CreateDragObject() const
-{
-    TNavTreeNode *node = m_form->SelectedNode();
-    if (!node)
-        return nullptr;
-    const TItemRef &data = node->Data();
-    TMultiDragObject *drag = nullptr;
-    switch (data.kind) {
-    case TItemRef::Kind::Note:
-        drag = new TDragNotes(m_form);
-        break;
-    case TItemRef::Kind::Attachment:
-        drag = new TDragAttach(m_form);
-        break;
-    case TItemRef::Kind::Sheet:
-        drag = new TDragSheets(m_form);
-        break;
-    default:
-        return nullptr;
-    }
-    drag->Add(data.Item());
-    return drag;
-}
-
-void TNavTreeView::startDrag(Qt::DropActions)
-{
-    QMimeData *data = CreateDragObject();
-    if (!data)
-        return;
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    if (TNavTreeNode *node = m_form->SelectedNode())
-        drag->setPixmap(NavIcons::Image(node->ImageIndex()));
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-}
-
-void TNavTreeView::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (event->mimeData()->hasFormat(TDragObject::MimeType))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void TNavTreeView::dragMoveEvent(QDragMoveEvent *event)
-{
-    TNavTreeNode *target = asNode(itemAt(event->position().toPoint()));
-    if (m_form->AcceptsDrop(event->mimeData(), target)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void TNavTreeView::dropEvent(QDropEvent *event)
-{
-    TNavTreeNode *target = asNode(itemAt(event->position().toPoint()));
-    if (!m_form->AcceptsDrop(event->mimeData(), target)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    m_form->DropOn(event->mimeData(), target);
-}
-
-// ---- TNavCaptionDelegate -------------------------------------------------------------------
-
-TNavCaptionDelegate::TNavCaptionDelegate(TNavForm *form)
-    : QStyledItemDelegate(form)
-    , m_form(form)
-{ }
-
-void TNavCaptionDelegate::setModelData(
-    QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
-{
-    auto *edit = qobject_cast<QLineEdit *>(editor);
-    if (!edit)
-        return;
-    TNavTreeNode *node = asNode(m_form->TV_Container->itemFromIndex(index));
-    if (node && edit->text() != node->text(0))
-        m_form->CaptionEdited(node, edit->text());
-}
 
 // ---- TNavForm ------------------------------------------------------------------------------
 
 TNavForm::TNavForm(TNavigatorHost *host, QWidget *parent)
     : QWidget(parent)
     , Tree(std::make_unique<TNavTree>())
+    , Follower(std::make_unique<TNavFollower>(*Tree))
+    , Commands(std::make_unique<TNavCommands>(*this, host))
     , m_host(host)
 {
     setObjectName(QStringLiteral("NavForm"));
+    Follower->Changed = [this] { ProjectChanged(); };
+    Follower->Released = [this] {
+        Project = nullptr;
+        LastShown = TItemRef();
+        Pages->Forget();
+    };
     BuildControls();
     BuildMenu();
     Tree->NodeDestroyed = [this](TNavTreeNode *node) {
@@ -343,6 +56,7 @@ TNavForm::TNavForm(TNavigatorHost *host, QWidget *parent)
 
 TNavForm::~TNavForm()
 {
+    Follower.reset();
     // The tree view goes with the window's children; the tree model must not hear of it.
     Tree.reset();
 }
@@ -401,21 +115,14 @@ void TNavForm::BuildControls()
     PC_Property->setObjectName(QStringLiteral("PC_Property"));
     right->addWidget(PC_Property);
 
-    ProjectPage = new TContainerPrp;
-    SheetPoolPage = new TSheetPoolPrp;
-    NotePoolPage = new TNotePoolPrp;
-    AttachPoolPage = new TAttachPoolPrp;
-    SheetPage = new TCaptionPrp;
-    NotePage = new TCaptionPrp;
-    AttachPage = new TCaptionPrp;
-    for (TPropertyFrm *page : std::initializer_list<TPropertyFrm *> { ProjectPage, SheetPoolPage,
-             NotePoolPage, AttachPoolPage, SheetPage, NotePage, AttachPage }) {
-        auto *holder = new QWidget;
-        auto *fill = new QVBoxLayout(holder);
-        fill->setContentsMargins(0, 0, 0, 0);
-        fill->addWidget(page);
-        PC_Property->addWidget(holder);
-    }
+    Pages = std::make_unique<TNavPages>(PC_Property);
+    ProjectPage = Pages->ProjectPage;
+    SheetPoolPage = Pages->SheetPoolPage;
+    NotePoolPage = Pages->NotePoolPage;
+    AttachPoolPage = Pages->AttachPoolPage;
+    SheetPage = Pages->SheetPage;
+    NotePage = Pages->NotePage;
+    AttachPage = Pages->AttachPage;
 
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -435,7 +142,7 @@ void TNavForm::BuildControls()
     });
     connect(TV_Container, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         MI_ChangeName->setVisible(true);
-        CurrentNode = asNode(item);
+        CurrentNode = TNavTreeNode::From(item);
         if (m_autoExpand && item)
             item->setExpanded(true);
     });
@@ -479,11 +186,11 @@ void TNavForm::BuildMenu()
         alpha = add(menu, QStringLiteral("&Alphabetically"), QKeySequence(),
             [this, group] { SortAlphabetically(group); });
     };
-    addGroup(QStringLiteral("&Attachments"), kAttachments, 1, MI_SortAttachmentsChronologically,
-        MI_SortAttachmentsAlphabetically);
-    addGroup(QStringLiteral("&Notes"), kNotes, 2, MI_SortNotesChronologically,
+    addGroup(QStringLiteral("&Attachments"), NavGroups::Attachments(), 1,
+        MI_SortAttachmentsChronologically, MI_SortAttachmentsAlphabetically);
+    addGroup(QStringLiteral("&Notes"), NavGroups::Notes(), 2, MI_SortNotesChronologically,
         MI_SortNotesAlphabetically);
-    addGroup(QStringLiteral("&Sheets"), kSheets, 3, MI_SortSheetsChronologically,
+    addGroup(QStringLiteral("&Sheets"), NavGroups::Sheets(), 3, MI_SortSheetsChronologically,
         MI_SortSheetsAlphabetically);
     MI_ShowHidePanel = add(TV_PopUp, QStringLiteral("&Show/Hide Panel"),
         QKeySequence(Qt::CTRL | Qt::Key_S), [this] { btn_togglepropClick(); });
@@ -491,24 +198,7 @@ void TNavForm::BuildMenu()
 
 TPropertyFrm *TNavForm::Page(int index) const
 {
-    switch (index) {
-    case 0:
-        return ProjectPage;
-    case 1:
-        return SheetPoolPage;
-    case 2:
-        return NotePoolPage;
-    case 3:
-        return AttachPoolPage;
-    case 4:
-        return SheetPage;
-    case 5:
-        return NotePage;
-    case 6:
-        return AttachPage;
-    default:
-        return nullptr;
-    }
+    return Pages->Page(index);
 }
 
 QRect TNavForm::RestoredGeometry(int mainClientWidth, int mainClientHeight, int toolBarRowHeight)
@@ -518,7 +208,7 @@ QRect TNavForm::RestoredGeometry(int mainClientWidth, int mainClientHeight, int 
 
 TNavTreeNode *TNavForm::SelectedNode() const
 {
-    return asNode(TV_Container->currentItem());
+    return TNavTreeNode::From(TV_Container->currentItem());
 }
 
 void TNavForm::closeEvent(QCloseEvent *event)
@@ -530,28 +220,28 @@ void TNavForm::closeEvent(QCloseEvent *event)
 
 void TNavForm::SetProject(TContainer *project)
 {
+    // After an import the reset notice has built the tree already; a second build of a large
+    // project would only cost its time again.
+    const bool built = project && project == Project && Follower->FreshBuild();
     Project = project;
+    Follower->Follow(project);
     LastShown = TItemRef();
-    const bool updates = TV_Container->updatesEnabled();
-    TV_Container->setUpdatesEnabled(false);
-    Tree->Build(project, TV_Container);
-    TV_Container->setUpdatesEnabled(updates);
+    Pages->Forget();
+    if (!built) {
+        const bool updates = TV_Container->updatesEnabled();
+        TV_Container->setUpdatesEnabled(false);
+        Tree->Build(project, TV_Container);
+        TV_Container->setUpdatesEnabled(updates);
+    }
     Refresh(nullptr, false);
 }
 
 void TNavForm::Refresh(TPoolItem *item, bool syncSheets)
 {
     Tree->UpdateRootName();
-    if (item && Project) {
-        if (auto *sheet = dynamic_cast<TSheetItem *>(item))
-            Tree->AddSheetNode(sheet);
-        else if (auto *position = dynamic_cast<TPosItem *>(item))
-            Tree->AddPositionNode(position);
-        else if (auto *note = dynamic_cast<TNoteItem *>(item))
-            Tree->AddNoteNode(note);
-        else if (auto *attachment = dynamic_cast<TAttachItem *>(item))
-            Tree->AddAttachmentNode(attachment);
-    }
+    // The change notice adds the node too; whichever comes first makes it.
+    if (item && Project)
+        Tree->AddItemNodes(item);
     if (TNavTreeNode *node = SelectedNode()) {
         ShowProperties(node);
         UpdateButtons(node);
@@ -565,60 +255,21 @@ void TNavForm::ShowProperties(TNavTreeNode *node)
 {
     if (!node)
         return;
-    const TItemRef data = node->Data();
-    if (data.IsPool() && data == LastShown)
-        return;
-    try {
-        switch (data.kind) {
-        case TItemRef::Kind::Project:
-            ProjectPage->ShowItem(data.Project());
-            PC_Property->setCurrentIndex(0);
-            break;
-        case TItemRef::Kind::SheetPool:
-            SheetPoolPage->Project = Project;
-            SheetPoolPage->ShowItem(data.SheetPool());
-            PC_Property->setCurrentIndex(1);
-            break;
-        case TItemRef::Kind::NotePool:
-            NotePoolPage->Project = Project;
-            NotePoolPage->ShowItem(data.NotePool());
-            PC_Property->setCurrentIndex(2);
-            break;
-        case TItemRef::Kind::AttachPool:
-            AttachPoolPage->Project = Project;
-            AttachPoolPage->ShowItem(data.AttachPool());
-            PC_Property->setCurrentIndex(3);
-            break;
-        case TItemRef::Kind::Sheet:
-            SheetPage->Project = Project;
-            SheetPage->ShowItem(data);
-            PC_Property->setCurrentIndex(4);
-            break;
-        case TItemRef::Kind::Note:
-            if (data.Note()->IsAggregation()) {
-                if (TSheetItem *sheet = data.Note()->Sheet()) {
-                    SheetPage->Project = Project;
-                    SheetPage->ShowItem(TItemRef(sheet));
-                    PC_Property->setCurrentIndex(4);
-                }
-            } else {
-                NotePage->Project = Project;
-                NotePage->ShowItem(data);
-                PC_Property->setCurrentIndex(5);
-            }
-            break;
-        case TItemRef::Kind::Attachment:
-            AttachPage->Project = Project;
-            AttachPage->ShowItem(data);
-            PC_Property->setCurrentIndex(6);
-            break;
-        default:
-            break;
-        }
-    } catch (const std::exception &) {
-        // A page that cannot show its item keeps what it showed; the tree stays usable.
+    Pages->Show(Project, node->Data());
+    LastShown = Pages->LastShown;
+}
+
+void TNavForm::ProjectChanged()
+{
+    // What the page, the buttons and the menu show may have changed with the project (an undo
+    // or redo from the main window as well as the navigator's own commands).
+    if (TNavTreeNode *node = SelectedNode()) {
+        if (!node->Data().IsPool())
+            Pages->Forget();
+        ShowProperties(node);
+        UpdateButtons(node);
+        UpdateMenu(node);
     }
-    LastShown = data;
 }
 
 void TNavForm::UpdateButtons(TNavTreeNode *node)
@@ -636,7 +287,7 @@ void TNavForm::UpdateButtons(TNavTreeNode *node)
         attach = true;
         break;
     case TItemRef::Kind::Attachment: {
-        TNavTreeNode *parent = parentNode(node);
+        TNavTreeNode *parent = (node ? node->ParentNode() : nullptr);
         attach = parent && parent->Data().kind == TItemRef::Kind::Note;
         break;
     }
@@ -662,26 +313,8 @@ void TNavForm::UpdateMenu(TNavTreeNode *node)
 
 void TNavForm::CommitProperties()
 {
-    TNavTreeNode *node = SelectedNode();
-    if (!node)
-        return;
-    const TItemRef &data = node->Data();
-    switch (data.kind) {
-    case TItemRef::Kind::Sheet:
-        SheetPage->Transfer(true);
-        break;
-    case TItemRef::Kind::Note:
-        if (data.Note()->IsAggregation())
-            SheetPage->Transfer(true);
-        else
-            NotePage->Transfer(true);
-        break;
-    case TItemRef::Kind::Attachment:
-        AttachPage->Transfer(true);
-        break;
-    default:
-        break;
-    }
+    if (TNavTreeNode *node = SelectedNode())
+        Pages->Commit(node->Data());
 }
 
 // ---- property panel ------------------------------------------------------------------------
@@ -783,14 +416,15 @@ void TNavForm::PopUpAboutToShow()
         // the one of the node it opens for, not of the node selected before.
         UpdateMenu(node);
         const QString text = node->text(0);
-        if (text == kSheets || text == kNotes || text == kAttachments)
+        if (text == NavGroups::Sheets() || text == NavGroups::Notes()
+            || text == NavGroups::Attachments())
             MI_ChangeName->setVisible(false);
     }
 }
 
 void TNavForm::NodeExpanded(QTreeWidgetItem *item)
 {
-    TNavTreeNode *node = asNode(item);
+    TNavTreeNode *node = TNavTreeNode::From(item);
     if (!node || !Project)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -830,22 +464,7 @@ void TNavForm::NodeExpanded(QTreeWidgetItem *item)
 
 void TNavForm::CaptionEdited(TNavTreeNode *node, const QString &text)
 {
-    const std::string caption = CodePage::fromQString(text);
-    const TItemRef &data = node->Data();
-    switch (data.kind) {
-    case TItemRef::Kind::Sheet:
-        data.Sheet()->SetCaption(caption);
-        break;
-    case TItemRef::Kind::Note:
-        data.Note()->SetCaption(caption);
-        break;
-    case TItemRef::Kind::Attachment:
-        data.Attachment()->SetCaption(caption);
-        break;
-    default:
-        return; // the project and the groups keep their captions
-    }
-    Refresh(nullptr, true);
+    Commands->Rename(node, text);
 }
 
 // ---- commands ------------------------------------------------------------------------------
@@ -865,135 +484,27 @@ void TNavForm::SelectAndEdit(TNavTreeNode *node)
 
 void TNavForm::OpenSelected()
 {
-    TNavTreeNode *node = SelectedNode();
-    CurrentNode = node;
-    if (!node || !Project || !m_host)
-        return;
-    TSheetItem *sheet = node->Data().Sheet();
-    if (!sheet)
-        return;
-    try {
-        if (m_host->IsSheetOpen(sheet)) {
-            const QString text = node->text(0);
-            for (QWidget *child : m_host->MdiChildren())
-                if (containsIgnoringCase(child->windowTitle(), text))
-                    m_host->BringToFront(child);
-            return;
-        }
-        m_host->SetDrawingSuspended(true);
-        try {
-            m_host->OpenSheetWindow(this, Project, sheet);
-            m_host->FitToScreen();
-        } catch (const std::exception &) {
-            m_host->SetDrawingSuspended(false);
-            DialogService::error(this,
-                QStringLiteral("Your system is too low on memory to open another sheet.\r"
-                               "Close one or more sheets."));
-            return;
-        }
-        m_host->SetDrawingSuspended(false);
-    } catch (const std::exception &) {
-        // Any other failure of the command is silent.
-    }
+    Commands->OpenSelected();
 }
 
 void TNavForm::TB_NewSheetClick()
 {
-    if (!Project)
-        return;
-    TV_Container->update();
-    if (m_host) {
-        bool windowNamedNew = false;
-        for (QWidget *child : m_host->MdiChildren())
-            if (containsIgnoringCase(child->windowTitle(), QStringLiteral("New Sheet")))
-                windowNamedNew = true;
-        if (windowNamedNew) {
-            for (int32_t i = 0; i < Project->SheetCount(); ++i) {
-                if (Project->Sheet(i)->Caption() == "New Sheet") {
-                    OpenFurtherSheet(Project->Sheet(i));
-                    return;
-                }
-            }
-        }
-    }
-    TSheetItem *sheet = Project->NewSheet(DefaultSheet);
-    if (!sheet)
-        return;
-    if (m_host) {
-        try {
-            QWidget *window = m_host->OpenSheetWindow(this, Project, sheet);
-            m_host->FitToScreen();
-            m_host->BringToFront(window);
-        } catch (const std::exception &) {
-            DialogService::error(this,
-                QStringLiteral("Your system is too low on memory to open another sheet.\r"
-                               "Close one or more sheets."));
-        }
-    }
-    SelectAndEdit(Tree->LastAdded);
-    TV_Container->setFocus();
-    Refresh(nullptr, false);
-}
-
-void TNavForm::OpenFurtherSheet(TSheetItem *sheet)
-{
-    m_host->SetDrawingSuspended(true);
-    try {
-        QWidget *window = m_host->OpenSheetWindow(this, Project, sheet);
-        m_host->FitToScreen();
-        m_host->BringToFront(window);
-    } catch (const std::exception &) {
-        m_host->SetDrawingSuspended(false);
-        DialogService::error(this,
-            QStringLiteral("Your system is too low on memory to open another sheet.\r"
-                           "Close one or more sheets."));
-        return;
-    }
-    m_host->SetDrawingSuspended(false);
+    Commands->NewSheet();
 }
 
 void TNavForm::TB_NewNoteClick()
 {
-    if (!Project)
-        return;
-    TSheetItem *target
-        = ofNodeOrParent(SelectedNode(), [](const TNavTreeNode *n) { return n->Data().Sheet(); });
-    TNoteItem *note = Project->NewNote(DefaultNote);
-    if (!note)
-        return;
-    if (target) {
-        TPosition position = DefaultPosition;
-        position.Note = note;
-        position.Sheet = target;
-        Project->NewPosition(position);
-    }
-    if (Tree->LastAdded) {
-        SelectAndEdit(Tree->LastAdded);
-        Refresh(nullptr, false);
-    }
+    Commands->NewNote();
 }
 
 void TNavForm::TB_NewAttachClick()
 {
-    if (!Project)
-        return;
-    TNoteItem *target
-        = ofNodeOrParent(SelectedNode(), [](const TNavTreeNode *n) { return n->Data().Note(); });
-    if (target) {
-        TAttachment attachment = DefaultAttachment;
-        attachment.Note = target;
-        if (Project->NewAttachment(attachment))
-            SelectAndEdit(Tree->LastAdded);
-    }
-    Refresh(nullptr, false);
+    Commands->NewAttachment();
 }
 
 void TNavForm::ChangeName()
 {
-    Tree->AutoSort = false;
-    m_captionsEditable = true;
-    if (CurrentNode && (CurrentNode->flags() & Qt::ItemIsEditable))
-        TV_Container->editItem(CurrentNode);
+    Commands->ChangeName();
 }
 
 void TNavForm::CollapseAll()
@@ -1007,243 +518,32 @@ void TNavForm::ShowHelp()
     Help::openPage(QStringLiteral("html/showhideproperties.htm"));
 }
 
-// ---- deleting ------------------------------------------------------------------------------
-
 void TNavForm::Delete()
 {
-    TNavTreeNode *node = SelectedNode();
-    if (!node || !Project)
-        return;
-    const int level = node->Level();
-    if (level < 2)
-        return;
-    const TItemRef &data = node->Data();
-    const QString text = node->text(0);
-    using A = DialogService::Answer;
-    using B = DialogService::Buttons;
-    using I = DialogService::Icon;
-    if (level == 2 && data.kind == TItemRef::Kind::Sheet) {
-        const A answer = DialogService::instance().message(this, I::Information, B::YesNo,
-            QStringLiteral("You are deleting Sheet [") + text
-                + QStringLiteral("] including all its Notes and Relations between the Notes from "
-                                 "this Sheet. Notes will still be available, but Relations are "
-                                 "permanently removed from the project.\r\rYou cannot undo this "
-                                 "action. Are you sure?"));
-        if (answer == A::Yes) {
-            QCoreApplication::processEvents();
-            DeleteSelected();
-        }
-        return;
-    }
-    if (level == 3 && data.kind == TItemRef::Kind::Note) {
-        const A answer = DialogService::instance().message(this, I::Information, B::YesNoCancel,
-            QStringLiteral("You are deleting the Note [") + text
-                + QStringLiteral("] only from the Sheet.\rDo you want to remove it from all other "
-                                 "places too?"));
-        if (answer == A::Yes) {
-            data.Note()->Delete();
-            // Show the change at once instead of leaving the page and the sheets stale.
-            Refresh(nullptr, true);
-        } else if (answer == A::No) {
-            DeleteSelected();
-        }
-        return;
-    }
-    if (data.kind == TItemRef::Kind::Note || data.kind == TItemRef::Kind::Attachment) {
-        const QString kind = data.kind == TItemRef::Kind::Note ? QStringLiteral("Note")
-                                                               : QStringLiteral("Attachment");
-        const A answer = DialogService::instance().message(this, I::Confirmation, B::YesNoCancel,
-            QStringLiteral("Are you sure you want to permanently delete ") + kind
-                + QStringLiteral(" [") + text + QStringLiteral("]?"));
-        if (answer == A::Yes)
-            DeleteSelected();
-    }
+    Commands->Delete();
 }
 
 void TNavForm::DeleteSelected()
 {
-    if (TV_Container->IsEditing() || !Project)
-        return;
-    TNavTreeNode *node = SelectedNode();
-    if (!node || !node->Data().IsItem())
-        return;
-    const TItemRef data = node->Data();
-    TNavTreeNode *parent = parentNode(node);
-    switch (data.kind) {
-    case TItemRef::Kind::Sheet:
-        data.Sheet()->Delete();
-        Project->RefreshAggregationNotes();
-        // With no sheet left no sheet window has anything to show.
-        if (Project->SheetCount() == 0 && m_host)
-            m_host->CloseSheetWindows();
-        break;
-    case TItemRef::Kind::Note:
-        if (parent && parent->Data().kind == TItemRef::Kind::Sheet) {
-            if (TPosItem *position = Project->PositionOf(data.Note(), parent->Data().Sheet()))
-                position->Delete();
-        } else {
-            data.Note()->Delete();
-        }
-        break;
-    case TItemRef::Kind::Attachment:
-        data.Attachment()->Delete();
-        break;
-    default:
-        break;
-    }
-    Refresh(nullptr, true);
+    Commands->DeleteSelected();
 }
-
-// ---- drag and drop -------------------------------------------------------------------------
 
 bool TNavForm::AcceptsDrop(const QMimeData *data, TNavTreeNode *target) const
 {
-    if (!target || !Project)
-        return false;
-    const TItemRef &kind = target->Data();
-    if (kind.kind == TItemRef::Kind::Sheet)
-        return TDragObject::From<TDragNotes>(data) || TDragObject::From<TDragSheets>(data);
-    if (kind.kind == TItemRef::Kind::Note)
-        return TDragObject::From<TDragAttach>(data) != nullptr;
-    return false;
+    return Commands->AcceptsDrop(data, target);
 }
 
 void TNavForm::DropOn(const QMimeData *data, TNavTreeNode *target)
 {
-    if (!AcceptsDrop(data, target))
-        return;
-    const TItemRef &targetData = target->Data();
-    if (const auto *notes = TDragObject::From<TDragNotes>(data)) {
-        TSheetItem *sheet = targetData.Sheet();
-        for (TPoolItem *item : notes->Items()) {
-            auto *note = dynamic_cast<TNoteItem *>(item);
-            if (!note || !Project->ContainsNote(note))
-                continue; // deleted while the drag was under way
-            if (!Project->PutNoteOnSheet(note, sheet))
-                DialogService::error(this,
-                    CodePage::toQString(note->Caption())
-                        + QStringLiteral(" is already positioned on ")
-                        + CodePage::toQString(sheet->Caption()) + QStringLiteral(" ..."));
-        }
-        Refresh(nullptr, true);
-    } else if (const auto *attachments = TDragObject::From<TDragAttach>(data)) {
-        TNoteItem *note = targetData.Note();
-        for (TPoolItem *item : attachments->Items()) {
-            auto *attachment = dynamic_cast<TAttachItem *>(item);
-            if (attachment && Project->ContainsAttachment(attachment))
-                Project->CopyAttachment(attachment, note);
-        }
-        Refresh(nullptr, true);
-    } else if (const auto *sheets = TDragObject::From<TDragSheets>(data)) {
-        TSheetItem *sheet = targetData.Sheet();
-        for (TPoolItem *item : sheets->Items()) {
-            auto *dragged = dynamic_cast<TSheetItem *>(item);
-            if (!dragged || !Project->ContainsSheet(dragged))
-                continue;
-            if (Project->HasAggregationOf(dragged, sheet)) {
-                DialogService::error(this,
-                    CodePage::toQString(dragged->Caption())
-                        + QStringLiteral(" is already positioned on ")
-                        + CodePage::toQString(sheet->Caption())
-                        + QStringLiteral(" as an aggregation note..."));
-                continue;
-            }
-            TNote record = DefaultNote;
-            record.Kind = 0;
-            record.Sheet = dragged;
-            record.Color = dragged->Color();
-            record.Caption = dragged->Caption();
-            TNoteItem *note = Project->NewNote(record);
-            if (!note)
-                return;
-            Project->PutNoteOnSheet(note, sheet);
-        }
-        Refresh(nullptr, true);
-    }
+    Commands->DropOn(data, target);
 }
-
-// ---- sorting -------------------------------------------------------------------------------
-
-namespace {
-
-/** Every node whose text is text, in tree order. */
-std::vector<TNavTreeNode *> nodesWithText(QTreeWidget *tree, const QString &text)
-{
-    std::vector<TNavTreeNode *> found;
-    std::vector<QTreeWidgetItem *> stack;
-    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i)
-        stack.push_back(tree->topLevelItem(i));
-    while (!stack.empty()) {
-        QTreeWidgetItem *item = stack.back();
-        stack.pop_back();
-        if (item->text(0) == text)
-            if (TNavTreeNode *node = asNode(item))
-                found.push_back(node);
-        for (int i = item->childCount() - 1; i >= 0; --i)
-            stack.push_back(item->child(i));
-    }
-    return found;
-}
-
-} // namespace
 
 void TNavForm::SortAlphabetically(const QString &group)
 {
-    m_autoExpand = true;
-    // A chronological order that re-sorts on changes stays in force for later additions.
-    TNavTree::Comparison saved = Tree->GetComparison();
-    std::function<void()> savedPrepare = Tree->BeforeSort;
-    Tree->BeforeSort = nullptr;
-    Tree->SetComparison([](const TNavTreeNode &a, const TNavTreeNode &b) {
-        const std::string x = CaseMapping::LowerCase(CodePage::fromQString(a.text(0)));
-        const std::string y = CaseMapping::LowerCase(CodePage::fromQString(b.text(0)));
-        return x < y ? -1 : (x == y ? 0 : 1);
-    });
-    for (TNavTreeNode *node : nodesWithText(TV_Container, group)) {
-        Tree->SortChildren(node);
-        TV_Container->setCurrentItem(node);
-        node->setExpanded(true);
-    }
-    Tree->SetComparison(std::move(saved));
-    Tree->BeforeSort = std::move(savedPrepare);
+    Commands->SortAlphabetically(group);
 }
 
 void TNavForm::SortChronologically(const QString &group, int mode)
 {
-    try {
-        SortMode = mode;
-        if (mode == 3)
-            Tree->AutoSort = true;
-        auto chronology = std::make_shared<TChronology>();
-        // Read again for every sort, also the automatic ones, as a save may have rewritten it.
-        Tree->BeforeSort = [this, chronology] {
-            QString failure;
-            *chronology = readChronology(SortMode, failure);
-            if (!failure.isEmpty())
-                DialogService::instance().message(
-                    this, DialogService::Icon::None, DialogService::Buttons::Ok, failure);
-        };
-        Tree->SetComparison([chronology](const TNavTreeNode &a, const TNavTreeNode &b) {
-            const int level = a.Level();
-            if (level == 1) {
-                const std::string x = CodePage::fromQString(a.text(0));
-                const std::string y = CodePage::fromQString(b.text(0));
-                return x < y ? -1 : (x == y ? 0 : 1);
-            }
-            const QTreeWidgetItem *parent = a.parent();
-            if (level != 2 || !parent || parent->text(0) != groupOf(SortMode))
-                return 0;
-            const int32_t x = chronology->IndexOf(CodePage::fromQString(a.text(0)));
-            const int32_t y = chronology->IndexOf(CodePage::fromQString(b.text(0)));
-            return x < y ? -1 : (x > y ? 1 : 0);
-        });
-        Tree->SortAll();
-        m_autoExpand = true;
-        for (TNavTreeNode *node : nodesWithText(TV_Container, group)) {
-            TV_Container->setCurrentItem(node);
-            node->setExpanded(true);
-        }
-    } catch (const std::exception &) {
-        // A sort that fails leaves the tree as it is.
-    }
+    Commands->SortChronologically(group, mode);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "navigator/NavTree.h"
+#include "navigator/NavTreeView.h"
 #include "properties/ItemRef.h"
 
-#include <QStyledItemDelegate>
-#include <QTreeWidget>
 #include <QWidget>
 #include <memory>
 
@@ -15,6 +14,8 @@ class QStackedWidget;
 class QToolBar;
 class QToolButton;
 class TAttachPoolPrp;
+class TNavCommands;
+class TNavPages;
 class TCaptionPrp;
 class TContainer;
 class TContainerPrp;
@@ -24,47 +25,6 @@ class TNotePoolPrp;
 class TPoolItem;
 class TPropertyFrm;
 class TSheetPoolPrp;
-
-/** The navigator's tree view: keys, drags and drops go to the navigator window. */
-class TNavTreeView : public QTreeWidget
-{
-    Q_OBJECT
-
-public:
-    explicit TNavTreeView(TNavForm *form);
-    /** True while a caption is being edited in place. */
-    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
-    /** The drag object a drag of the selected node would carry, or nullptr. */
-    QMimeData *CreateDragObject() const;
-
-protected:
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    void startDrag(Qt::DropActions supportedActions) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-
-private:
-    TNavForm *m_form;
-};
-
-/** Hands a caption edited in place to the item instead of writing it into the node. */
-class TNavCaptionDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-
-public:
-    explicit TNavCaptionDelegate(TNavForm *form);
-    void setModelData(
-        QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
-
-private:
-    TNavForm *m_form;
-};
 
 /**
  * The navigator: the project tree with its tool bar on the left, the property page of the selected
@@ -85,6 +45,12 @@ public:
 
     TContainer *Project = nullptr;
     std::unique_ptr<TNavTree> Tree;
+    /** Keeps Tree in step with Project through its change notices. */
+    std::unique_ptr<TNavFollower> Follower;
+    /** What the tool bar, the menu, the keys and the drops do. */
+    std::unique_ptr<TNavCommands> Commands;
+    /** The property panel's pages. */
+    std::unique_ptr<TNavPages> Pages;
     bool PropertiesVisible = true;
     int PropertiesWidth = 0;
     TItemRef LastShown;
@@ -169,6 +135,12 @@ public:
     void TreeFocused();
     void PopUpAboutToShow();
 
+    // ---- for the commands --------------------------------------------------------------------
+    /** Selects the node and opens its caption for editing. */
+    void SelectAndEdit(TNavTreeNode *node);
+    void SetCaptionsEditable(bool editable) { m_captionsEditable = editable; }
+    void SetAutoExpand(bool on) { m_autoExpand = on; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -176,10 +148,10 @@ private:
     void BuildControls();
     void BuildMenu();
     void NodeExpanded(QTreeWidgetItem *item);
-    void SelectAndEdit(TNavTreeNode *node);
+    /** After every change notice: the selected node's page, buttons and menu read it again. */
+    void ProjectChanged();
     QWidget *Frame();
     void ResizeFrameBy(int dx);
-    void OpenFurtherSheet(TSheetItem *sheet);
 
     TNavigatorHost *m_host;
     bool m_captionsEditable = false;

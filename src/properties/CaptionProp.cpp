@@ -1,6 +1,7 @@
 #include "properties/CaptionProp.h"
 
 #include "model/Container.h"
+#include "model/EditHistory.h"
 #include "platform/CodePage.h"
 
 #include <QLabel>
@@ -19,8 +20,12 @@ TCaptionPrp::TCaptionPrp(QWidget *parent)
 
 void TCaptionPrp::ShowItem(const TItemRef &item)
 {
-    if (!(item == m_item))
+    if (!(item == m_item)) {
         m_item = item;
+        // Edits made on the item shown before are a step of their own.
+        if (Project)
+            Project->History().BreakMerge();
+    }
     ED_Caption->setReadOnly(true);
     ED_Caption->show();
     ShowItemCommon();

@@ -1,8 +1,8 @@
 #include "properties/ContainerProp.h"
 
 #include "model/Container.h"
-#include "platform/CodePage.h"
 
+#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -40,7 +40,9 @@ bool TContainerPrp::Transfer(bool toItem)
 {
     if (toItem || !m_project)
         return true;
-    SetInfoText(QStringLiteral("Project - ") + CodePage::toQString(m_project->FileName));
+    // A path holds the file system's bytes, not the project's code page.
+    SetInfoText(QStringLiteral("Project - ")
+        + QFile::decodeName(QByteArray::fromStdString(m_project->FileName)));
     LB_NumSheets->setText(QString::number(m_project->Sheets().Count()));
     LB_NumNotes->setText(QString::number(m_project->Notes().Count()));
     LB_NumRelations->setText(QString::number(m_project->Links().Count()));

@@ -3,6 +3,7 @@
 #include "QuietPlatform.h"
 
 #include "model/Container.h"
+#include "model/Errors.h"
 #include "model/ModelHost.h"
 #include "navigator/Navigator.h"
 #include "navigator/NavigatorHost.h"
@@ -26,6 +27,10 @@ struct FakeNavHost : TNavigatorHost, TItemAddedObserver, TPropertyHost
     int suspends = 0;
     int resumes = 0;
     bool failOpen = false;
+    /** The window's code breaks (a fault of the program, not of memory). */
+    bool breakOpen = false;
+    /** Off: the navigator learns of new items only through the project's change notices. */
+    bool forwardNewItems = true;
     std::vector<TSheetItem *> opened;
     std::vector<TSheetItem *> openSheets;
     std::vector<std::unique_ptr<QWidget>> children;
@@ -33,7 +38,7 @@ struct FakeNavHost : TNavigatorHost, TItemAddedObserver, TPropertyHost
 
     void RefreshNavigators(TPoolItem *item) override
     {
-        if (navigator)
+        if (navigator && forwardNewItems)
             navigator->Refresh(item, false);
     }
     void SyncSheetWindows() override { ++syncs; }
@@ -48,6 +53,8 @@ struct FakeNavHost : TNavigatorHost, TItemAddedObserver, TPropertyHost
     {
         if (failOpen)
             throw std::runtime_error("out of windows");
+        if (breakOpen)
+            throw EInternalError("TDrawSheet: Members not initialized...");
         opened.push_back(sheet);
         openSheets.push_back(sheet);
         return AddChild(QString::fromStdString(sheet->Caption()));

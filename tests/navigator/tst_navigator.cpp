@@ -1,6 +1,10 @@
 #include "NavTestHost.h"
 
+#include "../model/EditProject.h"
+
 #include "model/Container.h"
+#include "model/EditHistory.h"
+#include "model/Errors.h"
 #include "navigator/Navigator.h"
 #include "platform/DialogService.h"
 #include "platform/NavIcons.h"
@@ -13,7 +17,11 @@
 #include "sheets/DragObjects.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,6 +45,7 @@ class TestNavigator : public QObject
     std::unique_ptr<FakeNavHost> m_host;
     std::unique_ptr<TNavForm> m_nav;
     std::unique_ptr<TContainer> m_project;
+    std::unique_ptr<TempFolder> m_saves;
 
     TNavTree &tree() { return *m_nav->Tree; }
     QStringList dump() { return DumpTree(m_nav->TV_Container->invisibleRootItem()); }
@@ -58,6 +67,62 @@ class TestNavigator : public QObject
         m_project = std::make_unique<TContainer>();
         m_project->Observer = m_host.get();
         m_nav->SetProject(m_project.get());
+    }
+
+    /** What a save of the project writes (into a folder of the test's own). */
+    ProjectState saved()
+    {
+        if (!m_saves)
+            m_saves = std::make_unique<TempFolder>();
+        return stateOf(*m_project, *m_saves / "Ideas.brx");
+    }
+    TNavTreeNode *at(const char *path)
+    {
+        QTreeWidgetItem *node = tree().RootNode;
+        for (const QString &part : QString::fromUtf8(path).split(QLatin1Char('/')))
+            node = node ? ChildNamed(node, part.toUtf8().constData()) : nullptr;
+        return static_cast<TNavTreeNode *>(node);
+    }
+    void select(const char *path)
+    {
+        TNavTreeNode *node = at(path);
+        QVERIFY2(node, path);
+        m_nav->TV_Container->setCurrentItem(node);
+        m_nav->Refresh(nullptr, false);
+    }
+    void click(const char *button)
+    {
+        auto *tool = m_nav->findChild<QToolButton *>(QString::fromLatin1(button));
+        QVERIFY(tool);
+        QVERIFY(tool->isEnabled());
+        QTest::mouseClick(tool, Qt::LeftButton);
+    }
+    void key(Qt::Key key) { QTest::keyClick(m_nav->TV_Container, key); }
+    /** Closes the caption editor a new item opens for naming, without a new name. */
+    void leaveEditor()
+    {
+        if (auto *editor = m_nav->TV_Container->findChild<QLineEdit *>())
+            if (editor->isVisible())
+                QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    void drop(QMimeData *data, const char *target)
+    {
+        TNavTreeNode *node = at(target);
+        QVERIFY(node);
+        QTreeWidget *view = m_nav->TV_Container;
+        for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        view->scrollToItem(node);
+        view->doItemsLayout();
+        const QPointF pos = view->visualItemRect(node).center();
+        struct Access : TNavTreeView
+        {
+            using TNavTreeView::dropEvent;
+        };
+        QDropEvent event(pos, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        TNavTreeView *tv = m_nav->TV_Container;
+        (tv->*(&Access::dropEvent))(&event);
+        QVERIFY(event.isAccepted());
     }
 
 private slots:
@@ -85,6 +150,7 @@ private slots:
         m_nav.reset();
         m_project.reset();
         m_host.reset();
+        m_saves.reset();
         TPropertyFrm::SetHost(nullptr);
         DialogService::setInstance(nullptr);
         ShellService::setInstance(nullptr);
@@ -292,6 +358,20 @@ private slots:
                                          "sheet.\rClose one or more sheets.") }));
         QCOMPARE(m_dialogs.shown().back().icon, DialogService::Icon::Error);
         QCOMPARE(m_host->resumes, 1);
+    }
+
+    // A fault of the program is no full memory: it is not reported as one, nor swallowed, and
+    // drawing still resumes.
+    void aBrokenSheetWindowIsNotReportedAsMemory()
+    {
+        openFixture();
+        m_host->breakOpen = true;
+        select(sheetNode("Ideas"));
+        QVERIFY_THROWS_EXCEPTION(EInternalError, m_nav->OpenSelected());
+        QCOMPARE(m_host->suspends, 1);
+        QCOMPARE(m_host->resumes, 1);
+        QVERIFY_THROWS_EXCEPTION(EInternalError, m_nav->TB_NewSheetClick());
+        QCOMPARE(m_dialogs.shown().size(), size_t(0));
     }
 
     void deleteSheetAsks()
@@ -634,6 +714,25 @@ private slots:
         QCOMPARE(tree().SheetsNode->child(3)->text(0), QStringLiteral("New Sheet"));
     }
 
+    // The last project's path is file-system bytes: a folder named with accents and CJK
+    // characters is found as it is.
+    void chronologicalSortUnderANonAsciiFolder()
+    {
+        openFixture();
+        const QString folder = m_dir->filePath(QStringLiteral("Projets \u00E9/\u9805\u76EE"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/Ideas.brx");
+        const QString cwd = QDir::currentPath();
+        m_project->Save(QFile::encodeName(path).toStdString());
+        QDir::setCurrent(cwd); // a save enters the project's folder, which the test removes
+        Settings().writeString(QStringLiteral("LastProject"), path);
+        m_nav->SortAlphabetically(QStringLiteral("Notes"));
+        m_nav->SortChronologically(QStringLiteral("Notes"), 2);
+        QCOMPARE(m_dialogs.shown().size(), size_t(0));
+        QCOMPARE(DumpTree(tree().NotesNode).filter(QRegularExpression(QStringLiteral("^\\S"))),
+            Lines({ "Delta/2", "Alpha/2", "Charlie/2", "Ideas/1" }));
+    }
+
     void chronologicalSortWithoutDataFileSaysSo()
     {
         openFixture();
@@ -839,6 +938,248 @@ private slots:
         QCOMPARE(dump().size(), 4);
         QCOMPARE(m_nav->PC_Property->currentIndex(), 0);
         QCOMPARE(m_nav->CurrentNode, tree().RootNode);
+    }
+
+    // ---- undo and redo ------------------------------------------------------------------------
+    // Every kind of step the navigator makes, undone and redone from outside it (as the main
+    // window's Edit menu does): the saved files and the tree must come back exactly.
+
+    void everyStepUndoesAndRedoesExactly_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("forward"); // the host also announces new items, as today's does
+        const struct
+        {
+            const char *action;
+            const char *step;
+        } rows[] = {
+            { "new sheet", "New Sheet \"New Sheet\"" },
+            { "new note", "New Note \"New Note\"" },
+            { "new note on a sheet", "New Note \"New Note\" on Sheet \"Plan\"" },
+            { "new attachment", "New Attachment \"New Attachment\"" },
+            { "delete sheet", "Delete Sheet \"Ideas\"" },
+            { "delete note everywhere", "Delete Note \"Alpha\"" },
+            { "remove note from sheet", "Remove Note \"Alpha\" from Sheet \"Plan\"" },
+            { "delete note", "Delete Note \"Delta\"" },
+            { "delete attachment", "Delete Attachment \"Minutes\"" },
+            { "rename in place", "Rename Note \"Alpha\"" },
+            { "drop notes", "Place Note \"Charlie\"" },
+            { "drop attachment", "Copy Attachments to Note \"Delta\"" },
+            { "drop sheet", "Place Aggregation Notes on Sheet \"Plan\"" },
+        };
+        for (bool forward : { true, false })
+            for (const auto &row : rows)
+                QTest::addRow("%s%s", row.action, forward ? "" : ", notices only")
+                    << QString::fromLatin1(row.action) << QString::fromLatin1(row.step) << forward;
+    }
+    void everyStepUndoesAndRedoesExactly()
+    {
+        openFixture();
+        QFETCH(QString, action);
+        QFETCH(QString, step);
+        QFETCH(bool, forward);
+        m_host->forwardNewItems = forward;
+        const std::map<std::string, std::function<void()>> actions = {
+            { "new sheet",
+                [&] {
+                    click("TB_NewSheet");
+                    leaveEditor();
+                } },
+            { "new note",
+                [&] {
+                    select("Notes");
+                    click("TB_NewNote");
+                    leaveEditor();
+                } },
+            { "new note on a sheet",
+                [&] {
+                    select("Sheets/Plan/Alpha");
+                    click("TB_NewNote");
+                    leaveEditor();
+                } },
+            { "new attachment",
+                [&] {
+                    select("Notes/Delta");
+                    click("TB_NewAttach");
+                    leaveEditor();
+                } },
+            { "delete sheet",
+                [&] {
+                    select("Sheets/Ideas");
+                    m_dialogs.answer(Answer::Yes);
+                    key(Qt::Key_Delete);
+                } },
+            { "delete note everywhere",
+                [&] {
+                    select("Sheets/Plan/Alpha");
+                    m_dialogs.answer(Answer::Yes);
+                    key(Qt::Key_Delete);
+                } },
+            { "remove note from sheet",
+                [&] {
+                    select("Sheets/Plan/Alpha");
+                    m_dialogs.answer(Answer::No);
+                    key(Qt::Key_Delete);
+                } },
+            { "delete note",
+                [&] {
+                    select("Notes/Delta");
+                    m_dialogs.answer(Answer::Yes);
+                    key(Qt::Key_Delete);
+                } },
+            { "delete attachment",
+                [&] {
+                    select("Notes/Alpha/Minutes");
+                    m_dialogs.answer(Answer::Yes);
+                    key(Qt::Key_Delete);
+                } },
+            { "rename in place",
+                [&] {
+                    select("Sheets/Plan/Alpha");
+                    key(Qt::Key_F2);
+                    auto *editor = m_nav->TV_Container->findChild<QLineEdit *>();
+                    QVERIFY(editor);
+                    editor->setText(QStringLiteral("Omega"));
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    QCoreApplication::processEvents();
+                } },
+            { "drop notes",
+                [&] {
+                    // Delta is on Plan already: refused, and no part of the step.
+                    TDragNotes drag(nullptr);
+                    drag.Assign({ m_project->Note(0), m_project->Note(2) });
+                    m_dialogs.answer(Answer::Ok);
+                    drop(&drag, "Sheets/Plan");
+                } },
+            { "drop attachment",
+                [&] {
+                    TDragAttach drag(nullptr);
+                    drag.Add(m_project->Attachment(1));
+                    drop(&drag, "Notes/Delta");
+                } },
+            { "drop sheet",
+                [&] {
+                    TDragSheets drag(nullptr);
+                    drag.Add(m_project->Sheet(0));
+                    drop(&drag, "Sheets/Plan");
+                } },
+        };
+
+        const ProjectState before = saved();
+        const QStringList treeBefore = dump();
+        TEditHistory &history = m_project->History();
+        const size_t steps = history.Count();
+        actions.at(action.toStdString())();
+        QCOMPARE(history.Count(), steps + 1); // one user action, one step
+        QCOMPARE(QString::fromStdString(history.UndoText()), step);
+        const ProjectState after = saved();
+        const QStringList treeAfter = dump();
+        QVERIFY(after.files != before.files);
+        QVERIFY(treeAfter != treeBefore);
+
+        history.Undo();
+        QCOMPARE(dump(), treeBefore);
+        QVERIFY(saved() == before);
+        history.Redo();
+        QCOMPARE(dump(), treeAfter);
+        QVERIFY(saved() == after);
+        history.Undo();
+        QCOMPARE(dump(), treeBefore);
+    }
+
+    // What other windows change reaches the tree through the notices alone.
+    void followsStepsMadeElsewhere()
+    {
+        openFixture();
+        m_host->forwardNewItems = false;
+        TNoteItem *charlie = m_project->Note(2);
+        TSheetItem *plan = m_project->Sheet(0);
+        const QStringList start = dump();
+
+        m_project->Edits().PlaceNote(charlie, plan, 40, 40);
+        QCOMPARE(at("Sheets/Plan/Charlie")->ImageIndex(), int(NavIcons::PlacedNote));
+        m_project->Edits().Rename(charlie, "Zulu");
+        QCOMPARE(dump().filter(QStringLiteral("Zulu")).size(), 3); // under "Notes", Plan and Ideas
+        m_project->History().Undo();
+        QCOMPARE(dump().filter(QStringLiteral("Zulu")).size(), 0);
+        m_project->History().Undo();
+        QCOMPARE(dump(), start); // the position goes again, and its node with it
+
+        // A placement of a note already on the sheet: undone, the node loses the placed image.
+        TNoteItem *alpha = m_project->Note(1);
+        const int image = at("Sheets/Plan/Alpha")->ImageIndex();
+        m_project->Edits().PlaceNote(alpha, plan, 500, 500);
+        m_project->Edits().PlaceNote(alpha, plan, -1, -1);
+        m_project->History().Undo();
+        m_project->History().Undo();
+        QCOMPARE(at("Sheets/Plan/Alpha")->ImageIndex(), image);
+        QCOMPARE(dump(), start);
+    }
+
+    void anImportRebuildsAndAReleasedProjectIsLetGo()
+    {
+        openFixture();
+        TempFolder other;
+        {
+            TContainer source;
+            TSheet sheet = DefaultSheet;
+            sheet.Caption = "Imported";
+            source.NewSheet(sheet);
+            source.Save(other / "Other.brx");
+        }
+        m_project->Edits().Import(other / "Other.brx", m_project->ImportBase());
+        QVERIFY(at("Sheets/Imported"));
+        QCOMPARE(m_nav->SelectedNode(), tree().RootNode);
+        // The main window hands the project over again after an import: the tree the notice
+        // built is kept, not built a second time. Once anything changed, it is built again.
+        const QStringList imported = dump();
+        constexpr int kMark = Qt::UserRole + 7;
+        tree().RootNode->setData(0, kMark, true);
+        m_nav->SetProject(m_project.get());
+        QVERIFY(tree().RootNode->data(0, kMark).toBool());
+        QCOMPARE(dump(), imported);
+        m_project->Edits().Rename(m_project->Note(0), "Renamed");
+        m_nav->SetProject(m_project.get());
+        QVERIFY(!tree().RootNode->data(0, kMark).toBool());
+        m_project->History().Undo();
+        QCOMPARE(dump(), imported);
+        m_project->History().Undo();
+        QVERIFY(!at("Sheets/Imported"));
+
+        m_project.reset();
+        QVERIFY(!m_nav->Project);
+        m_nav->Refresh(nullptr, false);
+        m_project = OpenFixture(m_host.get());
+        m_nav->SetProject(m_project.get());
+        QCOMPARE(dump().size(), 19);
+    }
+
+    void theSelectedPageReadsAStepUndoneElsewhere()
+    {
+        openFixture();
+        select("Sheets/Plan/Alpha");
+        m_project->Edits().Rename(m_project->Note(1), "Omega");
+        QCOMPARE(m_nav->NotePage->ED_Caption->text(), QStringLiteral("Omega"));
+        m_project->History().Undo();
+        QCOMPARE(m_nav->NotePage->ED_Caption->text(), QStringLiteral("Alpha"));
+    }
+
+    // Edits on the item a page shows merge; moving to another item starts a new step.
+    void movingToAnotherItemEndsTheMerge()
+    {
+        openFixture();
+        TSheetItem *plan = m_project->Sheet(0);
+        TEditHistory &history = m_project->History();
+        select("Sheets/Plan");
+        const size_t steps = history.Count();
+        m_project->Edits().SetSheetDescription(plan, "one");
+        m_project->Edits().SetSheetDescription(plan, "one two");
+        QCOMPARE(history.Count(), steps + 1);
+        select("Sheets/Ideas");
+        select("Sheets/Plan");
+        m_project->Edits().SetSheetDescription(plan, "one two three");
+        QCOMPARE(history.Count(), steps + 2);
     }
 };
 

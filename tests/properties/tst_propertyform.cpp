@@ -121,6 +121,11 @@ private slots:
         QCOMPARE(window.LB_NumRelations->text(), QStringLiteral("1")); // links, not types
         QCOMPARE(window.LB_NumAttach->text(), QStringLiteral("2"));
         QCOMPARE(window.InfoText(), QStringLiteral("Project - /projects/Ideas.brx"));
+        // The path is the file system's bytes, shown as such (not read as project text).
+        p.c.FileName = "/Projets \xC3\xA9/\xE9\xA0\x85\xE7\x9B\xAE/Ideas.brx";
+        window.ShowItem(&p.c);
+        QCOMPARE(
+            window.InfoText(), QStringLiteral("Project - /Projets \u00E9/\u9805\u76EE/Ideas.brx"));
         // Showing the same project again reloads it; a commit changes nothing.
         p.c.NewSheet(DefaultSheet);
         window.ShowItem(&p.c);

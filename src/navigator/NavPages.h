@@ -1,0 +1,49 @@
+#pragma once
+
+#include "properties/ItemRef.h"
+
+class QStackedWidget;
+class TAttachPoolPrp;
+class TCaptionPrp;
+class TContainer;
+class TContainerPrp;
+class TNotePoolPrp;
+class TPropertyFrm;
+class TSheetPoolPrp;
+
+/**
+ * The navigator's property panel: the seven embedded property windows on the pages of
+ * PC_Property, which page shows which kind of node, and the commit of the visible one.
+ */
+class TNavPages
+{
+public:
+    /** Adds the pages to stack, in page order. */
+    explicit TNavPages(QStackedWidget *stack);
+
+    TContainerPrp *ProjectPage = nullptr;
+    TSheetPoolPrp *SheetPoolPage = nullptr;
+    TNotePoolPrp *NotePoolPage = nullptr;
+    TAttachPoolPrp *AttachPoolPage = nullptr;
+    TCaptionPrp *SheetPage = nullptr;
+    TCaptionPrp *NotePage = nullptr;
+    TCaptionPrp *AttachPage = nullptr;
+    /** The data whose page was shown last. */
+    TItemRef LastShown;
+
+    TPropertyFrm *Page(int index) const;
+    /** The page that shows data (an aggregation note shows its sheet), or -1. */
+    static int PageOf(const TItemRef &data);
+    /**
+     * Shows data on its page. A pool shown last is not listed again. Moving to another item
+     * ends the merging of the project's steps, so that edits made on one item stay one step.
+     */
+    void Show(TContainer *project, const TItemRef &data);
+    /** Writes the page of data back into its item. */
+    void Commit(const TItemRef &data);
+    void Forget() { LastShown = TItemRef(); }
+
+private:
+    QStackedWidget *m_stack;
+    TItemRef m_mergeItem; // the item the project's merging steps were made on
+};
