@@ -4,6 +4,7 @@
 #include "model/EditHistory.h"
 #include "model/Errors.h"
 #include "properties/AttachPoolProp.h"
+#include "properties/AttachmentProp.h"
 #include "properties/CaptionProp.h"
 #include "properties/ContainerProp.h"
 #include "properties/NotePoolProp.h"
@@ -21,7 +22,7 @@ TNavPages::TNavPages(QStackedWidget *stack)
     AttachPoolPage = new TAttachPoolPrp;
     SheetPage = new TCaptionPrp;
     NotePage = new TCaptionPrp;
-    AttachPage = new TCaptionPrp;
+    AttachPage = new TAttachPrp;
     for (int i = 0; TPropertyFrm *page = Page(i); ++i) {
         auto *holder = new QWidget;
         auto *fill = new QVBoxLayout(holder);
@@ -115,7 +116,7 @@ void TNavPages::Show(TContainer *project, const TItemRef &data)
             break;
         case 6:
             AttachPage->Project = project;
-            AttachPage->ShowItem(data);
+            AttachPage->ShowItem(data.Attachment());
             break;
         default:
             break;

@@ -4,6 +4,7 @@
 
 class QStackedWidget;
 class TAttachPoolPrp;
+class TAttachPrp;
 class TCaptionPrp;
 class TContainer;
 class TContainerPrp;
@@ -27,7 +28,7 @@ public:
     TAttachPoolPrp *AttachPoolPage = nullptr;
     TCaptionPrp *SheetPage = nullptr;
     TCaptionPrp *NotePage = nullptr;
-    TCaptionPrp *AttachPage = nullptr;
+    TAttachPrp *AttachPage = nullptr;
     /** The data whose page was shown last. */
     TItemRef LastShown;
 

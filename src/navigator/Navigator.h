@@ -16,6 +16,7 @@ class QToolButton;
 class TAttachPoolPrp;
 class TNavCommands;
 class TNavPages;
+class TAttachPrp;
 class TCaptionPrp;
 class TContainer;
 class TContainerPrp;
@@ -92,7 +93,7 @@ public:
     TAttachPoolPrp *AttachPoolPage = nullptr;
     TCaptionPrp *SheetPage = nullptr;
     TCaptionPrp *NotePage = nullptr;
-    TCaptionPrp *AttachPage = nullptr;
+    TAttachPrp *AttachPage = nullptr;
     TPropertyFrm *Page(int index) const;
 
     // ---- operations --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/NavIcons.h"
 #include "platform/Settings.h"
 #include "platform/ShellService.h"
+#include "properties/AttachmentProp.h"
 #include "properties/CaptionProp.h"
 #include "properties/ContainerProp.h"
 #include "properties/NotePoolProp.h"
@@ -216,6 +217,18 @@ private slots:
         QCOMPARE(m_nav->MI_Open->isVisible(), open);
         QCOMPARE(m_nav->MI_Delete->isVisible(), deleteVisible);
         QCOMPARE(m_nav->MI_OpenSeparator->isVisible(), deleteVisible);
+    }
+
+    void anAttachmentNodeShowsTheAttachmentWindow()
+    {
+        openFixture();
+        select(ChildNamed(tree().AttachmentsNode, "Website"));
+        QCOMPARE(m_nav->PC_Property->currentIndex(), 6);
+        QCOMPARE(m_nav->AttachPage->ED_AttachURL->text(), QStringLiteral("https://example.org/"));
+        QVERIFY(m_nav->AttachPage->UrlChosen());
+        select(ChildNamed(tree().AttachmentsNode, "Minutes"));
+        QCOMPARE(m_nav->AttachPage->ED_AttachFile->text(), QStringLiteral("minutes.txt"));
+        QVERIFY(m_nav->AttachPage->FileChosen());
     }
 
     void aPoolShownLastKeepsItsPage()
