@@ -1117,15 +1117,19 @@ std::string TNotePrp::AutoUrlCaption(const std::string &target)
     return {};
 }
 
+bool TNotePrp::MakesAutoUrl(const std::string &t, const std::string &last)
+{
+    return ContainsNoCase(t, "www.")
+        || (ContainsNoCase(t, "http://") && t.find(' ') == std::string::npos)
+        || (!last.empty() && ContainsNoCase(t, last));
+}
+
 void TNotePrp::WordEnded(int)
 {
     if (!m_note || !m_project || Gone())
         return;
     std::string t = CodePage::fromQString(RichViewEdit1->currentItemText());
-    const bool web = ContainsNoCase(t, "www.")
-        || (ContainsNoCase(t, "http://") && t.find(' ') == std::string::npos)
-        || (!LastAutoUrl.empty() && ContainsNoCase(t, LastAutoUrl));
-    if (!web)
+    if (!MakesAutoUrl(t, LastAutoUrl))
         return;
     t += ' ';
     const std::string caption = AutoUrlCaption(t);

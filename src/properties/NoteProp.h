@@ -167,6 +167,11 @@ public:
     static std::pair<int, int> ShareLinkHeights(int toHeight, int fromHeight, int available);
     /** The caption an automatic web-address attachment gets from the item text t + " ". */
     static std::string AutoUrlCaption(const std::string &target);
+    /**
+     * Whether an item text makes an automatic attachment: it holds "www.", or "http://" and no
+     * blank, or the text that made the last one (lastAutoUrl, never when empty); case ignored.
+     */
+    static bool MakesAutoUrl(const std::string &itemText, const std::string &lastAutoUrl);
 
     /** Stores the text if an edit has not been stored yet (the store waits for a short pause). */
     void StorePendingText();
