@@ -466,6 +466,7 @@ void TNotePrp::BuildPropertiesPage()
     PN_NoteColor->Clicked = [this] { ChooseColor(false); };
     PN_NoteColor->DoubleClicked = [this] { ChooseColor(true); };
     strip->addWidget(PN_NoteColor);
+    colorLabel->setBuddy(PN_NoteColor);
     BT_ClearImage = button("BT_ClearImage", QStringLiteral("&Clear Image"));
     BT_LoadLogo = button("BT_LoadLogo", QStringLiteral("L&oad Logo"));
     BT_ClearLogo = button("BT_ClearLogo", QStringLiteral("Cle&ar Logo"));
