@@ -93,6 +93,25 @@ void BM_ShowLargeNote(benchmark::State &state)
 }
 BENCHMARK(BM_ShowLargeNote)->Unit(benchmark::kMillisecond);
 
+/**
+ * The same without the dotted grid of borderless tables, whose painting asks the layout for
+ * every table of the document, visible or not.
+ */
+void BM_ShowLargeNoteWithoutGridLines(benchmark::State &state)
+{
+    Fixture f;
+    f.window->RichViewEdit1->setGridLinesShown(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.window->ShowItem(f.other);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        f.window->ShowItem(f.note);
+        f.window->repaint();
+    }
+}
+BENCHMARK(BM_ShowLargeNoteWithoutGridLines)->Unit(benchmark::kMillisecond);
+
 /** The part of showing that is the editor reading the RTF, in a hidden editor. */
 void BM_ReadLargeNoteIntoEditor(benchmark::State &state)
 {
