@@ -294,6 +294,8 @@ TNotePrp::TNotePrp(QWidget *parent)
 
 TNotePrp::~TNotePrp()
 {
+    // A window freed with its owner keeps the last edit too.
+    StorePendingText();
     if (m_project)
         m_project->RemoveObserver(this);
 }
