@@ -1,0 +1,174 @@
+// The note window with a 1 MB formatted note: showing it, a keystroke in it, and writing the
+// whole text back as RTF (what every stored edit costs).
+#include "model/Container.h"
+#include "model/NoteItem.h"
+#include "properties/NoteProp.h"
+#include "widgets/RichEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+/** About size bytes of RTF: paragraphs with bold, italic and coloured runs, links and tables. */
+std::string formattedNote(size_t size)
+{
+    std::string rtf
+        = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman "
+          "Times New Roman;}}{\\colortbl;\\red200\\green0\\blue0;\\red0\\green0\\blue200;}"
+          "\\uc1\r\n";
+    static const char *const words[] = { "note", "sheet", "link", "idea", "plan", "draft", "review",
+        "caf\\'e9", "later", "today" };
+    unsigned seed = 11;
+    auto some = [&](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            out += words[(seed >> 20) % 10];
+            out += ' ';
+        }
+        return out;
+    };
+    int paragraph = 0;
+    while (rtf.size() < size) {
+        rtf += "\\pard\\plain\\sa100\\f0\\fs20 " + some(25) + "{\\b " + some(3) + "}" + some(15)
+            + "{\\i\\cf1 " + some(4) + "}{\\f1\\fs24 " + some(10) + "}";
+        if (++paragraph % 8 == 0)
+            rtf += "{\\field{\\*\\fldinst{HYPERLINK \"http://example.org/\"}}{\\fldrslt{\\ul\\cf2 "
+                   "example}}}";
+        rtf += "\\par\r\n";
+        if (paragraph % 40 == 0) {
+            for (int row = 0; row < 3; ++row) {
+                rtf += "\\trowd\\cellx2000\\cellx4000\\cellx6000";
+                for (int cell = 0; cell < 3; ++cell)
+                    rtf += "\\pard\\intbl " + some(3) + "\\cell";
+                rtf += "\\row\r\n";
+            }
+        }
+    }
+    return rtf + "}";
+}
+
+struct Fixture
+{
+    TContainer project;
+    TNoteItem *note = nullptr;
+    TNoteItem *other = nullptr;
+    std::unique_ptr<TNotePrp> window;
+
+    Fixture()
+    {
+        TNote record = DefaultNote;
+        record.Caption = "Large";
+        record.Text = formattedNote(size_t(1) << 20);
+        note = project.NewNote(record);
+        record.Caption = "Small";
+        record.Text = "";
+        other = project.NewNote(record);
+        window = std::make_unique<TNotePrp>();
+        window->SetProject(&project);
+        window->resize(757, 442);
+        window->show();
+        QApplication::processEvents();
+    }
+};
+
+void BM_ShowLargeNote(benchmark::State &state)
+{
+    Fixture f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.window->ShowItem(f.other);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        f.window->ShowItem(f.note);
+        f.window->repaint(); // shown: laid out and painted
+    }
+    state.counters["rtfBytes"] = static_cast<double>(f.note->Text().size());
+}
+BENCHMARK(BM_ShowLargeNote)->Unit(benchmark::kMillisecond);
+
+/**
+ * The same without the dotted grid of borderless tables, whose painting asks the layout for
+ * every table of the document, visible or not.
+ */
+void BM_ShowLargeNoteWithoutGridLines(benchmark::State &state)
+{
+    Fixture f;
+    f.window->RichViewEdit1->setGridLinesShown(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.window->ShowItem(f.other);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        f.window->ShowItem(f.note);
+        f.window->repaint();
+    }
+}
+BENCHMARK(BM_ShowLargeNoteWithoutGridLines)->Unit(benchmark::kMillisecond);
+
+/** The part of showing that is the editor reading the RTF, in a hidden editor. */
+void BM_ReadLargeNoteIntoEditor(benchmark::State &state)
+{
+    const std::string text = formattedNote(size_t(1) << 20);
+    RichEdit editor;
+    for (auto _ : state)
+        editor.setStoredText(text);
+}
+BENCHMARK(BM_ReadLargeNoteIntoEditor)->Unit(benchmark::kMillisecond);
+
+void typeKey(RichEdit *editor)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(editor, &release);
+    editor->repaint();
+}
+
+/** A keystroke as the window handles it: the store waits for the editor to be idle. */
+void BM_KeystrokeInLargeNote(benchmark::State &state)
+{
+    Fixture f;
+    f.window->ShowItem(f.note);
+    f.window->RichViewEdit1->setFocus();
+    f.window->RichViewEdit1->moveCursor(QTextCursor::End);
+    for (auto _ : state)
+        typeKey(f.window->RichViewEdit1);
+    f.window->StorePendingText();
+}
+BENCHMARK(BM_KeystrokeInLargeNote)->Unit(benchmark::kMillisecond);
+
+/** What storing on every keystroke would cost: the whole text written as RTF into the note. */
+void BM_StoreWholeLargeText(benchmark::State &state)
+{
+    Fixture f;
+    f.window->ShowItem(f.note);
+    RichEdit *editor = f.window->RichViewEdit1;
+    editor->moveCursor(QTextCursor::End);
+    for (auto _ : state) {
+        typeKey(editor);
+        f.window->StorePendingText();
+    }
+    state.counters["storedBytes"] = static_cast<double>(f.note->Text().size());
+}
+BENCHMARK(BM_StoreWholeLargeText)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
