@@ -185,6 +185,20 @@ void TEditHistory::MarkSaved()
     Tell();
 }
 
+long TEditHistory::SavedMark()
+{
+    TakeOutsideChanges();
+    return m_saved;
+}
+
+void TEditHistory::RestoreSavedMark(long mark)
+{
+    // What the copy's writer did to the modified flags puts back a state, it changes nothing.
+    m_project.Hub().TakeOutsideChange();
+    m_saved = mark;
+    Tell();
+}
+
 void TEditHistory::BeginGroup(std::string text)
 {
     if (m_groupDepth++ == 0)

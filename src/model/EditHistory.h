@@ -106,6 +106,13 @@ public:
     /** The project was saved (or read): its current state is the one on disk. */
     void MarkSaved();
     bool AtSavedState() const { return m_saved == static_cast<long>(m_index); }
+    /**
+     * Which state is the one on disk, for a caller that writes a copy elsewhere (a backup) and
+     * puts the mark back afterwards with RestoreSavedMark; changes made around the history
+     * count, as they do for the next step.
+     */
+    long SavedMark();
+    void RestoreSavedMark(long mark);
 
     size_t Count() const { return m_steps.size(); }
     /** How many of the steps are done (the rest can be redone). */

@@ -501,6 +501,29 @@ TEST_F(EditTest, UndoingBackToTheSavedStateClearsModifiedAndAnyOtherStepSetsIt)
     EXPECT_TRUE(c.IsModified());
 }
 
+TEST_F(EditTest, ACopyWrittenElsewhereLeavesTheSavedStateWhereItWas)
+{
+    TNoteItem *note = c.Note(0);
+    c.Save(path);
+    c.Edits().SetNoteColor(note, 1);
+    const long mark = c.History().SavedMark();
+    c.Save(path + ".copy.brx"); // a backup: the project on disk is still the one before the step
+    c.SetModified(true);
+    c.History().RestoreSavedMark(mark);
+    c.History().Undo();
+    EXPECT_FALSE(c.IsModified());
+    c.History().Redo();
+    EXPECT_TRUE(c.IsModified());
+
+    // A change around the layer before the copy keeps every state away from the saved one.
+    c.Sheet(0)->SetZoom(120);
+    const long outside = c.History().SavedMark();
+    EXPECT_EQ(outside, -1);
+    c.History().RestoreSavedMark(outside);
+    c.History().Undo();
+    EXPECT_TRUE(c.IsModified());
+}
+
 TEST_F(EditTest, TheOldestStepsGoWhenTheHistoryIsFull)
 {
     EXPECT_EQ(c.History().StepLimit(), 200u);
