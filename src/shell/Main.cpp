@@ -555,7 +555,7 @@ bool TQivMain::IsSheetOpen(const TSheetItem *sheet)
 
 void TQivMain::RefreshAggregationNotes()
 {
-    Project()->RefreshAggregationNotes();
+    Project()->Edits().RefreshAggregationNotes();
 }
 
 void TQivMain::CommitNavigatorPage()
