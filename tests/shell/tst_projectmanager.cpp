@@ -18,7 +18,10 @@ public:
     QStringList log;
     QWidget parent;
     QWidget *DialogParent() override { return &parent; }
-    void ShowProjectName(const QString &fileName) override { log << QStringLiteral("title ") + fileName; }
+    void ShowProjectName(const QString &fileName) override
+    {
+        log << QStringLiteral("title ") + fileName;
+    }
     void ShowProject(TContainer *project) override
     {
         log << QStringLiteral("show %1 relations").arg(project->RelationCount());
@@ -68,7 +71,8 @@ private slots:
     {
         FakeWindows windows;
         TProjectManager manager(windows, nullptr, nullptr);
-        manager.OpenProject(copySample(m_env.m_dir->filePath(QStringLiteral("u")), QStringLiteral("U")));
+        manager.OpenProject(
+            copySample(m_env.m_dir->filePath(QStringLiteral("u")), QStringLiteral("U")));
         windows.log.clear();
         manager.Undo(); // nothing to undo: nothing asked
         QVERIFY(windows.log.isEmpty());
