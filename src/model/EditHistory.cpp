@@ -186,6 +186,21 @@ void TEditHistory::MarkSaved()
     Tell();
 }
 
+TEditHistory::TSavedMark TEditHistory::SavedMark()
+{
+    TakeOutsideChanges();
+    return { m_saved, m_viewChanged };
+}
+
+void TEditHistory::RestoreSavedMark(const TSavedMark &mark)
+{
+    // What the copy's writer did to the modified flags puts back a state, it changes nothing.
+    m_project.Hub().TakeOutsideChange();
+    m_saved = mark.Index;
+    m_viewChanged = mark.ViewChanged;
+    Tell();
+}
+
 void TEditHistory::BeginGroup(std::string text)
 {
     if (m_groupDepth++ == 0)

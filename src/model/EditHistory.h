@@ -112,6 +112,18 @@ public:
      * the file holds the old setting. Until the next MarkSaved.
      */
     void ViewChanged() { m_viewChanged = true; }
+    /**
+     * Which state is the one on disk, for a caller that writes a copy elsewhere (a backup) and
+     * puts the mark back afterwards with RestoreSavedMark; changes made around the history
+     * count, as they do for the next step.
+     */
+    struct TSavedMark
+    {
+        long Index = -1;
+        bool ViewChanged = false;
+    };
+    TSavedMark SavedMark();
+    void RestoreSavedMark(const TSavedMark &mark);
 
     size_t Count() const { return m_steps.size(); }
     /** How many of the steps are done (the rest can be redone). */

@@ -59,6 +59,9 @@ const std::initializer_list<Settings::Key> &Settings::keys()
         { "LocateBackupWorkFilesProject", T::String, "" },
         { "BackupWorkFileAutoSaveHours", T::String, "6" },
         { "BackupWorkFileAutoSaveMinutes", T::String, "0" },
+        // The bounds of a project's undo history; the oldest steps go first.
+        { "UndoSteps", T::Integer, "200" },
+        { "UndoMegabytes", T::Integer, "256" },
     };
     return table;
 }

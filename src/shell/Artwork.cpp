@@ -65,6 +65,24 @@ void arrow(QPainter &p, QPointF from, QPointF to, const QColor &color = Accent)
     p.drawLine(b);
 }
 
+/** A half turn ending in an arrow head: to the left for undo, mirrored for redo. */
+void turnArrow(QPainter &p, bool back)
+{
+    p.save();
+    if (!back) {
+        p.translate(16, 0);
+        p.scale(-1, 1);
+    }
+    p.setPen(QPen(Accent, 1.5));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path(QPointF(12, 13));
+    path.cubicTo(QPointF(16, 8), QPointF(12, 3), QPointF(7, 4));
+    path.lineTo(QPointF(3, 4));
+    p.drawPath(path);
+    arrow(p, QPointF(5, 4), QPointF(2, 4));
+    p.restore();
+}
+
 void magnifier(QPainter &p, const QString &sign)
 {
     p.setPen(QPen(Ink, 1.5));
@@ -296,6 +314,10 @@ QIcon Artwork::ToolIcon(Tool tool)
         break;
     case Tool::Help:
         questionMark(p);
+        break;
+    case Tool::Undo:
+    case Tool::Redo:
+        turnArrow(p, tool == Tool::Undo);
         break;
     case Tool::NoteStack:
         note(p, QRectF(4.5, 0.5, 11, 7));

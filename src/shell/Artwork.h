@@ -34,7 +34,9 @@ enum class Tool
     ZoomIn,
     ZoomOut,
     Help,
-    NoteStack
+    NoteStack,
+    Undo,
+    Redo
 };
 QIcon ToolIcon(Tool tool);
 

@@ -18,6 +18,7 @@
 #include "sheets/SheetPrint.h"
 #include "shell/About.h"
 #include "shell/Artwork.h"
+#include "shell/EditKeys.h"
 #include "shell/QivStart.h"
 #include "shell/SaveLoadFrm.h"
 #include "shell/adpMRU.h"
@@ -56,54 +57,7 @@ namespace {
 const QString NonameFile = QStringLiteral("Noname.brx");
 const QString TitlePrefix = QStringLiteral("Brix - ");
 
-/** File paths as the model opens them: the file system's own encoding. */
-std::string toPath(const QString &path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-QString fromPath(const std::string &path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-/** A failure's own text: UTF-8 where it is (paths), else the project's code page. */
-QString failureText(const std::exception &error)
-{
-    const QByteArray bytes(error.what());
-    const QString text = QString::fromUtf8(bytes);
-    return text.contains(QChar::ReplacementCharacter) ? CodePage::toQString(error.what()) : text;
-}
-
-QString fileNamePart(const QString &path)
-{
-    return QFileInfo(path).fileName();
-}
-
-/** Changes the process's current directory; raises the failure like the model does. */
-void changeDirectory(const QString &folder)
-{
-    if (!QDir::setCurrent(folder))
-        throw std::runtime_error(
-            QStringLiteral("Cannot change to the folder %1").arg(folder).toStdString());
-}
-
 } // namespace
-
-/** Marks a command in progress so that a timer firing inside one of its dialogs waits. */
-class CommandScope
-{
-public:
-    explicit CommandScope(TQivMain *main)
-        : m_main(main)
-    {
-        ++m_main->m_commandDepth;
-    }
-    ~CommandScope() { --m_main->m_commandDepth; }
-
-private:
-    TQivMain *m_main;
-};
 
 // --- TProgressBarIndicator -------------------------------------------------------------------
 
@@ -140,10 +94,11 @@ TQivMain::TQivMain(QWidget *parent)
     setProperty("helpPage", QStringLiteral("html/mainwindow.htm"));
     // Before any window names a Windows face.
     Fonts::InstallSubstitutes();
-    ReplaceProject();
-    SetTitle(NonameFile);
-
     m_mdi = new QMdiArea(this);
+    m_projects = new TProjectManager(*this, this, this, this);
+    ShowProjectName(NonameFile);
+    connect(m_projects, &TProjectManager::HistoryChanged, this, &TQivMain::UpdateUndoCommands);
+
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
@@ -156,39 +111,34 @@ TQivMain::TQivMain(QWidget *parent)
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &TQivMain::ActiveChildChanged);
     m_mdi->viewport()->installEventFilter(this);
 
-    adpMRU1 = new TadpMRU(this);
-    adpMRU1->SetParentMenuItem(MI_Reopen);
-    adpMRU1->SetOnClick([this](TadpMRU *, const QString &path) { adpMRU1Click(path); });
-    adpMRU1->SetRegistryPath(Settings::MainKey);
-
-    trAutoSave = new QTimer(this);
-    trAutoSave->setInterval(m_autoSaveInterval);
-    connect(trAutoSave, &QTimer::timeout, this, &TQivMain::trAutoSaveTimer);
-    trAutoSave->start();
-    trAutoSaveBackup = new QTimer(this);
-    trAutoSaveBackup->setInterval(m_backupInterval);
-    connect(trAutoSaveBackup, &QTimer::timeout, this, &TQivMain::trAutoSaveBackupTimer);
-    trAutoSaveBackup->start();
+    m_projects->SetRecentMenu(MI_Reopen);
+    adpMRU1 = m_projects->RecentList();
+    trAutoSave = m_projects->AutoSaveTimer();
+    trAutoSaveBackup = m_projects->BackupTimer();
+    // While a text field has the focus, the undo keys act on its own text.
+    m_editKeys = new TEditKeys(this);
+    qApp->installEventFilter(m_editKeys);
 
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::ApplicationShortcut);
     connect(help, &QShortcut::activated, this, &TQivMain::HelpForFocus);
 
     UpdateCommands();
+    UpdateUndoCommands();
 }
 
 TQivMain::~TQivMain()
 {
+    qApp->removeEventFilter(m_editKeys);
     if (TPropertyFrm::Host() == this)
         TPropertyFrm::SetHost(nullptr);
-    // The list is stored before the children go, while the settings key is known.
-    delete adpMRU1;
-    adpMRU1 = nullptr;
     // The child windows refer to the project's items: they go before the project does.
     for (QMdiSubWindow *child : m_mdi->subWindowList())
         delete child;
     m_navigator = nullptr;
-    m_project.reset();
+    adpMRU1 = nullptr;
+    delete m_projects;
+    m_projects = nullptr;
 }
 
 void TQivMain::CreateProgramWindows()
@@ -196,8 +146,9 @@ void TQivMain::CreateProgramWindows()
     // Same order as the program has always created them; later windows join here.
     m_about = new Tfrm_about(this);
     m_saveLoadFrm = new TSaveLoadFrm(this); // kept hidden; every save shows its own
-    m_autoSaveForm = new TfrmAutoSave(this, this);
-    m_autoSaveForm->setProperty("helpPage", QStringLiteral("html/autosaveandautobackup.htm"));
+    auto *autoSave = new TfrmAutoSave(m_projects, this);
+    autoSave->setProperty("helpPage", QStringLiteral("html/autosaveandautobackup.htm"));
+    m_projects->SetAutoSaveForm(autoSave);
     TPropertyFrm::SetHost(this);
     // The navigator is shown at once, as an MDI child.
     m_navigator = new TNavForm(this);
@@ -210,7 +161,7 @@ void TQivMain::CreateProgramWindows()
                 | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint)
         ->show();
     PlaceNavigator();
-    m_navigator->SetProject(m_project.get());
+    m_navigator->SetProject(Project());
     UpdateCommands();
 }
 
@@ -245,6 +196,14 @@ void TQivMain::CreateActions()
     MI_Print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     MI_Exit = plain(QStringLiteral("E&xit"), &TQivMain::Exit);
 
+    // The key sequences are the project's; a focused text field takes them first (TEditKeys).
+    MI_Undo = plain(QStringLiteral("&Undo"), &TQivMain::Undo);
+    MI_Undo->setObjectName(QStringLiteral("MI_Undo"));
+    MI_Undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    MI_Redo = plain(QStringLiteral("&Redo"), &TQivMain::Redo);
+    MI_Redo->setObjectName(QStringLiteral("MI_Redo"));
+    MI_Redo->setShortcuts(
+        { QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) });
     MI_NewNote = unavailable(QStringLiteral("New &Note..."));
     MI_NewNote->setShortcut(QKeySequence(Qt::Key_Insert));
     MI_NewSheet = plain(QStringLiteral("New &Sheet..."), &TQivMain::NewSheet);
@@ -295,6 +254,11 @@ void TQivMain::CreateActions()
     TB_ZoomIn = action(QStringLiteral("Open Sheet zoom in"), T::ZoomIn, &TQivMain::ZoomIn);
     TB_ZoomOut = action(QStringLiteral("Open Sheet zoom out"), T::ZoomOut, &TQivMain::ZoomOut);
     ToolButton15 = action(QStringLiteral("Helpfile"), T::Help, &TQivMain::HelpContents);
+    // Without shortcuts of their own: the menu items carry the keys.
+    TB_Undo = action(QStringLiteral("Undo"), T::Undo, &TQivMain::Undo);
+    TB_Undo->setObjectName(QStringLiteral("TB_Undo"));
+    TB_Redo = action(QStringLiteral("Redo"), T::Redo, &TQivMain::Redo);
+    TB_Redo->setObjectName(QStringLiteral("TB_Redo"));
 }
 
 void TQivMain::CreateMenus()
@@ -314,6 +278,9 @@ void TQivMain::CreateMenus()
     file->addAction(MI_Exit);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(MI_Undo);
+    edit->addAction(MI_Redo);
+    edit->addSeparator();
     edit->addAction(MI_NewNote);
     edit->addAction(MI_NewSheet);
 
@@ -378,6 +345,9 @@ void TQivMain::CreateToolBars()
     FileBar->addSeparator();
     FileBar->addAction(tbImport);
     FileBar->addAction(tbAutoSave);
+    FileBar->addSeparator();
+    FileBar->addAction(TB_Undo);
+    FileBar->addAction(TB_Redo);
 
     MiscBar = addToolBar(QStringLiteral("Miscellaneous"));
     MiscBar->addAction(TB_Search);
@@ -408,6 +378,9 @@ void TQivMain::CreateToolBars()
     NewNoteBar->addWidget(PN_NewNote);
 
     ViewBar = addToolBar(QStringLiteral("View"));
+    // The four bars make one fixed row, with no handles to take its room.
+    for (QToolBar *bar : { FileBar, MiscBar, NewNoteBar, ViewBar })
+        bar->setMovable(false);
     cmbFont = new QComboBox(ViewBar);
     cmbFont->setObjectName(QStringLiteral("cmbFont"));
     cmbFont->setEditable(true);
@@ -416,7 +389,10 @@ void TQivMain::CreateToolBars()
     // The face new notes get, as it is really drawn: "MS Sans Serif" is not installed here.
     cmbFont->setEditText(NewNoteFontName());
     cmbFont->setToolTip(QStringLiteral("Default new Note font"));
-    cmbFont->setMinimumContentsLength(14);
+    // As wide as a usual face's name, not the longest installed one: the zoom box stays in the
+    // tool bar row of a window of the first start's size.
+    cmbFont->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbFont->setMinimumContentsLength(9);
     cmbFontSize = new QComboBox(ViewBar);
     cmbFontSize->setObjectName(QStringLiteral("cmbFontSize"));
     cmbFontSize->setEditable(true);
@@ -564,12 +540,12 @@ void TQivMain::RefreshNavigators(TPoolItem *item)
 
 void TQivMain::SyncSheetWindows()
 {
-    TDrawSheet::SyncWindows(*m_mdi, *m_project);
+    TDrawSheet::SyncWindows(*m_mdi, *Project());
 }
 
 bool TQivMain::SheetExists(const TSheetItem *sheet) const
 {
-    return sheet && m_project->ContainsSheet(sheet);
+    return sheet && Project()->ContainsSheet(sheet);
 }
 
 bool TQivMain::IsSheetOpen(const TSheetItem *sheet)
@@ -579,18 +555,13 @@ bool TQivMain::IsSheetOpen(const TSheetItem *sheet)
 
 void TQivMain::RefreshAggregationNotes()
 {
-    m_project->RefreshAggregationNotes();
+    Project()->Edits().RefreshAggregationNotes();
 }
 
 void TQivMain::CommitNavigatorPage()
 {
     for (TNavForm *navigator : Navigators())
         navigator->CommitProperties();
-}
-
-QString TQivMain::ReadLastProject() const
-{
-    return Settings().readString(QStringLiteral("LastProject"));
 }
 
 void TQivMain::FitToScreen()
@@ -736,11 +707,12 @@ void TQivMain::FontBoxChange()
 
 void TQivMain::ShowAutoSave()
 {
-    if (!m_autoSaveForm)
+    TfrmAutoSave *form = AutoSaveForm();
+    if (!form)
         return;
-    m_autoSaveForm->show();
-    m_autoSaveForm->raise();
-    m_autoSaveForm->activateWindow();
+    form->show();
+    form->raise();
+    form->activateWindow();
 }
 
 void TQivMain::ShowAbout()
@@ -869,35 +841,93 @@ void TQivMain::StoreSettings()
 
 // --- project commands ------------------------------------------------------------------------
 
-QString TQivMain::NewProjectFolder()
-{
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty())
-        documents = QDir::homePath();
-    return QDir(documents).filePath(QStringLiteral("My Brix files"));
-}
-
-QString TQivMain::ProjectFolder() const
-{
-    const QString folder = QFileInfo(fromPath(m_project->FileName)).absolutePath();
-    // The documents folder of new projects is made when it is first needed.
-    if (folder == NewProjectFolder())
-        QDir().mkpath(folder);
-    return folder;
-}
-
-void TQivMain::ReplaceProject()
-{
-    m_project = std::make_unique<TContainer>();
-    // Never the folder the program happened to start in: automatic saves land there too.
-    m_project->FileName = toPath(QDir(NewProjectFolder()).filePath(NonameFile));
-    m_project->Observer = this;
-    m_project->Messages = this;
-}
-
-void TQivMain::SetTitle(const QString &fileName)
+void TQivMain::ShowProjectName(const QString &fileName)
 {
     setWindowTitle(TitlePrefix + fileName);
+}
+
+void TQivMain::ShowProject(TContainer *project)
+{
+    for (TNavForm *navigator : Navigators())
+        navigator->SetProject(project);
+}
+
+QPoint TQivMain::SaveProgressPlace()
+{
+    return { x() + width() - 150, y() + height() - 80 };
+}
+
+void TQivMain::TB_NewClick()
+{
+    m_projects->New();
+}
+
+void TQivMain::TB_OpenClick()
+{
+    m_projects->Open();
+}
+
+void TQivMain::adpMRU1Click(const QString &path)
+{
+    m_projects->Reopen(path);
+}
+
+void TQivMain::TB_SaveClick()
+{
+    m_projects->Save();
+}
+
+void TQivMain::MI_FileSaveAsClick()
+{
+    m_projects->SaveAs();
+}
+
+void TQivMain::tbImportClick()
+{
+    m_projects->Import();
+}
+
+void TQivMain::trAutoSaveTimer()
+{
+    m_projects->AutoSaveTick();
+}
+
+void TQivMain::trAutoSaveBackupTimer()
+{
+    m_projects->BackupTick();
+}
+
+void TQivMain::Undo()
+{
+    m_projects->Undo();
+}
+
+void TQivMain::Redo()
+{
+    m_projects->Redo();
+}
+
+void TQivMain::UpdateUndoCommands()
+{
+    TEditHistory &history = Project()->History();
+    // The step's name is project text; an ampersand in a caption shows as itself.
+    auto named = [](const QString &verb, QString step) {
+        step.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        return step.isEmpty() ? verb : verb + QLatin1Char(' ') + step;
+    };
+    auto spoken = [](const QString &verb, const QString &step) {
+        return step.isEmpty() ? verb : verb + QLatin1Char(' ') + step;
+    };
+    const QString undoStep = CodePage::toQString(history.UndoText());
+    const QString redoStep = CodePage::toQString(history.RedoText());
+    MI_Undo->setText(named(QStringLiteral("&Undo"), undoStep));
+    MI_Redo->setText(named(QStringLiteral("&Redo"), redoStep));
+    TB_Undo->setToolTip(spoken(QStringLiteral("Undo"), undoStep));
+    TB_Redo->setToolTip(spoken(QStringLiteral("Redo"), redoStep));
+    for (QAction *action : { MI_Undo, TB_Undo })
+        action->setEnabled(history.CanUndo());
+    for (QAction *action : { MI_Redo, TB_Redo })
+        action->setEnabled(history.CanRedo());
 }
 
 void TQivMain::StartUp()
@@ -905,20 +935,20 @@ void TQivMain::StartUp()
     auto *start = new TStartForm;
     start->show();
     m_startIndicator = std::make_unique<TProgressBarIndicator>(start->PB_StartUp);
-    StartProgress = m_startIndicator.get();
+    m_projects->SetStartProgress(m_startIndicator.get());
     QCoreApplication::processEvents();
     if (StartScreenShown)
         StartScreenShown(start);
 
     OpenLastProject();
     for (TNavForm *navigator : Navigators())
-        navigator->SetProject(m_project.get());
+        navigator->SetProject(Project());
     CB_Zoom->setCurrentIndex(1);
 
     while (!start->Done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     delete start;
-    StartProgress = nullptr;
+    m_projects->SetStartProgress(nullptr);
     m_startIndicator.reset();
     RestoreWindowGeometry();
     PlaceNavigator();
@@ -940,383 +970,4 @@ void TQivMain::PlaceNavigator()
     frame->setGeometry(
         TNavForm::RestoredGeometry(client.width(), MainClientHeight(), MainToolBarHeight()));
     frame->showMaximized();
-}
-
-void TQivMain::OpenLastProject()
-{
-    const QString path = m_startProject.isEmpty() ? ReadLastProject() : m_startProject;
-    if (!path.isEmpty()) {
-        // A first save that was interrupted may not have put the project file in place yet.
-        try {
-            TContainer::Recover(toPath(path));
-        } catch (const EBrixError &) {
-            // The open below reports it.
-        }
-    }
-    if (!m_startProject.isEmpty() || (!path.isEmpty() && QFileInfo(path).isFile())) {
-        OpenProject(QFileInfo(path).absoluteFilePath());
-    } else {
-        AddDefaultRelationTypes();
-        SetTitle(fileNamePart(fromPath(m_project->FileName)));
-    }
-}
-
-void TQivMain::OpenProject(const QString &path)
-{
-    try {
-        const std::string file = toPath(path);
-        TContainer::Recover(file); // an interrupted save may still have the project file to switch
-        if (QFileInfo(path).isFile()) {
-            m_project->ShowGrid = ProjectFile::ReadShowGrid(file);
-            m_project->ProgressBar = StartProgress;
-        }
-        m_project->Open(file);
-        m_project->ProgressBar = nullptr;
-        m_project->FileName = file;
-        changeDirectory(QFileInfo(path).absolutePath());
-        WriteLastProject();
-        ApplyAutoSaveSettings();
-        SetTitle(fileNamePart(path));
-    } catch (const std::exception &error) {
-        // The indicator may belong to a start screen that is about to go.
-        m_project->ProgressBar = nullptr;
-        DialogService::instance().message(this, DialogService::Icon::None,
-            DialogService::Buttons::Ok,
-            QStringLiteral("An error occurred while loading. File may be of older version...\n"
-                           "A new project (Noname.brx) will be created...")
-                + failureText(error));
-        NewProject();
-    }
-}
-
-void TQivMain::NewProject()
-{
-    ReplaceProject();
-    SetTitle(fileNamePart(fromPath(m_project->FileName)));
-    for (TNavForm *navigator : Navigators())
-        navigator->SetProject(m_project.get());
-    SyncSheetWindows();
-    AddDefaultRelationTypes();
-}
-
-bool TQivMain::SaveProject(const QString &path)
-{
-    CommandScope command(this);
-    const QString file = QFileInfo(path).absoluteFilePath();
-    if (QFileInfo(file).absolutePath() == NewProjectFolder())
-        QDir().mkpath(NewProjectFolder());
-    auto progress = std::make_unique<TSaveLoadFrm>(this);
-    progress->SetText(QStringLiteral("Saving data..."));
-    progress->move(x() + width() - 150, y() + height() - 80);
-    progress->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    try {
-        m_project->Save(toPath(file), "7.0"); // the project file goes with the data files
-        m_project->FileName = toPath(file);
-        changeDirectory(QFileInfo(file).absolutePath());
-        WriteLastProject();
-        SetTitle(fileNamePart(file));
-        return true;
-    } catch (const std::exception &error) {
-        progress.reset(); // stays on top: it would cover the message
-        DialogService::instance().message(this, DialogService::Icon::None,
-            DialogService::Buttons::Ok,
-            QStringLiteral("An error occurred while trying to save the current project!\n"
-                           "DetailInfo: ")
-                + failureText(error));
-        return false;
-    }
-}
-
-void TQivMain::SaveBackup(const QString &path)
-{
-    CommandScope command(this);
-    if (path.isEmpty())
-        return; // no backup file chosen and no last project to default to
-    // A backup is a copy: the project keeps its name, folder, modified state and directory.
-    const std::string fileName = m_project->FileName;
-    const std::string folder = m_project->Folder;
-    const bool modified = m_project->IsModified();
-    const QString directory = QDir::currentPath();
-    std::unique_ptr<TSaveLoadFrm> progress;
-    try {
-        const QString file = QFileInfo(path).absoluteFilePath();
-        progress = std::make_unique<TSaveLoadFrm>(this);
-        progress->SetText(QStringLiteral("Saving backup..."));
-        progress->move(x() + width() - 150, y() + height() - 80);
-        progress->show();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_project->Save(toPath(file), "1.0");
-    } catch (const std::exception &error) {
-        progress.reset();
-        DialogService::instance().message(this, DialogService::Icon::None,
-            DialogService::Buttons::Ok,
-            QStringLiteral("An error occurred while trying to save the current project!\n"
-                           "DetailInfo: ")
-                + failureText(error));
-    }
-    m_project->FileName = fileName;
-    m_project->Folder = folder;
-    if (modified)
-        m_project->SetModified(true);
-    QDir::setCurrent(directory);
-}
-
-void TQivMain::WriteLastProject()
-{
-    if (m_project->FileName.empty())
-        m_project->FileName = toPath(QDir(NewProjectFolder()).filePath(NonameFile));
-    Settings settings;
-    settings.writeString(
-        QStringLiteral("LastProject"), QFileInfo(fromPath(m_project->FileName)).absoluteFilePath());
-    settings.sync();
-}
-
-bool TQivMain::ConfirmClose()
-{
-    CommandScope command(this);
-    if (!m_project->IsModified())
-        return true;
-    const DialogService::Answer answer
-        = DialogService::confirm(this, DialogService::Buttons::YesNoCancel,
-            fromPath(m_project->FileName) + QStringLiteral(" is modified. Save before closing?"));
-    switch (answer) {
-    case DialogService::Answer::Yes:
-        // A failed save keeps the project: closing now would lose the changes just asked about.
-        return SaveProject(fromPath(m_project->FileName));
-    case DialogService::Answer::No:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool TQivMain::AskSaveAsName()
-{
-    CommandScope command(this);
-    const QFileInfo current(fromPath(m_project->FileName));
-    DialogService::FileRequest request;
-    request.filter = QStringLiteral("Brix|*.brx|Qiv|*.qiv");
-    request.defaultExtension = QStringLiteral("qiv");
-    request.initialFolder = ProjectFolder();
-    request.fileName = current.fileName();
-    // The filter of the project's own kind is chosen at first; the extension follows the filter.
-    request.selectedFilter
-        = current.suffix().compare(QLatin1String("qiv"), Qt::CaseInsensitive) == 0
-        ? QStringLiteral("Qiv")
-        : QStringLiteral("Brix");
-    request.askBeforeOverwriting = true;
-    const std::optional<QString> chosen = DialogService::instance().saveFile(this, request);
-    if (chosen && !chosen->isEmpty()) {
-        const QString file = QFileInfo(*chosen).absoluteFilePath();
-        m_project->FileName = toPath(file);
-        // The pictures follow the project into its new folder.
-        CopyPictures(QFileInfo(file).absolutePath());
-    }
-    RefreshNavigators(nullptr);
-    return chosen && !chosen->isEmpty();
-}
-
-void TQivMain::CopyPictures(const QString &folder)
-{
-    const QDir target(folder);
-    for (int32_t i = 0; i < m_project->NoteCount(); ++i) {
-        const QString picture = CodePage::toQString(m_project->Note(i)->PictureFile());
-        const QFileInfo source(picture);
-        if (picture.isEmpty() || !source.isFile())
-            continue; // no picture or a missing file: skipped
-        const QString destination = target.filePath(source.fileName());
-        // Replacing a file by itself would delete the only copy.
-        if (QFileInfo(destination).canonicalFilePath() == source.canonicalFilePath())
-            continue;
-        QFile::remove(destination);
-        QFile::copy(source.absoluteFilePath(), destination);
-    }
-}
-
-void TQivMain::AddDefaultRelationTypes()
-{
-    for (const char *caption : { "leads to", "consists of", "assumes" }) {
-        TRelation relation = DefaultRelation;
-        relation.Caption = caption;
-        m_project->NewRelation(relation);
-    }
-}
-
-void TQivMain::ApplyAutoSaveSettings()
-{
-    if (!m_autoSaveForm)
-        return;
-    m_autoSaveForm->LoadStoredSettings();
-    m_autoSaveForm->FillDefaults();
-    const std::optional<int32_t> work = m_autoSaveForm->WorkFileInterval();
-    const std::optional<int32_t> backup = m_autoSaveForm->BackupInterval();
-    // Stored intervals that do not fit leave the timers as they are.
-    if (work && backup) {
-        SetAutoSaveInterval(*work);
-        SetBackupInterval(*backup);
-    }
-}
-
-void TQivMain::ApplyInterval(QTimer *timer, int32_t &current, int32_t milliseconds)
-{
-    if (milliseconds == current)
-        return;
-    current = milliseconds;
-    // A QTimer with interval 0 would fire at every pass of the loop; 0 means stopped.
-    if (milliseconds <= 0) {
-        timer->stop();
-        return;
-    }
-    timer->start(milliseconds);
-}
-
-void TQivMain::SetAutoSaveInterval(int32_t milliseconds)
-{
-    ApplyInterval(trAutoSave, m_autoSaveInterval, milliseconds);
-}
-
-void TQivMain::SetBackupInterval(int32_t milliseconds)
-{
-    ApplyInterval(trAutoSaveBackup, m_backupInterval, milliseconds);
-}
-
-QString TQivMain::ProjectFileName() const
-{
-    return QFileInfo(fromPath(m_project->FileName)).absoluteFilePath();
-}
-
-void TQivMain::trAutoSaveTimer()
-{
-    if (m_commandDepth > 0)
-        return; // inside another command's dialog: the next tick saves
-    SaveProject(fromPath(m_project->FileName));
-}
-
-void TQivMain::trAutoSaveBackupTimer()
-{
-    if (m_commandDepth > 0 || !m_autoSaveForm)
-        return;
-    SaveBackup(m_autoSaveForm->BackupFileName());
-}
-
-void TQivMain::TB_NewClick()
-{
-    CommandScope command(this);
-    if (DialogService::confirm(this, DialogService::Buttons::YesNo,
-            QStringLiteral("Are you sure you want to start a new project ?"))
-        != DialogService::Answer::Yes)
-        return;
-    if (!ConfirmClose())
-        return;
-    NewProject();
-}
-
-void TQivMain::TB_OpenClick()
-{
-    CommandScope command(this);
-    DialogService::FileRequest request;
-    request.filter = QStringLiteral("brix|*.brx|qiv|*.qiv");
-    request.defaultExtension = QStringLiteral("qiv");
-    request.initialFolder = ProjectFolder();
-    if (ConfirmClose()) {
-        const std::optional<QString> chosen = DialogService::instance().openFile(this, request);
-        if (chosen && !chosen->isEmpty()) {
-            const QString path = QFileInfo(*chosen).absoluteFilePath();
-            ReplaceProject();
-            OpenProject(path);
-            adpMRU1->AddFile(path);
-        }
-    }
-    for (TNavForm *navigator : Navigators())
-        navigator->SetProject(m_project.get());
-    SyncSheetWindows();
-}
-
-void TQivMain::adpMRU1Click(const QString &path)
-{
-    CommandScope command(this);
-    // Unsaved changes are not dropped without asking, as Open asks too.
-    if (!ConfirmClose())
-        return;
-    try {
-        ReplaceProject();
-        OpenProject(QFileInfo(path).absoluteFilePath());
-        for (TNavForm *navigator : Navigators())
-            navigator->SetProject(m_project.get());
-        SyncSheetWindows();
-    } catch (...) {
-        // OpenProject reports its own failures; anything else is ignored here.
-    }
-}
-
-void TQivMain::TB_SaveClick()
-{
-    CommandScope command(this);
-    CommitNavigatorPage();
-    // The stand-alone note window commits its edits here once it is part of the program.
-    if (fileNamePart(fromPath(m_project->FileName)) != NonameFile) {
-        NotesOnNewSheet();
-    } else if (AskSaveAsName()) {
-        NotesOnNewSheet();
-    }
-}
-
-void TQivMain::NotesOnNewSheet()
-{
-    CommandScope command(this);
-    for (int32_t i = 0; i < m_project->SheetCount(); ++i) {
-        TSheetItem *sheet = m_project->Sheet(i);
-        if (sheet->Caption() != "New Sheet" || sheet->PositionCount() == 0)
-            continue;
-        const DialogService::Answer answer = DialogService::instance().message(this,
-            DialogService::Icon::Information, DialogService::Buttons::YesNoCancel,
-            QStringLiteral("You have put notes on a New Sheet without changing the name of the "
-                           "Sheet.\nDo you want to rename it now?"));
-        if (answer == DialogService::Answer::Cancel)
-            return;
-        if (answer == DialogService::Answer::Yes) {
-            const QString name
-                = DialogService::instance().inputBox(this, QStringLiteral("New sheet name?"),
-                    QStringLiteral("Prompt"), QStringLiteral("New sheet"));
-            sheet->SetCaption(CodePage::fromQString(name));
-            SyncSheetWindows(); // the open window's caption shows the new name at once
-        }
-    }
-    SaveProject(fromPath(m_project->FileName));
-}
-
-void TQivMain::MI_FileSaveAsClick()
-{
-    CommandScope command(this);
-    if (AskSaveAsName())
-        SaveProject(fromPath(m_project->FileName));
-}
-
-void TQivMain::tbImportClick()
-{
-    CommandScope command(this);
-    ImportBase = m_project->ImportBase();
-    if (ConfirmClose()) {
-        DialogService::FileRequest request;
-        request.filter = QStringLiteral("brix|*.brx|qiv|*.qiv");
-        request.defaultExtension = QStringLiteral("qiv");
-        request.initialFolder = m_importFolder.isEmpty() ? ProjectFolder() : m_importFolder;
-        request.fileName = m_importFileName;
-        const std::optional<QString> chosen = DialogService::instance().openFile(this, request);
-        if (chosen && !chosen->isEmpty()) {
-            const QFileInfo file(*chosen);
-            m_importFolder = file.absolutePath();
-            m_importFileName = file.fileName();
-            try {
-                m_project->Import(toPath(file.absoluteFilePath()), ImportBase);
-            } catch (const std::exception &error) {
-                // The items read so far stay; the tree below shows them.
-                DialogService::error(this, failureText(error));
-            }
-        }
-    }
-    for (TNavForm *navigator : Navigators())
-        navigator->SetProject(m_project.get());
-    SyncSheetWindows();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "autosave/AutoSave.h"
 #include "model/ModelHost.h"
 #include "model/Pools.h"
 #include "navigator/NavigatorHost.h"
 #include "properties/PropertyHost.h"
 #include "sheets/SheetHost.h"
+#include "shell/ProjectManager.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,6 +24,8 @@ class QToolButton;
 class TContainer;
 class TDragNewNote;
 class TDrawSheet;
+class TEditKeys;
+class TfrmAutoSave;
 class TNavForm;
 class TSaveLoadFrm;
 class TSheetItem;
@@ -45,14 +47,14 @@ private:
 };
 
 /**
- * The main window: an MDI parent that owns the one open project, carries every menu and tool
- * bar, runs the project commands (new, open, reopen, save, save as, import, the close check,
- * automatic saving) and offers the services the child windows call.
+ * The main window: an MDI parent that carries every menu and tool bar and offers the services
+ * the child windows call. The open project and its commands (new, open, reopen, save, save as,
+ * import, the close check, automatic saving, undo and redo) belong to its project manager.
  */
 class TQivMain : public QMainWindow,
                  public TItemAddedObserver,
                  public TMessageSink,
-                 public TAutoSaveTimers,
+                 public TProjectWindows,
                  public TNavigatorHost,
                  public TSheetHost,
                  public TPropertyHost
@@ -66,12 +68,14 @@ public:
     /** Creates the windows the main window keeps for the whole run, in their start-up order. */
     void CreateProgramWindows();
     /** Opens this project at start-up instead of the stored last one (a command-line argument). */
-    void SetStartProject(const QString &path) { m_startProject = path; }
+    void SetStartProject(const QString &path) { m_projects->SetStartProject(path); }
     /** Called with the start screen once it is shown; tests click it. */
     std::function<void(TStartForm *)> StartScreenShown;
 
     // ---- services for the other windows ------------------------------------------------------
-    TContainer *Project() const { return m_project.get(); }
+    TContainer *Project() const { return m_projects->Project(); }
+    /** The open project and its lifecycle. */
+    TProjectManager &Projects() const { return *m_projects; }
     void RefreshNavigators(TPoolItem *item) override;
     void SyncSheetWindows() override;
     bool SheetExists(const TSheetItem *sheet) const;
@@ -79,9 +83,8 @@ public:
     void RefreshAggregationNotes();
     void CommitNavigatorPage() override;
     void FitToScreen() override;
-    QString ReadLastProject() const;
-    /** Where projects that were never saved live: "My Brix files" in the documents folder. */
-    static QString NewProjectFolder();
+    QString ReadLastProject() const { return m_projects->ReadLastProject(); }
+    static QString NewProjectFolder() { return TProjectManager::NewProjectFolder(); }
     QMdiArea *MdiArea() const { return m_mdi; }
     QList<TNavForm *> Navigators() const;
     QList<TDrawSheet *> SheetWindows() const;
@@ -106,7 +109,6 @@ public:
 
     QComboBox *CB_Zoom;
     QList<QPixmap> IL_Nav;
-    TImportBase ImportBase;
 
     /** The default font of new notes' text; process-wide, set by the two font boxes. */
     static QString DefaultNoteFontName;
@@ -121,34 +123,33 @@ public:
     void ShowMessage(const std::string &text) override;
     void ShowErrorMessage(const std::string &text) override;
 
+    // ---- what the project manager calls ------------------------------------------------------
+    QWidget *DialogParent() override { return this; }
+    void ShowProjectName(const QString &fileName) override;
+    void ShowProject(TContainer *project) override;
+    QPoint SaveProgressPlace() override;
+
     // ---- auto-save timers --------------------------------------------------------------------
-    void SetAutoSaveInterval(int32_t milliseconds) override;
-    void SetBackupInterval(int32_t milliseconds) override;
-    QString ProjectFileName() const override;
-    int32_t AutoSaveInterval() const { return m_autoSaveInterval; }
-    int32_t BackupInterval() const { return m_backupInterval; }
+    int32_t AutoSaveInterval() const { return m_projects->AutoSaveInterval(); }
+    int32_t BackupInterval() const { return m_projects->BackupInterval(); }
     QTimer *trAutoSave;
     QTimer *trAutoSaveBackup;
 
-    // ---- project commands --------------------------------------------------------------------
+    // ---- project commands, run by the project manager -----------------------------------------
     void StartUp();
-    void OpenLastProject();
-    void OpenProject(const QString &path);
+    void OpenLastProject() { m_projects->OpenLastProject(); }
+    void OpenProject(const QString &path) { m_projects->OpenProject(path); }
     /** False when the save failed (the failure has been reported). */
-    bool SaveProject(const QString &path);
-    void SaveBackup(const QString &path);
-    void WriteLastProject();
-    bool ConfirmClose();
-    bool AskSaveAsName();
-    void AddDefaultRelationTypes();
-    void ApplyAutoSaveSettings();
-    void NotesOnNewSheet();
+    bool SaveProject(const QString &path) { return m_projects->SaveProject(path); }
+    void SaveBackup(const QString &path) { m_projects->SaveBackup(path); }
+    bool ConfirmClose() { return m_projects->ConfirmClose(); }
+    void ApplyAutoSaveSettings() { m_projects->ApplyAutoSaveSettings(); }
 
     void RestoreWindowGeometry();
     void StoreSettings();
 
     TadpMRU *adpMRU1;
-    TfrmAutoSave *AutoSaveForm() const { return m_autoSaveForm; }
+    TfrmAutoSave *AutoSaveForm() const { return m_projects->AutoSaveForm(); }
     Tfrm_about *AboutBox() const { return m_about; }
 
     // Menu items and tool buttons, named as their handlers expect.
@@ -156,7 +157,7 @@ public:
     QMenu *MI_Window;
     QAction *MI_New, *MI_Open, *MI_Save, *MI_FileSaveAs, *MI_AutoSave, *MI_ExportToExcel, *MI_Print,
         *MI_Exit;
-    QAction *MI_NewNote, *MI_NewSheet;
+    QAction *MI_Undo, *MI_Redo, *MI_NewNote, *MI_NewSheet;
     QAction *MI_SearchGlobal, *MI_SearchNotes, *MI_SearchSheets, *MI_SearchAttachments, *MI_Overlap;
     QAction *MI_ZoomIn, *MI_ZoomOut, *MI_Relations;
     QAction *MI_Cascade, *MI_Tile, *MI_FitToScreen;
@@ -165,6 +166,7 @@ public:
     QAction *TB_Search, *TB_Tile, *TB_Cascade, *TB_FitToScreen, *TB_Relations, *TB_NewNote,
         *TB_NewSheet;
     QAction *TB_ZoomIn, *TB_ZoomOut, *ToolButton15;
+    QAction *TB_Undo, *TB_Redo;
     QWidget *PN_NewNote;
     QComboBox *cmbFont;
     QComboBox *cmbFontSize;
@@ -177,6 +179,8 @@ public slots:
     void MI_FileSaveAsClick();
     void tbImportClick();
     void adpMRU1Click(const QString &path);
+    void Undo();
+    void Redo();
     void trAutoSaveTimer();
     void trAutoSaveBackupTimer();
     void ShowAutoSave();
@@ -204,34 +208,20 @@ private:
     void CreateMenus();
     void CreateToolBars();
     void UpdateCommands();
+    /** The Undo and Redo items name the steps they would take, or are greyed. */
+    void UpdateUndoCommands();
     /** The zoom box follows the sheet window that became active. */
     void ActiveChildChanged();
     void BuildWindowList();
-    void NewProject();
     void PlaceNavigator();
-    void ReplaceProject();
-    void SetTitle(const QString &fileName);
-    /** Where the open and save choosers start: the open project's folder. */
-    QString ProjectFolder() const;
-    void CopyPictures(const QString &folder);
-    static void ApplyInterval(QTimer *timer, int32_t &current, int32_t milliseconds);
 
-    std::unique_ptr<TContainer> m_project;
+    QMdiArea *m_mdi = nullptr;
+    TProjectManager *m_projects;
     std::unique_ptr<TProgressBarIndicator> m_startIndicator;
-    TProgressIndicator *StartProgress = nullptr;
-    QMdiArea *m_mdi;
-    TfrmAutoSave *m_autoSaveForm = nullptr;
     Tfrm_about *m_about = nullptr;
     TSaveLoadFrm *m_saveLoadFrm = nullptr;
     TNavForm *m_navigator = nullptr;
-    QString m_startProject;
+    TEditKeys *m_editKeys = nullptr;
     bool m_startedUp = false;
-    int m_commandDepth = 0;
-    int32_t m_autoSaveInterval = 1800000;
-    int32_t m_backupInterval = 1800000;
     QPoint m_dragStart;
-    QString m_importFolder;
-    QString m_importFileName;
-
-    friend class CommandScope;
 };

@@ -538,6 +538,42 @@ TEST_F(EditTest, AZoomIsNoStepAndKeepsTheSavedStateReachable)
     EXPECT_FALSE(c.IsModified());
 }
 
+TEST_F(EditTest, ACopyWrittenElsewhereLeavesTheSavedStateWhereItWas)
+{
+    TNoteItem *note = c.Note(0);
+    c.Save(path);
+    c.Edits().SetNoteColor(note, 1);
+    const auto mark = c.History().SavedMark();
+    c.Save(path + ".copy.brx"); // a backup: the project on disk is still the one before the step
+    c.SetModified(true);
+    c.History().RestoreSavedMark(mark);
+    c.History().Undo();
+    EXPECT_FALSE(c.IsModified());
+    c.History().Redo();
+    EXPECT_TRUE(c.IsModified());
+
+    // A change around the layer before the copy keeps every state away from the saved one.
+    c.Sheet(0)->SetZoom(120);
+    const auto outside = c.History().SavedMark();
+    EXPECT_EQ(outside.Index, -1);
+    c.History().RestoreSavedMark(outside);
+    c.History().Undo();
+    EXPECT_TRUE(c.IsModified());
+}
+
+TEST_F(EditTest, ACopyWrittenElsewhereKeepsAZoomTheFileDoesNotHold)
+{
+    c.Save(path);
+    c.Edits().SetNoteColor(c.Note(0), 1);
+    c.Edits().SetSheetZoom(c.Sheet(0), c.Sheet(0)->Zoom() + 10);
+    const auto mark = c.History().SavedMark();
+    c.Save(path + ".copy.brx");
+    c.SetModified(true);
+    c.History().RestoreSavedMark(mark);
+    c.History().Undo();
+    EXPECT_TRUE(c.IsModified()) << "the project's own file still holds the old zoom";
+}
+
 TEST_F(EditTest, TheOldestStepsGoWhenTheHistoryIsFull)
 {
     EXPECT_EQ(c.History().StepLimit(), 200u);

@@ -1,4 +1,5 @@
 #include "QuietPlatform.h"
+#include "ShellFixtures.h"
 #include "model/Container.h"
 #include "model/NoteItem.h"
 #include "model/RelationItem.h"
@@ -42,26 +43,6 @@ QString fileName(const TQivMain &main)
     return QFile::decodeName(QByteArray::fromStdString(main.Project()->FileName));
 }
 
-/** Copies the sample project's data files into folder under the given base name. */
-QString copySample(const QString &folder, const QString &base)
-{
-    QDir().mkpath(folder);
-    for (const char *suffix : { "_Sht", "_Not", "_Rel", "_Pos", "_Att", "_Lnk" }) {
-        const QString from
-            = QStringLiteral(BRIX_FIXTURES "/data/Sample%1.dat").arg(QLatin1String(suffix));
-        const QString to
-            = QDir(folder).filePath(base + QLatin1String(suffix) + QStringLiteral(".dat"));
-        QFile::remove(to);
-        if (!QFile::copy(from, to))
-            qFatal("cannot copy fixture");
-    }
-    const QString project = QDir(folder).filePath(base + QStringLiteral(".brx"));
-    QFile file(project);
-    if (!file.open(QIODevice::WriteOnly) || file.write("[Brix]\r\nVersion=7.0\r\n") < 0)
-        qFatal("cannot write the project file");
-    return project;
-}
-
 QString iniValue(const QString &file, const QString &key)
 {
     return QSettings(file, QSettings::IniFormat).value(key).toString();
@@ -77,35 +58,18 @@ private slots:
     void initTestCase()
     {
         quietOffscreenPlatform();
-        // The documents folder is the home folder's: each test gets a home of its own.
-        QStandardPaths::setTestModeEnabled(true);
-        m_previousHome = qgetenv("HOME");
+        m_env.initTestCase();
     }
-    void cleanupTestCase() { qputenv("HOME", m_previousHome); }
+    void cleanupTestCase() { m_env.cleanupTestCase(); }
     void init()
     {
-        m_dir.emplace();
-        qputenv("HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("home"))));
+        m_env.init();
         m_documents = TQivMain::NewProjectFolder();
         QVERIFY(m_documents.startsWith(m_dir->path()));
-        m_previousDir = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
-        Settings::setFileName(m_dir->filePath(QStringLiteral("config/Orrel/Brix.ini")));
-        m_dialogs.clear();
-        DialogService::setInstance(&m_dialogs);
-        ShellService::setInstance(&m_shell);
         TQivMain::DefaultNoteFontName.clear();
         TQivMain::DefaultNoteFontSize = 0;
     }
-    void cleanup()
-    {
-        QCOMPARE(m_dialogs.unanswered(), 0);
-        QVERIFY(m_dialogs.allAnswersUsed());
-        DialogService::setInstance(nullptr);
-        ShellService::setInstance(nullptr);
-        Settings::resetFileName();
-        QDir::setCurrent(m_previousDir);
-    }
+    void cleanup() { QVERIFY(m_env.cleanup()); }
 
     void firstStartWithoutLastProject()
     {
@@ -723,8 +687,8 @@ private slots:
 
         m_dialogs.reply(second);
         main.tbImportClick();
-        QCOMPARE(main.ImportBase.NoteBase, notes);
-        QCOMPARE(main.ImportBase.SheetBase, sheets);
+        QCOMPARE(main.Projects().ImportBase.NoteBase, notes);
+        QCOMPARE(main.Projects().ImportBase.SheetBase, sheets);
         QCOMPARE(main.Project()->NoteCount(), 2 * notes);
         QCOMPARE(fileName(main), first);
         QCOMPARE(main.windowTitle(), QStringLiteral("Brix - First.brx"));
@@ -798,12 +762,11 @@ private:
         main.StartUp();
     }
 
-    std::optional<QTemporaryDir> m_dir;
+    ShellTestEnvironment m_env;
+    std::optional<QTemporaryDir> &m_dir = m_env.m_dir;
+    ScriptedDialogService &m_dialogs = m_env.m_dialogs;
+    RecordingShellService &m_shell = m_env.m_shell;
     QString m_documents;
-    QByteArray m_previousHome;
-    QString m_previousDir;
-    ScriptedDialogService m_dialogs;
-    RecordingShellService m_shell;
 };
 
 QTEST_MAIN(TestMain)

@@ -208,6 +208,46 @@ private slots:
             sheet ? QStringLiteral("Sheet [Plan]") : QStringLiteral("Note [From]")));
     }
 
+    void undoKeysInTheRenameFieldUndoItsTextAndInTheTreeTheProject()
+    {
+        m_main->Project()->Edits().Rename(m_from, "Moved");
+        QVERIFY(m_main->MI_Undo->isEnabled());
+        // The name being changed in place is a text field of its own.
+        clickNode(sheetNode());
+        key(Qt::Key_F2);
+        QVERIFY(navigator()->TV_Container->IsEditing());
+        auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(field);
+        field->end(false);
+        QTest::keyClick(window(), 'x');
+        QTest::qWait(20);
+        QCOMPARE(field->text(), QStringLiteral("Planx"));
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(field->text(), QStringLiteral("Plan"));
+        QCOMPARE(m_from->Caption(), std::string("Moved")); // the project's step stays
+        key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(field->text(), QStringLiteral("Planx"));
+        key(Qt::Key_Z, Qt::ControlModifier);
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(field->text(), QStringLiteral("Planx"));
+        QCOMPARE(m_from->Caption(), std::string("Moved"));
+        key(Qt::Key_Escape);
+        QVERIFY(!navigator()->TV_Container->IsEditing());
+
+        // From the tree the same keys are the project's; so is a read-only field's.
+        QTRY_COMPARE(QApplication::focusWidget(), tree());
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_from->Caption(), std::string("From"));
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(m_from->Caption(), std::string("Moved"));
+        QLineEdit *readOnly = navigator()->SheetPage->ED_Caption;
+        QVERIFY(readOnly->isReadOnly());
+        QTest::mouseClick(readOnly, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), readOnly);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_from->Caption(), std::string("From"));
+    }
+
     void enterAndCtrlOOpenTheSelectedSheet_data()
     {
         QTest::addColumn<int>("key");
