@@ -346,7 +346,6 @@ void TSheetPrp::RebuildContents()
     const QList<QIcon> &icons = NavIcons::Icons();
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
-    bool first = true;
     for (int32_t i = 0; i < m_sheet->PositionCount(); ++i) {
         TNoteItem *note = m_sheet->Position(i)->Note();
         if (!note)
@@ -360,15 +359,17 @@ void TSheetPrp::RebuildContents()
         entry->setData(TSheetNoteList::IconRole, icon);
         LV_Contents->addItem(entry);
 
-        // Three empty paragraphs, the caption as a paragraph, then the formatted text. Each
-        // paragraph starts plain so that no format of the note before runs into the next.
-        for (int p = 0; p < 3; ++p) {
-            if (first)
-                cursor.setBlockFormat(QTextBlockFormat());
-            else
-                cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-            first = false;
+        // Three empty paragraphs, the caption as a paragraph, then the formatted text. A text
+        // that ended with a paragraph mark left an empty paragraph, which is the first of the
+        // three. Each paragraph starts plain so that no format of the note before runs on.
+        int empty = 3;
+        if (cursor.block().text().isEmpty()) {
+            cursor.setBlockFormat(QTextBlockFormat());
+            cursor.setCharFormat(QTextCharFormat());
+            --empty;
         }
+        for (int p = 0; p < empty; ++p)
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         cursor.insertText(caption);
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
@@ -389,7 +390,8 @@ void TSheetPrp::BuildPrintDocument(QTextDocument &print) const
     cursor.movePosition(QTextCursor::End);
     const QTextDocument *contents = RichViewEdit3->document();
     if (!contents->isEmpty()) {
-        if (!description->isEmpty())
+        // The contents begin in the description's last paragraph when that is empty.
+        if (!cursor.block().text().isEmpty())
             cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         cursor.insertFragment(QTextDocumentFragment(contents));
     }
