@@ -62,6 +62,27 @@ std::optional<int32_t> FieldNumber(const QLineEdit *edit)
     return value;
 }
 
+/** A caption as an RTF fragment, so that it reads in the same default font as the texts. */
+std::string CaptionRtf(const std::string &caption)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (const char ch : caption) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '\\' || ch == '{' || ch == '}') {
+            rtf += '\\';
+            rtf += ch;
+        } else if (byte < 0x20 || byte > 0x7e) {
+            rtf += "\\'";
+            rtf += hex[byte >> 4];
+            rtf += hex[byte & 15];
+        } else {
+            rtf += ch;
+        }
+    }
+    return rtf + "}";
+}
+
 QString ConversionError(const QLineEdit *edit)
 {
     return QStringLiteral("'%1' is not a valid integer value").arg(edit->text());
@@ -125,7 +146,8 @@ TSheetPrp::TSheetPrp(QWidget *parent)
     resize(881, 483);
     TrvActionsResource &actions = TrvActionsResource::instance();
 
-    // Tool band: the shared editing bars, then the sheet's own.
+    // Tool band: the shared editing bars, and below them the sheet's own, so that every field
+    // shows at the window's default width.
     auto *band = new QHBoxLayout;
     band->setContentsMargins(0, 0, 0, 0);
     band->setSpacing(2);
@@ -154,7 +176,6 @@ TSheetPrp::TSheetPrp(QWidget *parent)
     PN_SheetColor->setToolTip(QStringLiteral("Color of Sheet"));
     PN_SheetColor->setFrameShape(QFrame::Box);
     PN_SheetColor->setFixedSize(40, 20);
-    PN_SheetColor->setAutoFillBackground(true);
     PN_SheetColor->installEventFilter(this);
     sheetBar->addWidget(PN_SheetColor);
     sheetBar->addWidget(new QLabel(QStringLiteral(" Width: "), sheetBar));
@@ -166,14 +187,16 @@ TSheetPrp::TSheetPrp(QWidget *parent)
     m_help = new QAction(
         QIcon::fromTheme(QStringLiteral("help-contents")), QStringLiteral("Help"), this);
     m_help->setObjectName(QStringLiteral("SheetHelp"));
-    if (m_help->icon().isNull())
-        m_help->setText(QStringLiteral("?"));
     connect(m_help, &QAction::triggered, this,
         [] { Help::openPage(QStringLiteral("html/edit_options.htm")); });
     sheetBar->addAction(m_help);
-    band->addWidget(sheetBar);
     band->addStretch(1);
     ClientLayout()->addLayout(band);
+    auto *sheetRow = new QHBoxLayout;
+    sheetRow->setContentsMargins(0, 0, 0, 0);
+    sheetRow->addWidget(sheetBar);
+    sheetRow->addStretch(1);
+    ClientLayout()->addLayout(sheetRow);
 
     RichViewEdit2 = new RichEdit(this);
     RichViewEdit2->setObjectName(QStringLiteral("RichViewEdit2"));
@@ -247,14 +270,16 @@ void TSheetPrp::ShowItem(TSheetItem *sheet)
 
 void TSheetPrp::SetSwatch(const QColor &color)
 {
-    QPalette palette = PN_SheetColor->palette();
-    palette.setColor(QPalette::Window, color);
-    PN_SheetColor->setPalette(palette);
+    // A style sheet, since a tool bar's style may paint over a palette's background.
+    m_swatch = color;
+    PN_SheetColor->setStyleSheet(
+        QStringLiteral("QFrame { background-color: %1; border: 1px solid palette(dark); }")
+            .arg(color.name()));
 }
 
 QColor TSheetPrp::SwatchColor() const
 {
-    return PN_SheetColor->palette().color(QPalette::Window);
+    return m_swatch;
 }
 
 bool TSheetPrp::Transfer(bool toItem)
@@ -371,7 +396,7 @@ void TSheetPrp::RebuildContents()
         for (int p = 0; p < empty; ++p)
             cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-        cursor.insertText(caption);
+        RichText::insert(cursor, CaptionRtf(note->Caption()));
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
         RichText::insert(cursor, note->Text().View());
         cursor.movePosition(QTextCursor::End);

@@ -2,6 +2,7 @@
 
 #include "properties/PropertyForm.h"
 
+#include <QColor>
 #include <QListWidget>
 
 #include <functional>
@@ -85,6 +86,8 @@ public:
     void PrintPreview();
     /** The text shown when there is no printer to print on. */
     static QString NoPrinterText();
+    /** The colour the swatch shows. */
+    QColor SwatchColor() const;
 
     QFrame *PN_SheetColor = nullptr;
     QLineEdit *ED_SheetWidth = nullptr;
@@ -106,11 +109,11 @@ private:
     TContainer *Edited() const;
     void RebuildContents();
     void SetSwatch(const QColor &color);
-    QColor SwatchColor() const;
     void ChooseColor();
     void KeepContentsTall();
 
     TSheetItem *m_sheet = nullptr;
+    QColor m_swatch;
     bool m_descriptionEdited = false;
     QAction *m_help = nullptr;
     QAction *m_print = nullptr;

@@ -169,8 +169,7 @@ private slots:
         w.ShowItem(p.plan);
         QVERIFY(w.ED_Caption->isVisibleTo(&w));
         QCOMPARE(w.ED_Caption->text(), QStringLiteral("Plan"));
-        QCOMPARE(w.PN_SheetColor->palette().color(QPalette::Window),
-            QtCanvas::toQColor(p.plan->Color()));
+        QCOMPARE(w.SwatchColor(), QtCanvas::toQColor(p.plan->Color()));
         QCOMPARE(w.ED_SheetWidth->text(), QStringLiteral("1200"));
         QCOMPARE(w.ED_SheetHeight->text(), QStringLiteral("800"));
         QCOMPARE(RichText::plainText(*w.RichViewEdit2->document()),
@@ -325,6 +324,13 @@ private slots:
         QCOMPARE(caption.block().text(), QStringLiteral("Beta"));
         caption.movePosition(QTextCursor::EndOfBlock);
         QVERIFY(!caption.charFormat().fontItalic());
+
+        // A caption reads as written, whatever characters it holds.
+        p.alpha->SetCaption("Caf\xe9 {x} \\");
+        w.ShowItem(p.plan);
+        QCOMPARE(w.RichViewEdit3->document()->findBlockByNumber(3).text(),
+            QString::fromUtf8("Caf\u00e9 {x} \\"));
+        QCOMPARE(w.LV_Contents->item(0)->text(), QString::fromUtf8("Caf\u00e9 {x} \\"));
 
         // A sheet without positions: an empty list and an empty document.
         w.ShowItem(p.later);
