@@ -9,6 +9,7 @@
 #include "platform/NavIcons.h"
 #include "platform/QtCanvas.h"
 #include "platform/RichText.h"
+#include "properties/PropertyWindows.h"
 #include "sheets/DragObjects.h"
 #include "widgets/RichEdit.h"
 #include "widgets/RichRuler.h"
@@ -33,8 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-TSheetPrp::NoteWindowOpener g_noteOpener;
 
 constexpr double kPrintMarginMm = 20.0;
 constexpr int kListHeight = 100;
@@ -244,9 +243,15 @@ TSheetPrp::TSheetPrp(QWidget *parent)
 
 TSheetPrp::~TSheetPrp() = default;
 
-void TSheetPrp::SetNoteWindowOpener(NoteWindowOpener opener)
+TSheetPrp *TSheetPrp::NewFloating(QWidget *owner, TContainer *project, TSheetItem *sheet)
 {
-    g_noteOpener = std::move(opener);
+    auto *window = new TSheetPrp;
+    window->Project = project;
+    window->MakeFloating(owner);
+    window->setWindowFlags(
+        window->windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
+    window->ShowItem(sheet);
+    return window;
 }
 
 TContainer *TSheetPrp::Edited() const
@@ -480,16 +485,15 @@ void TSheetPrp::OpenSelected()
         if (note->IsAggregation()) {
             if (!note->Sheet())
                 return;
-            auto *window = new TSheetPrp;
-            window->Project = Project;
+            // Made here rather than by the factory, so that the edits of a window without a
+            // project still reach the project's history.
+            TSheetPrp *window = NewFloating(this, Project, note->Sheet());
             window->EditProject = EditProject;
-            window->MakeFloating(this);
-            window->setWindowFlags(
-                window->windowFlags() | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
-            window->ShowItem(note->Sheet());
+            window->setAttribute(Qt::WA_DeleteOnClose);
             window->show();
-        } else if (g_noteOpener) {
-            g_noteOpener(this, Project, note);
+        } else {
+            // The note window is the one the program registered for notes.
+            PropertyWindows::OpenFloating(this, Project, TItemRef(note));
         }
     } catch (...) {
         // Opening a window from the list is a convenience; a failure leaves this window as it is.

@@ -68,11 +68,10 @@ public:
     bool Transfer(bool toItem) override;
 
     /**
-     * Opens a note window for a note of the list (owner: the sheet window). The program installs
-     * it once; without it a double-click on an ordinary note does nothing.
+     * A floating sheet window owned by owner, showing sheet, with the system menu and its
+     * minimise and maximise buttons; not yet shown. The sheet kind's factory of PropertyWindows.
      */
-    using NoteWindowOpener = std::function<void(QWidget *owner, TContainer *project, TNoteItem *)>;
-    static void SetNoteWindowOpener(NoteWindowOpener opener);
+    static TSheetPrp *NewFloating(QWidget *owner, TContainer *project, TSheetItem *sheet);
 
     /** Opens the window for the first selected entry of the note list; failures are ignored. */
     void OpenSelected();

@@ -3,11 +3,17 @@
 #include "model/Container.h"
 #include "model/EditHistory.h"
 #include "platform/DialogService.h"
+#include "platform/Help.h"
 #include "platform/NavIcons.h"
 #include "platform/QtCanvas.h"
 #include "platform/RichText.h"
+#include "platform/ShellService.h"
+#include "properties/PropertyWindows.h"
 #include "properties/SheetProp.h"
 #include "widgets/RichEdit.h"
+#include "widgets/TrvActionsResource.h"
+
+#include <QToolBar>
 
 #include <QAction>
 #include <QApplication>
@@ -141,7 +147,7 @@ private slots:
         QCOMPARE(dialogs.unanswered(), 0);
         DialogService::setInstance(nullptr);
         TPropertyFrm::SetHost(nullptr);
-        TSheetPrp::SetNoteWindowOpener({});
+        PropertyWindows::SetFactory(TItemRef::Kind::Note, {});
     }
 
     void controlsCarryTheirNamesAndHints()
@@ -466,11 +472,12 @@ private slots:
         w.Project = &p.c;
         w.ShowItem(p.plan);
         std::vector<TNoteItem *> opened;
-        TSheetPrp::SetNoteWindowOpener([&](QWidget *owner, TContainer *project, TNoteItem *note) {
-            QCOMPARE(owner, &w);
-            QCOMPARE(project, &p.c);
-            opened.push_back(note);
-        });
+        PropertyWindows::SetFactory(
+            TItemRef::Kind::Note, [&](QWidget *owner, TContainer *project, TItemRef item) {
+                if (owner == &w && project == &p.c)
+                    opened.push_back(item.Note());
+                return nullptr;
+            });
         w.LV_Contents->item(1)->setSelected(true);
         w.OpenSelected();
         QCOMPARE(opened, std::vector<TNoteItem *> { p.beta });
@@ -484,6 +491,8 @@ private slots:
         TSheetPrp *sheetWindow = windows.front();
         QVERIFY(sheetWindow->isWindow());
         QVERIFY(sheetWindow->isVisible());
+        QVERIFY(sheetWindow->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
+        QCOMPARE(sheetWindow->geometry().topLeft(), QPoint(0, 71));
         QCOMPARE(sheetWindow->Sheet(), p.ideas);
         QCOMPARE(sheetWindow->Project, &p.c);
         QCOMPARE(sheetWindow->LV_Contents->count(), 1);
@@ -517,6 +526,43 @@ private slots:
         QCOMPARE(p.c.History().Count(), size_t(1));
         p.c.History().Undo();
         QCOMPARE(p.plan->Caption(), std::string("Plan"));
+    }
+
+    void helpJumpTimestampAndClosing()
+    {
+        Project p;
+        RecordingShellService shell;
+        ShellService::setInstance(&shell);
+        TSheetPrp w;
+        w.Project = &p.c;
+        w.ShowItem(p.plan);
+        w.show();
+        w.findChild<QAction *>(QStringLiteral("SheetHelp"))->trigger();
+        ShellService::setInstance(nullptr);
+        QCOMPARE(shell.calls().size(), size_t(1));
+        QCOMPARE(shell.calls()[0].target,
+            Help::pageUrl(QStringLiteral("html/edit_options.htm")).toString());
+
+        // The timestamp goes into the description at the caret: date, a blank, the time.
+        const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+        RichEdit::setClock([when] { return when; });
+        // The Formatting bar's button acts on the description once it had the focus.
+        TrvActionsResource::instance().setCurrentEditor(w.RichViewEdit2);
+        w.findChild<QToolBar *>(QStringLiteral("Formatting"))->actions().constFirst()->trigger();
+        RichEdit::setClock({});
+        const QLocale locale;
+        const QString stamp = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+            + locale.toString(when.time(), QLocale::LongFormat);
+        QVERIFY(w.RichViewEdit2->toPlainText().startsWith(stamp));
+
+        emit w.RichViewEdit2->jumpToLabelRequested();
+        QCOMPARE(w.focusWidget(), w.ED_Caption);
+
+        // Closing the window commits what it shows.
+        w.ED_Caption->setText(QStringLiteral("Week"));
+        w.close();
+        QCOMPARE(p.plan->Caption(), std::string("Week"));
+        QVERIFY(RichText::toPlainText(p.plan->Description()).startsWith(stamp));
     }
 
     void screenshot()
