@@ -548,7 +548,7 @@ void TSheetPrp::showEvent(QShowEvent *event)
     QList<int> sizes = Splitter2->sizes();
     const int total = sizes.value(0) + sizes.value(1) + sizes.value(2);
     const int description
-        = std::max(24, (height() - kListHeight) / 3 - RichViewEdit2->frameWidth() * 2);
+        = std::max(24, (height() - kListHeight) / 3 + RichViewEdit2->frameWidth() * 2);
     const int list = kListHeight;
     Splitter2->setSizes({ description, std::max(100, total - description - list), list });
 }

@@ -25,6 +25,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -563,6 +564,55 @@ private slots:
         w.close();
         QCOMPARE(p.plan->Caption(), std::string("Week"));
         QVERIFY(RichText::toPlainText(p.plan->Description()).startsWith(stamp));
+    }
+
+    void leavingAFieldCommits()
+    {
+        Project p;
+        TSheetPrp w;
+        w.Project = &p.c;
+        w.ShowItem(p.plan);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.ED_SheetWidth->setFocus();
+        setField(w.ED_SheetWidth, QStringLiteral("333"));
+        QCOMPARE(p.plan->Width(), 1200);
+        w.RichViewEdit2->setFocus();
+        QCOMPARE(p.plan->Width(), 333);
+        QTest::keyClicks(w.RichViewEdit2, QStringLiteral("more "));
+        w.ED_SheetHeight->setFocus();
+        QVERIFY(RichText::toPlainText(p.plan->Description()).startsWith(QLatin1String("more ")));
+        QCOMPARE(p.c.History().Count(), size_t(2));
+        // While closing for a vanished sheet nothing is committed.
+        w.Closing = true;
+        setField(w.ED_SheetHeight, QStringLiteral("5"));
+        w.RichViewEdit2->setFocus();
+        QCOMPARE(p.plan->Height(), 800);
+    }
+
+    void theShownWindowSizesItsPanesAndKeepsTheContentsTall()
+    {
+        Project p;
+        TSheetPrp w;
+        w.Project = &p.c;
+        w.ShowItem(p.plan);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QList<int> sizes = w.Splitter2->sizes();
+        QCOMPARE(sizes[2], 100);
+        QCOMPARE(w.RichViewEdit2->viewport()->height(), (w.height() - 100) / 3);
+        // The list's splitter dragged up close to the description: the contents stay tall.
+        w.resize(881, 700);
+        QApplication::processEvents();
+        sizes = w.Splitter2->sizes();
+        const int total = sizes[0] + sizes[1] + sizes[2];
+        w.Splitter2->setSizes({ sizes[0], 60, total - sizes[0] - 60 });
+        emit w.Splitter2->splitterMoved(sizes[0] + 60, 2);
+        sizes = w.Splitter2->sizes();
+        QVERIFY2(
+            sizes[1] + w.Splitter2->handleWidth() >= 210, qPrintable(QString::number(sizes[1])));
     }
 
     void screenshot()
