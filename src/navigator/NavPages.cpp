@@ -5,10 +5,11 @@
 #include "model/Errors.h"
 #include "properties/AttachPoolProp.h"
 #include "properties/AttachmentProp.h"
-#include "properties/CaptionProp.h"
 #include "properties/ContainerProp.h"
 #include "properties/NotePoolProp.h"
+#include "properties/NoteProp.h"
 #include "properties/SheetPoolProp.h"
+#include "properties/SheetProp.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -20,10 +21,13 @@ TNavPages::TNavPages(QStackedWidget *stack)
     SheetPoolPage = new TSheetPoolPrp;
     NotePoolPage = new TNotePoolPrp;
     AttachPoolPage = new TAttachPoolPrp;
-    SheetPage = new TCaptionPrp;
-    NotePage = new TCaptionPrp;
+    SheetPage = new TSheetPrp;
+    NotePage = new TNotePrp;
     AttachPage = new TAttachPrp;
     for (int i = 0; TPropertyFrm *page = Page(i); ++i) {
+        // A page is cut off where the panel is narrower than its controls, never widening the
+        // panel against the width the user or Fit to screen gave the tree.
+        page->setMinimumSize(1, 1);
         auto *holder = new QWidget;
         auto *fill = new QVBoxLayout(holder);
         fill->setContentsMargins(0, 0, 0, 0);
@@ -108,11 +112,12 @@ void TNavPages::Show(TContainer *project, const TItemRef &data)
             SheetPage->Project = project;
             // An aggregation note's node shows the sheet the note stands for.
             SheetPage->ShowItem(
-                data.kind == TItemRef::Kind::Note ? TItemRef(data.Note()->Sheet()) : data);
+                data.kind == TItemRef::Kind::Note ? data.Note()->Sheet() : data.Sheet());
             break;
         case 5:
-            NotePage->Project = project;
-            NotePage->ShowItem(data);
+            NotePage->SetProject(project);
+            NotePage->ShowItem(data.Note());
+            NotePage->PC_Note->setCurrentWidget(NotePage->TS_Memo);
             break;
         case 6:
             AttachPage->Project = project;

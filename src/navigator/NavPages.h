@@ -5,8 +5,9 @@
 class QStackedWidget;
 class TAttachPoolPrp;
 class TAttachPrp;
-class TCaptionPrp;
 class TContainer;
+class TNotePrp;
+class TSheetPrp;
 class TContainerPrp;
 class TNotePoolPrp;
 class TPropertyFrm;
@@ -26,8 +27,8 @@ public:
     TSheetPoolPrp *SheetPoolPage = nullptr;
     TNotePoolPrp *NotePoolPage = nullptr;
     TAttachPoolPrp *AttachPoolPage = nullptr;
-    TCaptionPrp *SheetPage = nullptr;
-    TCaptionPrp *NotePage = nullptr;
+    TSheetPrp *SheetPage = nullptr;
+    TNotePrp *NotePage = nullptr;
     TAttachPrp *AttachPage = nullptr;
     /** The data whose page was shown last. */
     TItemRef LastShown;

@@ -6,6 +6,7 @@
 #include "navigator/NavigatorHost.h"
 #include "platform/Help.h"
 #include "platform/NavIcons.h"
+#include "properties/NoteProp.h"
 #include "properties/PropertyForm.h"
 
 #include <QApplication>
@@ -224,6 +225,7 @@ void TNavForm::SetProject(TContainer *project)
     // project would only cost its time again.
     const bool built = project && project == Project && Follower->FreshBuild();
     Project = project;
+    NotePage->SetProject(project);
     Follower->Follow(project);
     LastShown = TItemRef();
     Pages->Forget();

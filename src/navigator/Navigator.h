@@ -17,8 +17,9 @@ class TAttachPoolPrp;
 class TNavCommands;
 class TNavPages;
 class TAttachPrp;
-class TCaptionPrp;
 class TContainer;
+class TNotePrp;
+class TSheetPrp;
 class TContainerPrp;
 class TNavForm;
 class TNavigatorHost;
@@ -91,8 +92,8 @@ public:
     TSheetPoolPrp *SheetPoolPage = nullptr;
     TNotePoolPrp *NotePoolPage = nullptr;
     TAttachPoolPrp *AttachPoolPage = nullptr;
-    TCaptionPrp *SheetPage = nullptr;
-    TCaptionPrp *NotePage = nullptr;
+    TSheetPrp *SheetPage = nullptr;
+    TNotePrp *NotePage = nullptr;
     TAttachPrp *AttachPage = nullptr;
     TPropertyFrm *Page(int index) const;
 

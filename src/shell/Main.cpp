@@ -12,6 +12,7 @@
 #include "platform/Help.h"
 #include "platform/NavIcons.h"
 #include "platform/Settings.h"
+#include "properties/NoteProp.h"
 #include "properties/PropertyForm.h"
 #include "sheets/DragObjects.h"
 #include "sheets/SheetForm.h"
@@ -130,8 +131,11 @@ TQivMain::TQivMain(QWidget *parent)
 TQivMain::~TQivMain()
 {
     qApp->removeEventFilter(m_editKeys);
-    if (TPropertyFrm::Host() == this)
+    if (TPropertyFrm::Host() == this) {
         TPropertyFrm::SetHost(nullptr);
+        TNotePrp::SetRefreshNavigators({});
+    }
+    delete m_newNoteWindow;
     // The child windows refer to the project's items: they go before the project does.
     for (QMdiSubWindow *child : m_mdi->subWindowList())
         delete child;
@@ -150,6 +154,7 @@ void TQivMain::CreateProgramWindows()
     autoSave->setProperty("helpPage", QStringLiteral("html/autosaveandautobackup.htm"));
     m_projects->SetAutoSaveForm(autoSave);
     TPropertyFrm::SetHost(this);
+    InstallPropertyWindows();
     // The navigator is shown at once, as an MDI child.
     m_navigator = new TNavForm(this);
     m_navigator->setProperty("helpPage", QStringLiteral("html/showhideproperties.htm"));
@@ -204,7 +209,8 @@ void TQivMain::CreateActions()
     MI_Redo->setObjectName(QStringLiteral("MI_Redo"));
     MI_Redo->setShortcuts(
         { QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) });
-    MI_NewNote = unavailable(QStringLiteral("New &Note..."));
+    MI_NewNote = plain(QStringLiteral("New &Note..."), &TQivMain::NewNote);
+    MI_NewNote->setObjectName(QStringLiteral("MI_NewNote"));
     MI_NewNote->setShortcut(QKeySequence(Qt::Key_Insert));
     MI_NewSheet = plain(QStringLiteral("New &Sheet..."), &TQivMain::NewSheet);
     MI_NewSheet->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
@@ -248,8 +254,7 @@ void TQivMain::CreateActions()
         = action(QStringLiteral("Fit to screen"), T::FitToScreen, &TQivMain::FitToScreen);
     TB_Relations = unavailable(QStringLiteral("Relation types"));
     TB_Relations->setIcon(Artwork::ToolIcon(T::Relations));
-    TB_NewNote = unavailable(QStringLiteral("New Note"));
-    TB_NewNote->setIcon(Artwork::ToolIcon(T::NewNote));
+    TB_NewNote = action(QStringLiteral("New Note"), T::NewNote, &TQivMain::NewNote);
     TB_NewSheet = action(QStringLiteral("New Sheet"), T::NewSheet, &TQivMain::NewSheet);
     TB_ZoomIn = action(QStringLiteral("Open Sheet zoom in"), T::ZoomIn, &TQivMain::ZoomIn);
     TB_ZoomOut = action(QStringLiteral("Open Sheet zoom out"), T::ZoomOut, &TQivMain::ZoomOut);
@@ -835,7 +840,14 @@ void TQivMain::StoreSettings()
         settings.writeString(QStringLiteral("FontNaam"), DefaultNoteFontName);
         settings.writeInteger(QStringLiteral("FontMaat"), DefaultNoteFontSize);
     }
-    // "NoteTop" and "OvlTop" are written here once the note and overlap windows exist.
+    if (settings.exists(QStringLiteral("NoteTop")) && m_newNoteWindow) {
+        const QRect note = m_newNoteWindow->geometry();
+        settings.writeInteger(QStringLiteral("NoteTop"), note.top());
+        settings.writeInteger(QStringLiteral("NoteLeft"), note.left());
+        settings.writeInteger(QStringLiteral("NoteHeight"), note.height());
+        settings.writeInteger(QStringLiteral("NoteWidth"), note.width());
+    }
+    // "OvlTop" is written here once the overlap window exists.
     settings.sync();
 }
 
@@ -900,11 +912,13 @@ void TQivMain::trAutoSaveBackupTimer()
 void TQivMain::Undo()
 {
     m_projects->Undo();
+    ReloadPropertyWindows();
 }
 
 void TQivMain::Redo()
 {
     m_projects->Redo();
+    ReloadPropertyWindows();
 }
 
 void TQivMain::UpdateUndoCommands()

@@ -3,6 +3,7 @@
 #include "model/ModelHost.h"
 #include "model/Pools.h"
 #include "navigator/NavigatorHost.h"
+#include "properties/NoteProp.h"
 #include "properties/PropertyHost.h"
 #include "sheets/SheetHost.h"
 #include "shell/ProjectManager.h"
@@ -27,6 +28,7 @@ class TDrawSheet;
 class TEditKeys;
 class TfrmAutoSave;
 class TNavForm;
+class TSheetPrp;
 class TSaveLoadFrm;
 class TSheetItem;
 class TStartForm;
@@ -100,6 +102,18 @@ public:
     void ShowUnlistedZoom(int32_t zoom) override;
     bool IsNavigatorOrPropertyWindow(const QObject *sourceForm) const override;
     QWidget *MainWindow() override { return this; }
+
+    // ---- the sheet windows' own property windows ---------------------------------------------
+    bool IsNoteWindowVisible(TDrawSheet *window) const override;
+    void ShowNoteWindow(TDrawSheet *window, TNoteItem *note) override;
+    void RefreshNoteWindow(TDrawSheet *window) override;
+    void ShowSheetWindow(TDrawSheet *window, TSheetItem *sheet) override;
+    /** The sheet window's note window (one per sheet window, made on first use), or nullptr. */
+    static TNotePrp *NoteWindowOf(const TDrawSheet *window);
+    /** The sheet window's sheet property window, or nullptr before its first use. */
+    static TSheetPrp *SheetWindowOf(const TDrawSheet *window);
+    /** The note window New Note opened last, while it exists. */
+    TNotePrp *NewNoteWindow() const { return m_newNoteWindow; }
     int MainClientHeight() override;
     int MainToolBarHeight() override;
     /** What a drag from the new-note panel carries; the drop target owns it. */
@@ -193,6 +207,8 @@ public slots:
     void Print();
     void Exit();
     void NewSheet();
+    /** Creates a note on no sheet (one step) and opens a floating note window on it. */
+    void NewNote();
     void FontBoxChange();
     void HelpContents();
     void HelpForFocus();
@@ -214,6 +230,10 @@ private:
     void ActiveChildChanged();
     void BuildWindowList();
     void PlaceNavigator();
+    /** Installs the property windows' hooks and the pool lists' window factories. */
+    void InstallPropertyWindows();
+    /** Shows restored values in the open floating property windows after an undo or redo. */
+    void ReloadPropertyWindows();
 
     QMdiArea *m_mdi = nullptr;
     TProjectManager *m_projects;
@@ -224,4 +244,5 @@ private:
     TEditKeys *m_editKeys = nullptr;
     bool m_startedUp = false;
     QPoint m_dragStart;
+    QPointer<TNotePrp> m_newNoteWindow;
 };

@@ -14,6 +14,7 @@
 #include "properties/CaptionProp.h"
 #include "properties/ContainerProp.h"
 #include "properties/NotePoolProp.h"
+#include "properties/NoteProp.h"
 #include "properties/PropertyForm.h"
 #include "sheets/DragObjects.h"
 
@@ -253,9 +254,11 @@ private slots:
         select(noteNode("Alpha"));
         m_nav->CommitProperties();
         QCOMPARE(m_host->syncs, 1);
-        select(noteNode("Ideas")); // an aggregation note commits the sheet page
+        // Leaving the note page commits it once more; an aggregation note commits the sheet page.
+        select(noteNode("Ideas"));
+        const int beforeSheet = m_host->syncs;
         m_nav->CommitProperties();
-        QCOMPARE(m_host->syncs, 2);
+        QCOMPARE(m_host->syncs, beforeSheet + 1);
     }
 
     void newNoteGoesWhereTheSelectionSays_data()

@@ -726,11 +726,13 @@ private slots:
     void laterWindowsCommandsAreDisabled()
     {
         TQivMain main;
-        for (QAction *action :
-            { main.MI_NewNote, main.MI_NewSheet, main.MI_SearchGlobal, main.MI_SearchNotes,
-                main.MI_SearchSheets, main.MI_Overlap, main.MI_Relations, main.MI_ExportToExcel,
-                main.TB_Search, main.TB_NewNote, main.TB_NewSheet, main.TB_Relations })
+        for (QAction *action : { main.MI_NewSheet, main.MI_SearchGlobal, main.MI_SearchNotes,
+                 main.MI_SearchSheets, main.MI_Overlap, main.MI_Relations, main.MI_ExportToExcel,
+                 main.TB_Search, main.TB_NewSheet, main.TB_Relations })
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        // The note window is part of the program: New Note works from the start.
+        QVERIFY(main.MI_NewNote->isEnabled());
+        QVERIFY(main.TB_NewNote->isEnabled());
         QCOMPARE(main.IL_Nav.size(), qsizetype(13));
         for (const QPixmap &image : main.IL_Nav)
             QCOMPARE(image.size(), QSize(16, 16));

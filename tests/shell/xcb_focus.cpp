@@ -9,9 +9,11 @@
 #include "platform/DialogService.h"
 #include "platform/Settings.h"
 #include "properties/CaptionProp.h"
+#include "properties/SheetProp.h"
 #include "sheets/SheetForm.h"
 #include "shell/Main.h"
 #include "shell/QivStart.h"
+#include "widgets/RichEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -240,7 +242,8 @@ private slots:
         QCOMPARE(m_from->Caption(), std::string("From"));
         key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(m_from->Caption(), std::string("Moved"));
-        QLineEdit *readOnly = navigator()->SheetPage->ED_Caption;
+        // The sheet page's contents document is read-only.
+        QTextEdit *readOnly = navigator()->SheetPage->RichViewEdit3;
         QVERIFY(readOnly->isReadOnly());
         QTest::mouseClick(readOnly, Qt::LeftButton);
         QTRY_COMPARE(QApplication::focusWidget(), readOnly);
