@@ -16,7 +16,9 @@
 #include "properties/NotePoolProp.h"
 #include "properties/NoteProp.h"
 #include "properties/PropertyForm.h"
+#include "properties/SheetProp.h"
 #include "sheets/DragObjects.h"
+#include "widgets/RichEdit.h"
 
 #include <algorithm>
 #include <functional>
@@ -30,6 +32,7 @@
 #include <QObject>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -1169,6 +1172,33 @@ private slots:
         m_project = OpenFixture(m_host.get());
         m_nav->SetProject(m_project.get());
         QCOMPARE(dump().size(), 19);
+    }
+
+    void noteAndSheetNodesShowTheNoteAndSheetWindows()
+    {
+        openFixture();
+        TNoteItem *alpha = m_project->Note(1);
+        m_project->Edits().SetNoteText(alpha, "{\\rtf1\\ansi Alpha's own words\\par}");
+        select("Sheets/Plan/Alpha");
+        QCOMPARE(m_nav->PC_Property->currentWidget()->findChild<TNotePrp *>(), m_nav->NotePage);
+        QCOMPARE(m_nav->NotePage->Note(), alpha);
+        QCOMPARE(m_nav->NotePage->Project(), m_project.get());
+        QCOMPARE(m_nav->NotePage->PC_Note->currentWidget(), m_nav->NotePage->TS_Memo);
+        QCOMPARE(m_nav->NotePage->ED_Caption->text(), QStringLiteral("Alpha"));
+        QVERIFY(m_nav->NotePage->RichViewEdit1->toPlainText().contains(
+            QStringLiteral("Alpha's own words")));
+        QVERIFY(!m_nav->NotePage->isWindow()); // embedded in the panel
+
+        select(sheetNode("Plan"));
+        QCOMPARE(m_nav->PC_Property->currentWidget()->findChild<TSheetPrp *>(), m_nav->SheetPage);
+        QCOMPARE(m_nav->SheetPage->Sheet(), m_project->Sheet(0));
+        QCOMPARE(m_nav->SheetPage->ED_Caption->text(), QStringLiteral("Plan"));
+        // An aggregation note's node shows the sheet it stands for.
+        TNavTreeNode *ideas = noteNode("Ideas");
+        select(ideas);
+        QVERIFY(ideas->Data().Note()->IsAggregation());
+        QCOMPARE(m_nav->PC_Property->currentWidget()->findChild<TSheetPrp *>(), m_nav->SheetPage);
+        QCOMPARE(m_nav->SheetPage->Sheet(), ideas->Data().Note()->Sheet());
     }
 
     void theSelectedPageReadsAStepUndoneElsewhere()

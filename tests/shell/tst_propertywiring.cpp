@@ -1,0 +1,317 @@
+// The main window opens the real note, sheet and attachment windows from every place that shows
+// an item: the sheet window's double-clicks and new-note drop, New Note, and the pool lists.
+
+#include "QuietPlatform.h"
+#include "ShellFixtures.h"
+#include "model/AttachItem.h"
+#include "model/Container.h"
+#include "model/EditHistory.h"
+#include "model/NoteItem.h"
+#include "model/SheetItem.h"
+#include "navigator/Navigator.h"
+#include "platform/DialogService.h"
+#include "platform/Fonts.h"
+#include "platform/Settings.h"
+#include "properties/AttachPoolProp.h"
+#include "properties/AttachmentProp.h"
+#include "properties/NotePoolProp.h"
+#include "properties/NoteProp.h"
+#include "properties/SheetPoolProp.h"
+#include "properties/SheetProp.h"
+#include "sheets/DragObjects.h"
+#include "sheets/SheetForm.h"
+#include "shell/Main.h"
+#include "widgets/RichEdit.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+void sendMouse(QWidget *w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button
+        = type == QEvent::MouseMove ? Qt::NoButton : Qt::MouseButton(Qt::LeftButton);
+    QMouseEvent event(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, buttons, {});
+    QCoreApplication::sendEvent(w, &event);
+}
+
+/** What the platform sends for a double-click: press, release, double-click, release. */
+void doubleClick(QWidget *area, QPoint p)
+{
+    sendMouse(area, QEvent::MouseMove, p, Qt::NoButton);
+    sendMouse(area, QEvent::MouseButtonPress, p, Qt::LeftButton);
+    sendMouse(area, QEvent::MouseButtonRelease, p, Qt::NoButton);
+    sendMouse(area, QEvent::MouseButtonDblClick, p, Qt::LeftButton);
+    sendMouse(area, QEvent::MouseButtonRelease, p, Qt::NoButton);
+}
+
+} // namespace
+
+class TestPropertyWiring : public QObject
+{
+    Q_OBJECT
+
+    std::optional<QTemporaryDir> m_dir;
+    ScriptedDialogService m_dialogs;
+    std::unique_ptr<TQivMain> m_main;
+    TSheetItem *m_plan = nullptr;
+    TSheetItem *m_ideas = nullptr;
+    TNoteItem *m_alpha = nullptr;
+    TNoteItem *m_ideasNote = nullptr;
+    TAttachItem *m_attachment = nullptr;
+
+    TContainer &project() { return *m_main->Project(); }
+
+    TDrawSheet *openPlan()
+    {
+        auto *child = qobject_cast<QMdiSubWindow *>(
+            m_main->OpenSheetWindow(m_main->Navigator(), &project(), m_plan));
+        auto *window = child ? qobject_cast<TDrawSheet *>(child->widget()) : nullptr;
+        if (window)
+            window->SetZoom(100); // sheet and window points agree
+        return window;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        quietOffscreenPlatform();
+        QStandardPaths::setTestModeEnabled(true);
+    }
+    void init()
+    {
+        m_dir.emplace();
+        Settings::setFileName(m_dir->filePath(QStringLiteral("Brix.ini")));
+        m_dialogs.clear();
+        DialogService::setInstance(&m_dialogs);
+        m_main = std::make_unique<TQivMain>();
+        m_main->CreateProgramWindows();
+        m_main->resize(1000, 700);
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        TContainer &c = project();
+        TSheet sheet = DefaultSheet;
+        sheet.Caption = "Plan";
+        m_plan = c.NewSheet(sheet);
+        sheet.Caption = "Ideas";
+        m_ideas = c.NewSheet(sheet);
+        TNote note = DefaultNote;
+        note.Caption = "Alpha";
+        note.Width = 80;
+        note.Height = 50;
+        m_alpha = c.NewNote(note);
+        note.Caption = "Ideas";
+        note.Kind = 0;
+        note.Sheet = m_ideas;
+        m_ideasNote = c.NewNote(note);
+        c.PlaceNote(m_alpha, m_plan, 100, 100);
+        c.PlaceNote(m_ideasNote, m_plan, 300, 100);
+        TAttachment attachment = DefaultAttachment;
+        attachment.Caption = "Paper";
+        attachment.Note = m_alpha;
+        m_attachment = c.NewAttachment(attachment);
+        c.RefreshAggregationNotes();
+        c.History().Clear();
+        m_main->RefreshNavigators(nullptr);
+    }
+    void cleanup()
+    {
+        m_main.reset();
+        QCOMPARE(m_dialogs.unanswered(), 0);
+        DialogService::setInstance(nullptr);
+        Settings::resetFileName();
+        TQivMain::DefaultNoteFontName.clear();
+        TQivMain::DefaultNoteFontSize = 0;
+    }
+
+    void doubleClickOnANoteShowsTheSheetWindowsOwnNoteWindow()
+    {
+        TDrawSheet *window = openPlan();
+        QVERIFY(window);
+        QVERIFY(!TQivMain::NoteWindowOf(window));
+        doubleClick(window->PB_Sheet, QPoint(120, 120));
+        TNotePrp *note = TQivMain::NoteWindowOf(window);
+        QVERIFY(note);
+        QVERIFY(note->isWindow());
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->parentWidget(), window);
+        QCOMPARE(note->Note(), m_alpha);
+        QCOMPARE(note->Project(), &project());
+        QCOMPARE(note->ED_Caption->text(), QStringLiteral("Alpha"));
+        QCOMPARE(note->PC_Note->currentWidget(), note->TS_Memo);
+        QVERIFY(m_main->IsNoteWindowVisible(window));
+
+        // Closing only hides it; the next double-click uses it again, back on the text page.
+        note->PC_Note->setCurrentWidget(note->TS_NoteProp);
+        note->close();
+        QVERIFY(!note->isVisible());
+        QVERIFY(!m_main->IsNoteWindowVisible(window));
+        doubleClick(window->PB_Sheet, QPoint(110, 110));
+        QCOMPARE(TQivMain::NoteWindowOf(window), note);
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->PC_Note->currentWidget(), note->TS_Memo);
+    }
+
+    void doubleClickOnAnAggregationNoteShowsItsSheetModally()
+    {
+        TDrawSheet *window = openPlan();
+        QVERIFY(window);
+        bool seen = false;
+        // The window is modal: what it shows is checked while it waits, then it is closed.
+        QTimer::singleShot(0, this, [&] {
+            TSheetPrp *sheet = TQivMain::SheetWindowOf(window);
+            QVERIFY(sheet);
+            seen = true;
+            QVERIFY(sheet->isVisible());
+            QVERIFY(sheet->isWindow());
+            QCOMPARE(sheet->windowModality(), Qt::ApplicationModal);
+            QCOMPARE(sheet->Sheet(), m_ideas);
+            QVERIFY(!sheet->Project);
+            QCOMPARE(sheet->EditProject, &project());
+            QCOMPARE(sheet->geometry(),
+                QRect(0, 71, 250, m_main->MainClientHeight() - m_main->MainToolBarHeight()));
+            QCOMPARE(sheet->ED_Caption->text(), QStringLiteral("Ideas"));
+            // A changed caption is committed by closing, as a step to undo.
+            sheet->ED_Caption->setText(QStringLiteral("Thoughts"));
+            sheet->close();
+        });
+        doubleClick(window->PB_Sheet, QPoint(320, 120));
+        QVERIFY(seen);
+        TSheetPrp *sheet = TQivMain::SheetWindowOf(window);
+        QVERIFY(!sheet->isVisible());
+        QCOMPARE(m_ideas->Caption(), std::string("Thoughts"));
+        QVERIFY(project().History().CanUndo());
+        QVERIFY(!TQivMain::NoteWindowOf(window)); // no note window for an aggregation note
+
+        // After an undo from the main window the window shows the restored caption.
+        QTimer::singleShot(0, this, [&] {
+            m_main->Undo();
+            QCOMPARE(m_ideas->Caption(), std::string("Ideas"));
+            QCOMPARE(sheet->ED_Caption->text(), QStringLiteral("Ideas"));
+            sheet->close();
+        });
+        doubleClick(window->PB_Sheet, QPoint(320, 120));
+        QCOMPARE(TQivMain::SheetWindowOf(window), sheet); // one window, reused
+    }
+
+    void aNewNoteDropShowsTheNoteWindow()
+    {
+        TDrawSheet *window = openPlan();
+        QVERIFY(window);
+        std::unique_ptr<TDragNewNote> drag(m_main->CreateNewNoteDrag());
+        QDragEnterEvent enter(
+            QPoint(500, 300), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window->PB_Sheet, &enter);
+        QDropEvent drop(
+            QPointF(500, 300), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window->PB_Sheet, &drop);
+        QCOMPARE(project().NoteCount(), 3);
+        TNoteItem *dropped = project().Note(2);
+        TNotePrp *note = TQivMain::NoteWindowOf(window);
+        QVERIFY(note);
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->Note(), dropped);
+        QCOMPARE(note->PC_Note->currentWidget(), note->TS_Memo);
+    }
+
+    void newNoteIsOneStepAndOpensAFloatingNoteWindow()
+    {
+        QVERIFY(m_main->MI_NewNote->isEnabled());
+        QCOMPARE(m_main->MI_NewNote->shortcut(), QKeySequence(Qt::Key_Insert));
+        Settings settings;
+        settings.writeInteger(QStringLiteral("NoteTop"), 40);
+        settings.writeInteger(QStringLiteral("NoteLeft"), 30);
+        settings.writeInteger(QStringLiteral("NoteHeight"), 420);
+        settings.writeInteger(QStringLiteral("NoteWidth"), 710);
+        settings.sync();
+        TQivMain::DefaultNoteFontName = Fonts::UsedFamily(QStringLiteral("Arial"));
+        TQivMain::DefaultNoteFontSize = 14;
+
+        m_main->MI_NewNote->trigger();
+        QCOMPARE(project().NoteCount(), 3);
+        TNoteItem *made = project().Note(2);
+        QCOMPARE(made->Caption(), DefaultNote.Caption);
+        QVERIFY(!made->Sheet() && made->PositionCount() == 0); // on no sheet
+        QPointer<TNotePrp> window = m_main->NewNoteWindow();
+        QVERIFY(window);
+        QVERIFY(window->isWindow());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->Note(), made);
+        QCOMPARE(window->PC_Note->currentWidget(), window->TS_Memo);
+        // The stored top and left are the frame's, as the window manager places it.
+        QCOMPARE(window->frameGeometry().topLeft(), QPoint(30, 40));
+        QCOMPARE(window->size(), QSize(710, 420));
+        QCOMPARE(window->focusWidget(), window->RichViewEdit1);
+        QCOMPARE(window->RichViewEdit1->currentFont().pointSize(), 14);
+        QCOMPARE(window->RichViewEdit1->currentFont().family(), TQivMain::NewNoteFontName());
+
+        // A second New Note replaces the window; one undo takes one note back.
+        m_main->NewNote();
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(project().NoteCount(), 4);
+        m_main->Undo();
+        QCOMPARE(project().NoteCount(), 3);
+        m_main->Undo();
+        QCOMPARE(project().NoteCount(), 2);
+        QVERIFY(!project().History().CanUndo());
+    }
+
+    void poolListDoubleClicksOpenFloatingWindows()
+    {
+        TNavForm *navigator = m_main->Navigator();
+        auto open = [](TPoolPrp *page, int row) {
+            page->LV_Contents->clearSelection();
+            QTreeWidgetItem *entry = page->LV_Contents->topLevelItem(row);
+            entry->setSelected(true);
+            emit page->LV_Contents->itemDoubleClicked(entry, 0);
+        };
+
+        TNotePoolPrp *notes = navigator->NotePoolPage;
+        notes->Project = &project();
+        notes->ShowItem(&project().Notes());
+        open(notes, 0);
+        QCOMPARE(notes->findChildren<TNotePrp *>().size(), qsizetype(1));
+        TNotePrp *note = notes->findChildren<TNotePrp *>().front();
+        QVERIFY(note->isWindow() && note->isVisible());
+        QCOMPARE(note->Note(), m_alpha);
+        QCOMPARE(note->Project(), &project());
+        QCOMPARE(note->PC_Note->currentWidget(), note->TS_Memo);
+        open(notes, 1); // the aggregation entry opens its sheet
+        QCOMPARE(notes->findChildren<TSheetPrp *>().size(), qsizetype(1));
+        QCOMPARE(notes->findChildren<TSheetPrp *>().front()->Sheet(), m_ideas);
+
+        TSheetPoolPrp *sheets = navigator->SheetPoolPage;
+        sheets->Project = &project();
+        sheets->ShowItem(&project().Sheets());
+        open(sheets, 0);
+        QCOMPARE(sheets->findChildren<TSheetPrp *>().size(), qsizetype(1));
+        TSheetPrp *sheet = sheets->findChildren<TSheetPrp *>().front();
+        QVERIFY(sheet->isWindow() && sheet->isVisible());
+        QCOMPARE(sheet->Sheet(), m_plan);
+
+        TAttachPoolPrp *attachments = navigator->AttachPoolPage;
+        attachments->Project = &project();
+        attachments->ShowItem(&project().Attachments());
+        open(attachments, 0);
+        QCOMPARE(attachments->findChildren<TAttachPrp *>().size(), qsizetype(1));
+        TAttachPrp *attachment = attachments->findChildren<TAttachPrp *>().front();
+        QVERIFY(attachment->isWindow() && attachment->isVisible());
+        QCOMPARE(attachment->GetItem(), TItemRef(m_attachment));
+        QCOMPARE(attachment->ED_Caption->text(), QStringLiteral("Paper"));
+    }
+};
+
+QTEST_MAIN(TestPropertyWiring)
+#include "tst_propertywiring.moc"
