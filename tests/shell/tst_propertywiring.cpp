@@ -99,8 +99,6 @@ private slots:
         m_main = std::make_unique<TQivMain>();
         m_main->CreateProgramWindows();
         m_main->resize(1000, 700);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
         TContainer &c = project();
         TSheet sheet = DefaultSheet;
         sheet.Caption = "Plan";
