@@ -949,14 +949,26 @@ void TNotePrp::LogoDragEnd()
 
 // ---- sheets page -----------------------------------------------------------------------------
 
+namespace {
+
+/** The selected entries top to bottom (QListWidget::selectedItems answers in selection order). */
+QList<QListWidgetItem *> selectedInListOrder(const QListWidget *list)
+{
+    QList<QListWidgetItem *> selected;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->isSelected())
+            selected.append(list->item(i));
+    }
+    return selected;
+}
+
+} // namespace
+
 void TNotePrp::MoveToPresent()
 {
     if (!m_note || !m_project || Gone())
         return;
-    QList<QListWidgetItem *> selected;
-    for (int i = 0; i < lst_availablesheets->count(); ++i)
-        if (lst_availablesheets->item(i)->isSelected())
-            selected.append(lst_availablesheets->item(i));
+    const QList<QListWidgetItem *> selected = selectedInListOrder(lst_availablesheets);
     if (selected.isEmpty())
         return;
     {
@@ -978,10 +990,7 @@ void TNotePrp::MoveToAvailable()
 {
     if (!m_note || !m_project || Gone())
         return;
-    QList<QListWidgetItem *> selected;
-    for (int i = 0; i < lst_presentinsheets->count(); ++i)
-        if (lst_presentinsheets->item(i)->isSelected())
-            selected.append(lst_presentinsheets->item(i));
+    const QList<QListWidgetItem *> selected = selectedInListOrder(lst_presentinsheets);
     if (selected.isEmpty())
         return;
     {
