@@ -107,32 +107,18 @@ std::string TEditHistory::RedoText() const
 
 void TEditHistory::Undo()
 {
-    if (!CanUndo())
-        return;
-    TakeOutsideChanges();
-    m_mergeOpen = false;
-    {
-        TChangeHub &hub = m_project.Hub();
-        TChangeHub::TBatch batch(hub);
-        ++hub.EditDepth;
-        try {
-            m_steps[m_index - 1]->Undo(m_project);
-        } catch (...) {
-            --hub.EditDepth;
-            throw;
-        }
-        --hub.EditDepth;
-        --m_index;
-    }
-    if (AtSavedState() && !m_viewChanged)
-        m_project.SetModified(false);
-    Tell();
+    if (CanUndo())
+        Apply(true);
 }
 
 void TEditHistory::Redo()
 {
-    if (!CanRedo())
-        return;
+    if (CanRedo())
+        Apply(false);
+}
+
+void TEditHistory::Apply(bool undo)
+{
     TakeOutsideChanges();
     m_mergeOpen = false;
     {
@@ -140,13 +126,16 @@ void TEditHistory::Redo()
         TChangeHub::TBatch batch(hub);
         ++hub.EditDepth;
         try {
-            m_steps[m_index]->Redo(m_project);
+            if (undo)
+                m_steps[m_index - 1]->Undo(m_project);
+            else
+                m_steps[m_index]->Redo(m_project);
         } catch (...) {
             --hub.EditDepth;
             throw;
         }
         --hub.EditDepth;
-        ++m_index;
+        undo ? --m_index : ++m_index;
     }
     if (AtSavedState() && !m_viewChanged)
         m_project.SetModified(false);

@@ -146,6 +146,8 @@ public:
     std::function<void()> Changed;
 
 private:
+    /** Takes back (undo) or does again the step at the current index. */
+    void Apply(bool undo);
     void Trim();
     void TakeOutsideChanges();
     void Tell()
