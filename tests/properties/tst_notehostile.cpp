@@ -1,6 +1,7 @@
 // Note texts come from files, and the note window is the first window that parses them: every
 // file of the RTF corpus and texts made to hurt a reader open in it, and it goes on taking keys.
 #include "QuietPlatform.h"
+#include "RtfCorpus.h"
 
 #include "model/Container.h"
 #include "model/NoteItem.h"
@@ -11,8 +12,6 @@
 #include "widgets/RichEdit.h"
 
 #include <QBuffer>
-#include <QDirIterator>
-#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,15 +25,6 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-std::string readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
 
 std::string repeated(const std::string &piece, int times)
 {
@@ -135,12 +125,7 @@ private slots:
     void everyCorpusFileOpens_data()
     {
         QTest::addColumn<QString>("path");
-        QDirIterator it(QStringLiteral(BRIX_FIXTURES "/rtf-corpus"), { QStringLiteral("*.rtf") },
-            QDir::Files, QDirIterator::Subdirectories);
-        QStringList files;
-        while (it.hasNext())
-            files << it.next();
-        files.sort();
+        const QStringList files = corpusFiles();
         QVERIFY(files.size() > 50);
         for (const QString &path : files)
             QTest::newRow(qPrintable(path.section(u'/', -2))) << path;
