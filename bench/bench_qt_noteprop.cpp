@@ -6,7 +6,9 @@
 #include "widgets/RichEdit.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -93,10 +95,7 @@ void BM_ShowLargeNote(benchmark::State &state)
 }
 BENCHMARK(BM_ShowLargeNote)->Unit(benchmark::kMillisecond);
 
-/**
- * The same without the dotted grid of borderless tables, whose painting asks the layout for
- * every table of the document, visible or not.
- */
+/** The same without the dotted grid of borderless tables: what painting the grid costs. */
 void BM_ShowLargeNoteWithoutGridLines(benchmark::State &state)
 {
     Fixture f;
@@ -158,6 +157,37 @@ void BM_StoreWholeLargeText(benchmark::State &state)
     state.counters["storedBytes"] = static_cast<double>(f.note->Text().size());
 }
 BENCHMARK(BM_StoreWholeLargeText)->Unit(benchmark::kMillisecond);
+
+/** A notes file of about 70 MB opened through the model, and its last note shown. */
+void BM_OpenLargeNotesFileAndShow(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("big.brx")).toStdString();
+    {
+        TContainer project;
+        project.Folder = dir.path().toStdString() + "/";
+        TNote record = DefaultNote;
+        record.Text = formattedNote(size_t(1) << 20);
+        for (int i = 0; i < 68; ++i) {
+            record.Caption = "Large " + std::to_string(i);
+            project.NewNote(record);
+        }
+        project.Save(path);
+    }
+    for (auto _ : state) {
+        TContainer project;
+        project.Open(path);
+        TNotePrp window;
+        window.SetProject(&project);
+        window.resize(757, 442);
+        window.show();
+        window.ShowItem(project.Note(project.NoteCount() - 1));
+        window.repaint();
+    }
+    state.counters["fileBytes"]
+        = static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("big_Not.dat"))).size());
+}
+BENCHMARK(BM_OpenLargeNotesFileAndShow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -81,6 +81,11 @@ RichEdit::RichEdit(QWidget *parent)
     option.setTabStopDistance(1.27 / 2.54 * logicalDpiX());
     document()->setDefaultTextOption(option);
     viewport()->setMouseTracking(true);
+    watchDocument();
+}
+
+void RichEdit::watchDocument()
+{
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         if (!m_loading && (removed || added))
             emit storedTextChanged();
@@ -94,13 +99,29 @@ void RichEdit::setClock(std::function<QDateTime()> c)
 
 void RichEdit::setStoredText(std::string_view stored)
 {
+    // The text is read into a document of its own and then given to the editor: a document the
+    // editor has not laid out yet is laid out lazily, as far as it is shown, where reading into
+    // the shown document would lay out all of it at once.
+    QTextDocument *old = document();
+    auto *fresh = new QTextDocument(this);
+    fresh->setDefaultFont(old->defaultFont());
+    fresh->setDocumentMargin(old->documentMargin());
+    fresh->setDefaultTextOption(old->defaultTextOption());
+    fresh->setIndentWidth(old->indentWidth());
+    fresh->setUseDesignMetrics(old->useDesignMetrics());
+    fresh->setUndoRedoEnabled(false);
+    RichText::load(*fresh, stored);
+    fresh->setUndoRedoEnabled(true);
+    fresh->setModified(false);
+    // The editor deletes the document it started with itself; the ones given here are ours.
+    const bool given = old->parent() == this;
     m_loading = true;
-    document()->setUndoRedoEnabled(false);
-    RichText::load(*document(), stored);
-    document()->setUndoRedoEnabled(true);
-    document()->setModified(false);
+    setDocument(fresh);
     m_loading = false;
-    moveCursor(QTextCursor::Start);
+    if (given)
+        old->deleteLater();
+    watchDocument();
+    emit documentReplaced();
 }
 
 std::string RichEdit::storedText() const
@@ -886,11 +907,22 @@ void RichEdit::paintEvent(QPaintEvent *event)
         return;
     // Tables without borders show dotted lines where their cells meet, for editing only.
     QPainter painter(viewport());
-    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    painter.translate(-scroll);
+    // Only the tables in sight: asking the layout for a table further down would lay out the
+    // document up to it, all of a long note the editor otherwise lays out as it is scrolled.
+    const QRect shown = event->rect().translated(scroll);
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const int first = std::max(0, layout->hitTest(shown.topLeft(), Qt::FuzzyHit));
+    int last = layout->hitTest(shown.bottomRight(), Qt::FuzzyHit);
+    if (last < 0)
+        last = document()->characterCount();
     QList<QTextFrame *> frames { document()->rootFrame() };
     while (!frames.isEmpty()) {
         QTextFrame *frame = frames.takeLast();
         for (QTextFrame *child : frame->childFrames()) {
+            if (child->lastPosition() < first || child->firstPosition() > last)
+                continue;
             frames << child;
             if (auto *table = qobject_cast<QTextTable *>(child);
                 table && table->format().border() == 0)

@@ -113,6 +113,8 @@ signals:
     void jumpToLabelRequested();
     /** Enter or the blank key went down, after the web-address detection ran. */
     void wordEnded(int key);
+    /** setStoredText gave the editor a new document; who watches document() connects again. */
+    void documentReplaced();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -126,6 +128,7 @@ protected:
     QMimeData *createMimeDataFromSelection() const override;
 
 private:
+    void watchDocument();
     void showFindDialog(bool replace);
     void forSelectedCells(const std::function<void(QTextTableCell &)> &change);
     void insertLink(const QString &text, const QString &target);

@@ -20,6 +20,10 @@ RichRuler::RichRuler(RichEdit *editor, QWidget *parent)
     auto repaint = [this] { update(); };
     connect(editor, &QTextEdit::cursorPositionChanged, this, repaint);
     connect(editor->document(), &QTextDocument::contentsChanged, this, repaint);
+    connect(editor, &RichEdit::documentReplaced, this, [this, editor, repaint] {
+        connect(editor->document(), &QTextDocument::contentsChanged, this, repaint);
+        update();
+    });
     connect(editor->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
 }
 

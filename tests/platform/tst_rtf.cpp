@@ -1,4 +1,6 @@
 // The rich-text layer: RTF read into QTextDocument, written back, plain text, web addresses.
+#include "RtfCorpus.h"
+
 #include "platform/RichText.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
@@ -26,33 +28,11 @@
 
 namespace {
 
-const QString kCorpus = QStringLiteral(BRIX_FIXTURES "/rtf-corpus");
-
 std::unique_ptr<QTextDocument> load(std::string_view rtf)
 {
     auto doc = std::make_unique<QTextDocument>();
     RichText::load(*doc, rtf);
     return doc;
-}
-
-std::string readAll(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-QStringList corpusFiles()
-{
-    QStringList files;
-    QDirIterator it(
-        kCorpus, { QStringLiteral("*.rtf") }, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
 }
 
 /** The first fragment containing the text, or an invalid format. */

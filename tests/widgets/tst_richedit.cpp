@@ -145,6 +145,7 @@ private slots:
     void commands_data();
     void commands();
     void statesFollowTheFocusedEditor();
+    void loadingStartsANewHistory();
     void tableCommandsDisabledOutsideTables();
     void writtenAndReadBackUnchanged();
     void mergedCellsWrittenAndReadBack();
@@ -298,6 +299,38 @@ void TestRichEdit::commands()
     // Every command is one step to undo.
     for (int i = 0; i < commands.size() && e.document()->isUndoAvailable(); ++i)
         e.undo();
+}
+
+void TestRichEdit::loadingStartsANewHistory()
+{
+    A::instance();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *e = new RichEdit(&window);
+    layout->addWidget(e);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    e->setFocus();
+    QTRY_COMPARE(A::instance().currentEditor(), e);
+    QTest::keyClicks(e, QStringLiteral("typed"));
+    QVERIFY(action(A::Undo)->isEnabled());
+
+    QSignalSpy changed(e, &RichEdit::storedTextChanged);
+    e->setStoredText("{\\rtf1 {\\b loaded}}");
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!action(A::Undo)->isEnabled());
+    QCOMPARE(e->textCursor().position(), 0);
+    QCOMPARE(e->document()->documentMargin(), RichEdit().document()->documentMargin());
+    // The loaded document is the one edited and stored, and undone keystroke by keystroke.
+    e->moveCursor(QTextCursor::End);
+    QTest::keyClicks(e, QStringLiteral("!"));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(action(A::Undo)->isEnabled());
+    QVERIFY(e->storedText().find("loaded!") != std::string::npos);
+    e->undo();
+    QCOMPARE(e->toPlainText(), QStringLiteral("loaded"));
+    QVERIFY(!e->document()->isUndoAvailable());
 }
 
 void TestRichEdit::statesFollowTheFocusedEditor()
