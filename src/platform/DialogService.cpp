@@ -46,9 +46,10 @@ void DialogService::error(QWidget *parent, const QString &text)
     instance().message(parent, Icon::Error, Buttons::Ok, text);
 }
 
-DialogService::Answer DialogService::confirm(QWidget *parent, Buttons buttons, const QString &text)
+DialogService::Answer DialogService::confirm(
+    QWidget *parent, Buttons buttons, const QString &text, const QString &title)
 {
-    return instance().message(parent, Icon::Confirmation, buttons, text);
+    return instance().message(parent, Icon::Confirmation, buttons, text, title);
 }
 
 QString DialogService::qtFilter(const QString &filter)
@@ -116,10 +117,10 @@ QString initialFilter(const DialogService::FileRequest &request)
 // --- QtDialogService -------------------------------------------------------------------------
 
 DialogService::Answer QtDialogService::message(
-    QWidget *parent, Icon icon, Buttons buttons, const QString &text)
+    QWidget *parent, Icon icon, Buttons buttons, const QString &text, const QString &title)
 {
     QMessageBox box(parent);
-    box.setWindowTitle(applicationTitle());
+    box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     box.setText(text);
     switch (icon) {
     case Icon::None:
@@ -311,9 +312,9 @@ std::optional<QString> ScriptedDialogService::textReply()
 }
 
 DialogService::Answer ScriptedDialogService::message(
-    QWidget *, Icon icon, Buttons buttons, const QString &text)
+    QWidget *, Icon icon, Buttons buttons, const QString &text, const QString &title)
 {
-    m_shown.push_back({ Kind::Message, icon, buttons, {}, text, {} });
+    m_shown.push_back({ Kind::Message, icon, buttons, title, text, {} });
     if (const std::optional<Reply> reply = next())
         return reply->answer;
     return buttons == Buttons::YesNo ? Answer::No

@@ -66,7 +66,10 @@ public:
 
     virtual ~DialogService() = default;
 
-    virtual Answer message(QWidget *parent, Icon icon, Buttons buttons, const QString &text) = 0;
+    /** A message box; an empty title shows the program's own. */
+    virtual Answer message(QWidget *parent, Icon icon, Buttons buttons, const QString &text,
+        const QString &title = QString())
+        = 0;
     /** Like the input box of the original toolkit: a cancel returns the preset text. */
     virtual QString inputBox(
         QWidget *parent, const QString &title, const QString &prompt, const QString &preset)
@@ -94,7 +97,8 @@ public:
     /** Shorthands for the three kinds of message box the program uses. */
     static void information(QWidget *parent, const QString &text);
     static void error(QWidget *parent, const QString &text);
-    static Answer confirm(QWidget *parent, Buttons buttons, const QString &text);
+    static Answer confirm(
+        QWidget *parent, Buttons buttons, const QString &text, const QString &title = QString());
 
     /** "Brix|*.brx|Qiv|*.qiv" as QFileDialog's "Brix (*.brx);;Qiv (*.qiv)". */
     static QString qtFilter(const QString &filter);
@@ -113,7 +117,8 @@ public:
 class QtDialogService : public DialogService
 {
 public:
-    Answer message(QWidget *parent, Icon icon, Buttons buttons, const QString &text) override;
+    Answer message(QWidget *parent, Icon icon, Buttons buttons, const QString &text,
+        const QString &title = QString()) override;
     QString inputBox(QWidget *parent, const QString &title, const QString &prompt,
         const QString &preset) override;
     std::optional<QString> openFile(QWidget *parent, const FileRequest &request) override;
@@ -172,7 +177,8 @@ public:
     bool allAnswersUsed() const { return m_queue.empty(); }
     void clear();
 
-    Answer message(QWidget *parent, Icon icon, Buttons buttons, const QString &text) override;
+    Answer message(QWidget *parent, Icon icon, Buttons buttons, const QString &text,
+        const QString &title = QString()) override;
     QString inputBox(QWidget *parent, const QString &title, const QString &prompt,
         const QString &preset) override;
     std::optional<QString> openFile(QWidget *parent, const FileRequest &request) override;

@@ -849,8 +849,8 @@ void TNotePrp::LoadImage()
 void TNotePrp::ClearImage()
 {
     if (!m_note
-        || DialogService::confirm(
-               this, DialogService::Buttons::YesNo, QStringLiteral("Are you sure ?"))
+        || DialogService::confirm(this, DialogService::Buttons::YesNo,
+               QStringLiteral("Are you sure ?"), QStringLiteral("Clear Image"))
             != DialogService::Answer::Yes)
         return;
     if (m_project)
@@ -883,8 +883,8 @@ void TNotePrp::LoadLogo()
 void TNotePrp::ClearLogo()
 {
     if (!m_note
-        || DialogService::confirm(
-               this, DialogService::Buttons::YesNo, QStringLiteral("Are you sure ?"))
+        || DialogService::confirm(this, DialogService::Buttons::YesNo,
+               QStringLiteral("Are you sure ?"), QStringLiteral("Clear Logo"))
             != DialogService::Answer::Yes)
         return;
     if (m_project)

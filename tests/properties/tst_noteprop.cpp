@@ -302,6 +302,7 @@ private slots:
         w.ClearLogo();
         QVERIFY(p.alpha->LogoFile().empty());
         QCOMPARE(dialogs.messages().last(), QStringLiteral("Are you sure ?"));
+        QCOMPARE(dialogs.shown().back().title, QStringLiteral("Clear Logo"));
         QVERIFY(w.IM_Logo->isHidden());
         QVERIFY(!w.BT_ClearLogo->isEnabled());
     }
@@ -328,6 +329,18 @@ private slots:
         QVERIFY(w.BT_Stretch->isEnabled());
         w.BT_Stretch->click();
         QCOMPARE(w.BT_Stretch->text(), QStringLiteral("&Original Image"));
+        // Clearing asks under its own title; No keeps the picture.
+        dialogs.answer(DialogService::Answer::No);
+        w.ClearImage();
+        QCOMPARE(dialogs.shown().back().title, QStringLiteral("Clear Image"));
+        QVERIFY(!p.alpha->PictureFile().empty());
+        dialogs.answer(DialogService::Answer::Yes);
+        w.ClearImage();
+        QVERIFY(p.alpha->PictureFile().empty());
+        QVERIFY(w.IM_Picture->isHidden());
+        p.c.History().Undo();
+        QVERIFY(!p.alpha->PictureFile().empty());
+        w.ShowItem(p.alpha);
         // A picture file gone from disk hides the display but keeps the name.
         QFile::remove(dir.filePath(QStringLiteral("photo.bmp")));
         w.ShowItem(p.alpha);
