@@ -1,3 +1,4 @@
+#include "FakePropertyHost.h"
 #include "QuietPlatform.h"
 
 #include "model/AttachItem.h"
@@ -28,15 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct FakeHost : TPropertyHost
-{
-    int syncs = 0;
-    void SyncSheetWindows() override { ++syncs; }
-    QWidget *MainWindow() override { return nullptr; }
-    int MainClientHeight() override { return 800; }
-    int MainToolBarHeight() override { return 40; }
-};
 
 /** Three sheets, notes "Alpha", "Beta" and two named "Twin", links from Alpha to Twin. */
 struct Project
@@ -98,7 +90,7 @@ class TestNoteProp : public QObject
 
     ScriptedDialogService dialogs;
     RecordingShellService shell;
-    FakeHost host;
+    FakePropertyHost host;
     QTemporaryDir settingsDir;
 
 private slots:

@@ -1,3 +1,4 @@
+#include "FakePropertyHost.h"
 #include "QuietPlatform.h"
 
 #include "model/Container.h"
@@ -21,15 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-struct FakeHost : TPropertyHost
-{
-    int syncs = 0;
-    void SyncSheetWindows() override { ++syncs; }
-    QWidget *MainWindow() override { return nullptr; }
-    int MainClientHeight() override { return 800; }
-    int MainToolBarHeight() override { return 40; }
-};
 
 /** Two sheets, three notes (one standing for the second sheet), a link and two attachments. */
 struct Project
@@ -92,7 +84,7 @@ class TestPropertyForm : public QObject
 {
     Q_OBJECT
 
-    FakeHost m_host;
+    FakePropertyHost m_host;
 
 private slots:
     void initTestCase() { quietOffscreenPlatform(); }

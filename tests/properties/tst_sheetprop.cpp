@@ -1,3 +1,4 @@
+#include "FakePropertyHost.h"
 #include "QuietPlatform.h"
 
 #include "model/Container.h"
@@ -36,21 +37,6 @@
 namespace {
 
 /** Records what the project looked like when the sheet windows were told to redraw. */
-struct FakeHost : TPropertyHost
-{
-    std::function<void()> onSync;
-    int syncs = 0;
-    void SyncSheetWindows() override
-    {
-        ++syncs;
-        if (onSync)
-            onSync();
-    }
-    QWidget *MainWindow() override { return nullptr; }
-    int MainClientHeight() override { return 800; }
-    int MainToolBarHeight() override { return 40; }
-};
-
 // Written by hand, not as the rich-text layer writes it, so that rewriting it would show.
 const char kDescription[] = "{\\rtf1\\ansi {\\b Plan} of the week\\par}";
 
@@ -132,7 +118,7 @@ class TestSheetProp : public QObject
     Q_OBJECT
 
     ScriptedDialogService dialogs;
-    FakeHost host;
+    FakePropertyHost host;
 
 private slots:
     void initTestCase() { quietOffscreenPlatform(); }
@@ -140,7 +126,7 @@ private slots:
     {
         dialogs.clear();
         DialogService::setInstance(&dialogs);
-        host = FakeHost();
+        host = FakePropertyHost();
         TPropertyFrm::SetHost(&host);
     }
     void cleanup()
