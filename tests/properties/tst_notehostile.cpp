@@ -1,5 +1,6 @@
 // Note texts come from files, and the note window is the first window that parses them: every
 // file of the RTF corpus and texts made to hurt a reader open in it, and it goes on taking keys.
+#include "PropertyTestServices.h"
 #include "QuietPlatform.h"
 #include "RtfCorpus.h"
 
@@ -63,13 +64,9 @@ std::string formattedText(size_t size)
 
 } // namespace
 
-class TestNoteHostile : public QObject
+class TestNoteHostile : public QObject, private PropertyTestServices
 {
     Q_OBJECT
-
-    ScriptedDialogService dialogs;
-    RecordingShellService shell;
-    QTemporaryDir settingsDir;
 
     /** Shows the text in a note window, types into it and checks that the edit is stored. */
     static void showAndType(TContainer &project, TNoteItem *note)
@@ -109,17 +106,10 @@ private slots:
     void initTestCase()
     {
         quietOffscreenPlatform();
-        DialogService::setInstance(&dialogs);
-        ShellService::setInstance(&shell);
-        Settings::setFileName(settingsDir.filePath(QStringLiteral("Brix.ini")));
+        installServices();
         TNotePrp::StoreDelayMs = 0;
     }
-    void cleanupTestCase()
-    {
-        DialogService::setInstance(nullptr);
-        ShellService::setInstance(nullptr);
-        Settings::resetFileName();
-    }
+    void cleanupTestCase() { removeServices(); }
     void cleanup() { QCOMPARE(dialogs.unanswered(), 0); }
 
     void everyCorpusFileOpens_data()

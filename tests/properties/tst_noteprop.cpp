@@ -1,4 +1,5 @@
 #include "FakePropertyHost.h"
+#include "PropertyTestServices.h"
 #include "QuietPlatform.h"
 
 #include "model/AttachItem.h"
@@ -84,30 +85,20 @@ void selectAll(QListWidget *list, const QStringList &names)
 
 } // namespace
 
-class TestNoteProp : public QObject
+class TestNoteProp : public QObject, private PropertyTestServices
 {
     Q_OBJECT
 
-    ScriptedDialogService dialogs;
-    RecordingShellService shell;
     FakePropertyHost host;
-    QTemporaryDir settingsDir;
 
 private slots:
     void initTestCase()
     {
         quietOffscreenPlatform();
-        DialogService::setInstance(&dialogs);
-        ShellService::setInstance(&shell);
-        Settings::setFileName(settingsDir.filePath(QStringLiteral("Brix.ini")));
+        installServices();
         TNotePrp::StoreDelayMs = 0;
     }
-    void cleanupTestCase()
-    {
-        DialogService::setInstance(nullptr);
-        ShellService::setInstance(nullptr);
-        Settings::resetFileName();
-    }
+    void cleanupTestCase() { removeServices(); }
     void init()
     {
         TPropertyFrm::SetHost(&host);
