@@ -17,7 +17,7 @@
 #include "model/SheetItem.h"
 #include "platform/QtCanvas.h"
 #include "sheets/SheetForm.h"
-#include "sheets/SheetHost.h"
+#include "widgets/SheetHost.h"
 
 #include <QApplication>
 #include <QImage>

@@ -7,11 +7,11 @@
 #include "model/StoredOrder.h"
 #include "navigator/NavTree.h"
 #include "navigator/Navigator.h"
-#include "navigator/NavigatorHost.h"
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
 #include "platform/Settings.h"
-#include "sheets/DragObjects.h"
+#include "widgets/DragObjects.h"
+#include "widgets/NavigatorHost.h"
 
 #include <QCoreApplication>
 #include <QFile>

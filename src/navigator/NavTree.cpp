@@ -4,7 +4,7 @@
 #include "model/RelationShip.h"
 #include "model/TreeNodeItem.h"
 #include "platform/CodePage.h"
-#include "platform/NavIcons.h"
+#include "widgets/NavIcons.h"
 
 #include <QFile>
 #include <QTreeWidget>

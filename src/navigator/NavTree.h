@@ -2,7 +2,7 @@
 
 #include "model/ChangeNotices.h"
 #include "model/DataStructures.h"
-#include "properties/ItemRef.h"
+#include "widgets/ItemRef.h"
 
 #include <QPointer>
 #include <QTreeWidget>

@@ -1,8 +1,8 @@
 #include "navigator/NavTreeView.h"
 
 #include "navigator/Navigator.h"
-#include "platform/NavIcons.h"
-#include "sheets/DragObjects.h"
+#include "widgets/DragObjects.h"
+#include "widgets/NavIcons.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>

@@ -3,11 +3,11 @@
 #include "model/Container.h"
 #include "navigator/NavCommands.h"
 #include "navigator/NavPages.h"
-#include "navigator/NavigatorHost.h"
 #include "platform/Help.h"
-#include "platform/NavIcons.h"
 #include "properties/NoteProp.h"
 #include "properties/PropertyForm.h"
+#include "widgets/NavIcons.h"
+#include "widgets/NavigatorHost.h"
 
 #include <QApplication>
 #include <QCloseEvent>

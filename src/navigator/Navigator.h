@@ -2,7 +2,7 @@
 
 #include "navigator/NavTree.h"
 #include "navigator/NavTreeView.h"
-#include "properties/ItemRef.h"
+#include "widgets/ItemRef.h"
 
 #include <QWidget>
 #include <memory>

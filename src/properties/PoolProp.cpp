@@ -2,7 +2,7 @@
 
 #include "model/Container.h"
 #include "properties/PropertyWindows.h"
-#include "sheets/DragObjects.h"
+#include "widgets/DragObjects.h"
 
 #include <QDrag>
 #include <QHeaderView>

@@ -9,7 +9,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "platform/NavIcons.h"
+#include "widgets/NavIcons.h"
 
 namespace {
 TPropertyHost *g_host = nullptr;

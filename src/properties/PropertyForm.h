@@ -1,7 +1,7 @@
 #pragma once
 
-#include "properties/ItemRef.h"
-#include "properties/PropertyHost.h"
+#include "widgets/ItemRef.h"
+#include "widgets/PropertyHost.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "properties/ItemRef.h"
+#include "widgets/ItemRef.h"
 
 #include <functional>
 

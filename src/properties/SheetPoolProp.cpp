@@ -2,7 +2,7 @@
 
 #include "model/Pools.h"
 #include "platform/CodePage.h"
-#include "platform/NavIcons.h"
+#include "widgets/NavIcons.h"
 
 TSheetPoolPrp::TSheetPoolPrp(QWidget *parent)
     : TPoolPrp(parent)

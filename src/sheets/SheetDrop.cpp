@@ -8,10 +8,10 @@
 #include "model/PosItem.h"
 #include "model/ProjectEdits.h"
 #include "model/SheetItem.h"
-#include "sheets/DragObjects.h"
 #include "sheets/NewLink.h"
 #include "sheets/SheetForm.h"
-#include "sheets/SheetHost.h"
+#include "widgets/DragObjects.h"
+#include "widgets/SheetHost.h"
 
 #include <QLabel>
 

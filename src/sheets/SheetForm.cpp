@@ -17,12 +17,12 @@
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
 #include "platform/QtCanvas.h"
-#include "sheets/DragObjects.h"
 #include "sheets/EditLink.h"
 #include "sheets/NewLink.h"
 #include "sheets/SheetDrop.h"
-#include "sheets/SheetHost.h"
 #include "sheets/SheetSize.h"
+#include "widgets/DragObjects.h"
+#include "widgets/SheetHost.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>

@@ -10,11 +10,9 @@
 #include "platform/DialogService.h"
 #include "platform/Fonts.h"
 #include "platform/Help.h"
-#include "platform/NavIcons.h"
 #include "platform/Settings.h"
 #include "properties/NoteProp.h"
 #include "properties/PropertyForm.h"
-#include "sheets/DragObjects.h"
 #include "sheets/SheetForm.h"
 #include "sheets/SheetPrint.h"
 #include "shell/About.h"
@@ -23,6 +21,8 @@
 #include "shell/QivStart.h"
 #include "shell/SaveLoadFrm.h"
 #include "shell/adpMRU.h"
+#include "widgets/DragObjects.h"
+#include "widgets/NavIcons.h"
 
 #include <QAction>
 #include <QApplication>

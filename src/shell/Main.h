@@ -2,11 +2,11 @@
 
 #include "model/ModelHost.h"
 #include "model/Pools.h"
-#include "navigator/NavigatorHost.h"
 #include "properties/NoteProp.h"
-#include "properties/PropertyHost.h"
-#include "sheets/SheetHost.h"
 #include "shell/ProjectManager.h"
+#include "widgets/NavigatorHost.h"
+#include "widgets/PropertyHost.h"
+#include "widgets/SheetHost.h"
 
 #include <QMainWindow>
 #include <QPointer>

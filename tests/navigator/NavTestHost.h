@@ -6,8 +6,8 @@
 #include "model/Errors.h"
 #include "model/ModelHost.h"
 #include "navigator/Navigator.h"
-#include "navigator/NavigatorHost.h"
-#include "properties/PropertyHost.h"
+#include "widgets/NavigatorHost.h"
+#include "widgets/PropertyHost.h"
 
 #include <QString>
 #include <QStringList>

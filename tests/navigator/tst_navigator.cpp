@@ -7,7 +7,6 @@
 #include "model/Errors.h"
 #include "navigator/Navigator.h"
 #include "platform/DialogService.h"
-#include "platform/NavIcons.h"
 #include "platform/Settings.h"
 #include "platform/ShellService.h"
 #include "properties/AttachmentProp.h"
@@ -17,7 +16,8 @@
 #include "properties/NoteProp.h"
 #include "properties/PropertyForm.h"
 #include "properties/SheetProp.h"
-#include "sheets/DragObjects.h"
+#include "widgets/DragObjects.h"
+#include "widgets/NavIcons.h"
 #include "widgets/RichEdit.h"
 
 #include <algorithm>

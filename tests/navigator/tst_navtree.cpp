@@ -2,7 +2,7 @@
 
 #include "model/Container.h"
 #include "navigator/NavTree.h"
-#include "platform/NavIcons.h"
+#include "widgets/NavIcons.h"
 
 #include <QObject>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "properties/PropertyHost.h"
+#include "widgets/PropertyHost.h"
 
 #include <functional>
 

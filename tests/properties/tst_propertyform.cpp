@@ -2,14 +2,14 @@
 #include "QuietPlatform.h"
 
 #include "model/Container.h"
-#include "platform/NavIcons.h"
 #include "properties/AttachPoolProp.h"
 #include "properties/CaptionProp.h"
 #include "properties/ContainerProp.h"
 #include "properties/NotePoolProp.h"
 #include "properties/PropertyWindows.h"
 #include "properties/SheetPoolProp.h"
-#include "sheets/DragObjects.h"
+#include "widgets/DragObjects.h"
+#include "widgets/NavIcons.h"
 
 #include <QApplication>
 #include <QFile>

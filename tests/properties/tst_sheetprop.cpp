@@ -5,12 +5,12 @@
 #include "model/EditHistory.h"
 #include "platform/DialogService.h"
 #include "platform/Help.h"
-#include "platform/NavIcons.h"
 #include "platform/QtCanvas.h"
 #include "platform/RichText.h"
 #include "platform/ShellService.h"
 #include "properties/PropertyWindows.h"
 #include "properties/SheetProp.h"
+#include "widgets/NavIcons.h"
 #include "widgets/RichEdit.h"
 #include "widgets/TrvActionsResource.h"
 

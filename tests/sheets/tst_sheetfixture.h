@@ -12,9 +12,9 @@
 #include "model/RelationItem.h"
 #include "model/SheetItem.h"
 #include "platform/DialogService.h"
-#include "sheets/DragObjects.h"
 #include "sheets/SheetForm.h"
-#include "sheets/SheetHost.h"
+#include "widgets/DragObjects.h"
+#include "widgets/SheetHost.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>

@@ -5,10 +5,10 @@
 #include "drawing/QivSpline.h"
 #include "drawing/SheetView.h"
 #include "drawing/VCanvas.h"
-#include "sheets/DragObjects.h"
 #include "sheets/NewLink.h"
 #include "sheets/SheetPrint.h"
 #include "sheets/SheetSize.h"
+#include "widgets/DragObjects.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,10 +4,10 @@
 #include "navigator/Navigator.h"
 #include "platform/DialogService.h"
 #include "platform/Settings.h"
-#include "sheets/DragObjects.h"
 #include "sheets/SheetForm.h"
 #include "shell/Main.h"
 #include "shell/QivStart.h"
+#include "widgets/DragObjects.h"
 
 #include <QAction>
 #include <QApplication>

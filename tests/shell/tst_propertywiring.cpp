@@ -18,9 +18,9 @@
 #include "properties/NoteProp.h"
 #include "properties/SheetPoolProp.h"
 #include "properties/SheetProp.h"
-#include "sheets/DragObjects.h"
 #include "sheets/SheetForm.h"
 #include "shell/Main.h"
+#include "widgets/DragObjects.h"
 #include "widgets/RichEdit.h"
 
 #include <QApplication>

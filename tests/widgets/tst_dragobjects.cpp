@@ -1,5 +1,5 @@
 #include "model/Container.h"
-#include "sheets/DragObjects.h"
+#include "widgets/DragObjects.h"
 
 #include <QObject>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "sheets/DragObjects.h"
+#include "widgets/DragObjects.h"
 
 #include "model/NoteItem.h"
 #include "model/PosItem.h"

@@ -1,4 +1,4 @@
-#include "platform/NavIcons.h"
+#include "widgets/NavIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "properties/ItemRef.h"
+#include "widgets/ItemRef.h"
 
 #include "model/AttachItem.h"
 #include "model/NoteItem.h"
