@@ -266,7 +266,7 @@ void TNavCommands::Delete()
     using A = DialogService::Answer;
     using B = DialogService::Buttons;
     using I = DialogService::Icon;
-    if (level == 2 && data.kind == TItemRef::Kind::Sheet) {
+    if (level == 2 && data.Is<TSheetItem>()) {
         const A answer = DialogService::instance().message(&m_form, I::Information, B::YesNo,
             QStringLiteral("You are deleting Sheet [") + text
                 + QStringLiteral("] including all its Notes and Relations between the Notes from "
@@ -279,7 +279,7 @@ void TNavCommands::Delete()
         }
         return;
     }
-    if (level == 3 && data.kind == TItemRef::Kind::Note) {
+    if (level == 3 && data.Is<TNoteItem>()) {
         const A answer = DialogService::instance().message(&m_form, I::Information, B::YesNoCancel,
             QStringLiteral("You are deleting the Note [") + text
                 + QStringLiteral("] only from the Sheet.\rDo you want to remove it from all other "
@@ -293,9 +293,9 @@ void TNavCommands::Delete()
         }
         return;
     }
-    if (data.kind == TItemRef::Kind::Note || data.kind == TItemRef::Kind::Attachment) {
-        const QString kind = data.kind == TItemRef::Kind::Note ? QStringLiteral("Note")
-                                                               : QStringLiteral("Attachment");
+    if (data.Is<TNoteItem>() || data.Is<TAttachItem>()) {
+        const QString kind
+            = data.Is<TNoteItem>() ? QStringLiteral("Note") : QStringLiteral("Attachment");
         const A answer = DialogService::instance().message(&m_form, I::Confirmation, B::YesNoCancel,
             QStringLiteral("Are you sure you want to permanently delete ") + kind
                 + QStringLiteral(" [") + text + QStringLiteral("]?"));
@@ -314,7 +314,7 @@ void TNavCommands::DeleteSelected()
     const TItemRef data = node->Data();
     TNavTreeNode *parent = (node ? node->ParentNode() : nullptr);
     TProjectEdits &edits = Project()->Edits();
-    switch (data.kind) {
+    switch (data.kind()) {
     case TItemRef::Kind::Sheet: {
         // The aggregation notes that stood for the sheet go in the same step.
         TEditGroup step(Project()->History(), "Delete Sheet " + quoted(data.Sheet()->Caption()));
@@ -326,7 +326,7 @@ void TNavCommands::DeleteSelected()
             m_host->CloseSheetWindows();
         break;
     case TItemRef::Kind::Note:
-        if (parent && parent->Data().kind == TItemRef::Kind::Sheet) {
+        if (parent && parent->Data().Is<TSheetItem>()) {
             if (TPosItem *position = Project()->PositionOf(data.Note(), parent->Data().Sheet()))
                 edits.Delete(position);
         } else {
@@ -349,9 +349,9 @@ bool TNavCommands::AcceptsDrop(const QMimeData *data, TNavTreeNode *target) cons
     if (!target || !Project())
         return false;
     const TItemRef &kind = target->Data();
-    if (kind.kind == TItemRef::Kind::Sheet)
+    if (kind.Is<TSheetItem>())
         return TDragObject::From<TDragNotes>(data) || TDragObject::From<TDragSheets>(data);
-    if (kind.kind == TItemRef::Kind::Note)
+    if (kind.Is<TNoteItem>())
         return TDragObject::From<TDragAttach>(data) != nullptr;
     return false;
 }

@@ -60,7 +60,7 @@ TPropertyFrm *TNavPages::Page(int index) const
 
 int TNavPages::PageOf(const TItemRef &data)
 {
-    switch (data.kind) {
+    switch (data.kind()) {
     case TItemRef::Kind::Project:
         return 0;
     case TItemRef::Kind::SheetPool:
@@ -111,8 +111,7 @@ void TNavPages::Show(TContainer *project, const TItemRef &data)
         case 4:
             SheetPage->Project = project;
             // An aggregation note's node shows the sheet the note stands for.
-            SheetPage->ShowItem(
-                data.kind == TItemRef::Kind::Note ? data.Note()->Sheet() : data.Sheet());
+            SheetPage->ShowItem(data.Is<TNoteItem>() ? data.Note()->Sheet() : data.Sheet());
             break;
         case 5:
             NotePage->SetProject(project);

@@ -312,7 +312,7 @@ void TNavTree::FillNode(TNavTreeNode *node)
     if (!node || !Project || node->childCount() > 0)
         return;
     const TItemRef &data = node->Data();
-    switch (data.kind) {
+    switch (data.kind()) {
     case TItemRef::Kind::SheetPool:
         for (int32_t i = 0; i < Project->SheetCount(); ++i)
             AddSheetItemNode(node, Project->Sheet(i), true);

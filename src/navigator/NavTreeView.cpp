@@ -99,7 +99,7 @@ QMimeData *TNavTreeView::CreateDragObject() const
         return nullptr;
     const TItemRef &data = node->Data();
     TMultiDragObject *drag = nullptr;
-    switch (data.kind) {
+    switch (data.kind()) {
     case TItemRef::Kind::Note:
         drag = new TDragNotes(m_form);
         break;

@@ -281,7 +281,7 @@ void TNavForm::UpdateButtons(TNavTreeNode *node)
     const TItemRef &data = node->Data();
     bool attach = false;
     bool open = false;
-    switch (data.kind) {
+    switch (data.kind()) {
     case TItemRef::Kind::Sheet:
         open = true;
         break;
@@ -290,7 +290,7 @@ void TNavForm::UpdateButtons(TNavTreeNode *node)
         break;
     case TItemRef::Kind::Attachment: {
         TNavTreeNode *parent = (node ? node->ParentNode() : nullptr);
-        attach = parent && parent->Data().kind == TItemRef::Kind::Note;
+        attach = parent && parent->Data().Is<TNoteItem>();
         break;
     }
     default:
@@ -307,8 +307,8 @@ void TNavForm::UpdateMenu(TNavTreeNode *node)
     if (!node)
         return;
     const TItemRef &data = node->Data();
-    MI_Open->setVisible(data.kind == TItemRef::Kind::Sheet);
-    const bool item = !(data.kind == TItemRef::Kind::Project || data.IsPool());
+    MI_Open->setVisible(data.Is<TSheetItem>());
+    const bool item = !(data.Is<TContainer>() || data.IsPool());
     MI_Delete->setVisible(item);
     MI_OpenSeparator->setVisible(item);
 }
@@ -433,7 +433,7 @@ void TNavForm::NodeExpanded(QTreeWidgetItem *item)
     const TItemRef &data = node->Data();
     bool hasItems = true;
     bool handled = true;
-    switch (data.kind) {
+    switch (data.kind()) {
     case TItemRef::Kind::SheetPool:
         hasItems = Project->SheetCount() > 0;
         break;

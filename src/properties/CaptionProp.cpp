@@ -35,7 +35,7 @@ bool TCaptionPrp::ItemVanished() const
 {
     if (!Project)
         return false;
-    switch (m_item.kind) {
+    switch (m_item.kind()) {
     case TItemRef::Kind::Sheet:
         return !Project->ContainsSheet(m_item.Sheet());
     case TItemRef::Kind::Note:
@@ -58,7 +58,7 @@ bool TCaptionPrp::Transfer(bool toItem)
     QString kind;
     QString details;
     std::string caption;
-    switch (m_item.kind) {
+    switch (m_item.kind()) {
     case TItemRef::Kind::Sheet:
         kind = QStringLiteral("Sheet");
         caption = m_item.Sheet()->Caption();

@@ -32,7 +32,7 @@ QMimeData *TPoolListView::CreateDragObject() const
         return nullptr;
     // The kind follows the list, so a stale entry is never looked at to decide it.
     TMultiDragObject *drag = nullptr;
-    switch (m_owner->GetItem().kind) {
+    switch (m_owner->GetItem().kind()) {
     case TItemRef::Kind::SheetPool:
         drag = new TDragSheets(m_owner);
         break;

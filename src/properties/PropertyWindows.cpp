@@ -40,7 +40,7 @@ TPropertyFrm *OpenFloating(QWidget *owner, TContainer *project, TItemRef item)
     }
     if (!item.IsItem())
         return nullptr;
-    auto found = factories().find(item.kind);
+    auto found = factories().find(item.kind());
     TPropertyFrm *window = found != factories().end() && found->second
         ? found->second(owner, project, item)
         : captionWindow(owner, project, item);

@@ -17,14 +17,10 @@ TItemRef TItemRef::FromItem(TPoolItem *item)
 
 TPoolItem *TItemRef::Item() const
 {
-    switch (kind) {
-    case Kind::Sheet:
-        return Sheet();
-    case Kind::Note:
-        return Note();
-    case Kind::Attachment:
-        return Attachment();
-    default:
-        return nullptr;
-    }
+    // The item classes are complete only here, so the upcast to TPoolItem happens here too.
+    if (auto *sheet = Sheet())
+        return sheet;
+    if (auto *note = Note())
+        return note;
+    return Attachment();
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <type_traits>
+#include <variant>
+
 class TContainer;
 class TPoolItemList;
 class TSheetPool;
@@ -12,10 +16,13 @@ class TAttachItem;
 
 /**
  * What a navigator node or a property window shows: the project, one of its three item lists, or
- * one sheet, note or attachment. A plain reference; nothing is owned.
+ * one sheet, note or attachment. A plain reference; nothing is owned. A null pointer makes an
+ * empty reference, so a lookup that found nothing needs no special case.
  */
-struct TItemRef
+class TItemRef
 {
+public:
+    /** What the reference points at; the order is that of the alternatives in Target. */
     enum class Kind
     {
         None,
@@ -28,64 +35,52 @@ struct TItemRef
         Attachment
     };
 
-    Kind kind = Kind::None;
-    void *ptr = nullptr;
+    using Target = std::variant<std::monostate, TContainer *, TSheetPool *, TNotePool *,
+        TAttachPool *, TSheetItem *, TNoteItem *, TAttachItem *>;
 
     TItemRef() = default;
-    TItemRef(TContainer *project)
-        : kind(project ? Kind::Project : Kind::None)
-        , ptr(project)
-    { }
-    TItemRef(TSheetPool *pool)
-        : kind(pool ? Kind::SheetPool : Kind::None)
-        , ptr(pool)
-    { }
-    TItemRef(TNotePool *pool)
-        : kind(pool ? Kind::NotePool : Kind::None)
-        , ptr(pool)
-    { }
-    TItemRef(TAttachPool *pool)
-        : kind(pool ? Kind::AttachPool : Kind::None)
-        , ptr(pool)
-    { }
-    TItemRef(TSheetItem *sheet)
-        : kind(sheet ? Kind::Sheet : Kind::None)
-        , ptr(sheet)
-    { }
-    TItemRef(TNoteItem *note)
-        : kind(note ? Kind::Note : Kind::None)
-        , ptr(note)
-    { }
-    TItemRef(TAttachItem *attachment)
-        : kind(attachment ? Kind::Attachment : Kind::None)
-        , ptr(attachment)
-    { }
+    /** Any of the pointer types in Target; nullptr gives None. */
+    template <class T>
+    requires(!std::is_same_v<T, std::monostate> && std::is_constructible_v<Target, T *>)
+        TItemRef(T *target)
+    {
+        if (target)
+            m_target = target;
+    }
     /** A sheet, note or attachment by its class; anything else gives None. */
     static TItemRef FromItem(TPoolItem *item);
 
-    bool IsNone() const { return kind == Kind::None; }
-    bool IsPool() const
-    {
-        return kind == Kind::SheetPool || kind == Kind::NotePool || kind == Kind::AttachPool;
-    }
+    Kind kind() const { return static_cast<Kind>(m_target.index()); }
+    const Target &target() const { return m_target; }
+
+    bool IsNone() const { return kind() == Kind::None; }
+    bool IsPool() const { return Is<TSheetPool>() || Is<TNotePool>() || Is<TAttachPool>(); }
     /** A sheet, a note or an attachment. */
-    bool IsItem() const
+    bool IsItem() const { return Item() != nullptr; }
+
+    template <class T> bool Is() const { return std::holds_alternative<T *>(m_target); }
+    /** The pointer when the reference holds a T, else nullptr. */
+    template <class T> T *As() const
     {
-        return kind == Kind::Sheet || kind == Kind::Note || kind == Kind::Attachment;
+        auto *p = std::get_if<T *>(&m_target);
+        return p ? *p : nullptr;
     }
 
-    TContainer *Project() const { return As<TContainer>(Kind::Project); }
-    TSheetPool *SheetPool() const { return As<TSheetPool>(Kind::SheetPool); }
-    TNotePool *NotePool() const { return As<TNotePool>(Kind::NotePool); }
-    TAttachPool *AttachPool() const { return As<TAttachPool>(Kind::AttachPool); }
-    TSheetItem *Sheet() const { return As<TSheetItem>(Kind::Sheet); }
-    TNoteItem *Note() const { return As<TNoteItem>(Kind::Note); }
-    TAttachItem *Attachment() const { return As<TAttachItem>(Kind::Attachment); }
+    TContainer *Project() const { return As<TContainer>(); }
+    TSheetPool *SheetPool() const { return As<TSheetPool>(); }
+    TNotePool *NotePool() const { return As<TNotePool>(); }
+    TAttachPool *AttachPool() const { return As<TAttachPool>(); }
+    TSheetItem *Sheet() const { return As<TSheetItem>(); }
+    TNoteItem *Note() const { return As<TNoteItem>(); }
+    TAttachItem *Attachment() const { return As<TAttachItem>(); }
     /** The sheet, note or attachment as an item, else nullptr. */
     TPoolItem *Item() const;
 
-    bool operator==(const TItemRef &other) const { return kind == other.kind && ptr == other.ptr; }
+    bool operator==(const TItemRef &other) const = default;
 
 private:
-    template <class T> T *As(Kind k) const { return kind == k ? static_cast<T *>(ptr) : nullptr; }
+    Target m_target;
 };
+
+static_assert(std::variant_size_v<
+                  TItemRef::Target> == static_cast<std::size_t>(TItemRef::Kind::Attachment) + 1);
