@@ -12,7 +12,6 @@
 #include "platform/DialogService.h"
 #include "platform/Help.h"
 #include "platform/Settings.h"
-#include "sheets/NameSheetForm.h"
 #include "widgets/DragObjects.h"
 #include "widgets/NavIcons.h"
 #include "widgets/RichEdit.h"
@@ -68,11 +67,7 @@ std::function<void()> &RefreshNavigatorsHook()
 
 TNotePrp::SheetNamer &SheetNamerHook()
 {
-    static TNotePrp::SheetNamer namer = [](QWidget *) {
-        // One naming dialog for the program, made when it is first needed.
-        static TNameSheetForm2 *form = new TNameSheetForm2(nullptr);
-        return form->NameNewSheet(nullptr);
-    };
+    static TNotePrp::SheetNamer namer;
     return namer;
 }
 

@@ -159,7 +159,10 @@ public:
     static void SetAttachmentWindowOpener(AttachmentWindowOpener opener);
     /** The main window's RefreshNavigators with no item; skipped while none is installed. */
     static void SetRefreshNavigators(std::function<void()> refresh);
-    /** Asks for a new sheet's name; the default shows the sheet naming dialog. */
+    /**
+     * Asks for a new sheet's name. The host installs the sheet naming dialog (it lives in the
+     * sheet window's library); without one the new sheet keeps an empty caption.
+     */
     using SheetNamer = std::function<std::string(QWidget *parent)>;
     static void SetSheetNamer(SheetNamer namer);
 

@@ -9,6 +9,7 @@
 #include "properties/NoteProp.h"
 #include "properties/PropertyWindows.h"
 #include "properties/SheetProp.h"
+#include "sheets/NameSheetForm.h"
 #include "sheets/SheetForm.h"
 #include "shell/Main.h"
 #include "widgets/RichEdit.h"
@@ -62,6 +63,11 @@ void showNote(TNotePrp *window, TNoteItem *note)
 void TQivMain::InstallPropertyWindows()
 {
     TNotePrp::SetRefreshNavigators([this] { RefreshNavigators(nullptr); });
+    TNotePrp::SetSheetNamer([](QWidget *) {
+        // One naming dialog for the program, made when it is first needed.
+        static TNameSheetForm2 *form = new TNameSheetForm2(nullptr);
+        return form->NameNewSheet(nullptr);
+    });
     TNotePrp::SetAttachmentWindowOpener([](TNotePrp &owner, TAttachItem *attachment, bool modal) {
         auto *window = new TAttachPrp;
         window->MakeFloating(&owner);

@@ -18,6 +18,7 @@
 #include "properties/NoteProp.h"
 #include "properties/SheetPoolProp.h"
 #include "properties/SheetProp.h"
+#include "sheets/NameSheetForm.h"
 #include "sheets/SheetForm.h"
 #include "shell/Main.h"
 #include "widgets/DragObjects.h"
@@ -28,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -264,6 +266,35 @@ private slots:
         m_main->Undo();
         QCOMPARE(project().NoteCount(), 2);
         QVERIFY(!project().History().CanUndo());
+    }
+
+    void newSheetInANoteWindowAsksForTheNameInTheNamingDialog()
+    {
+        m_main->MI_NewNote->trigger();
+        QPointer<TNotePrp> window = m_main->NewNoteWindow();
+        QVERIFY(window);
+        const int sheets = project().SheetCount();
+        QPointer<TNameSheetForm2> asked;
+        QTimer::singleShot(0, window, [&] {
+            asked = qobject_cast<TNameSheetForm2 *>(QApplication::activeModalWidget());
+            if (!asked) {
+                // Not the naming dialog: close whatever is modal so the test fails, not hangs.
+                if (QWidget *modal = QApplication::activeModalWidget())
+                    modal->close();
+                return;
+            }
+            asked->Edit1->setText(QStringLiteral("Roadmap"));
+            QTest::mouseClick(asked->BitBtn1, Qt::LeftButton);
+        });
+        auto *button = window->findChild<QPushButton *>(QStringLiteral("BT_NewSheet"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(asked);
+        QVERIFY(!asked->isVisible());
+        QCOMPARE(asked->Edit1->text(), TNameSheetForm2::InitialText); // ready for the next use
+        QCOMPARE(project().SheetCount(), sheets + 1);
+        QCOMPARE(project().Sheet(sheets)->Caption(), std::string("Roadmap"));
+        QCOMPARE(project().History().UndoText(), std::string("New Sheet \"Roadmap\""));
     }
 
     void poolListDoubleClicksOpenFloatingWindows()

@@ -55,8 +55,10 @@ private slots:
         QTest::addColumn<TItemRef::Kind>("kind");
         QTest::addColumn<bool>("pool");
         QTest::addColumn<bool>("item");
-        QTest::newRow("project") << QByteArray("project") << TItemRef::Kind::Project << false << false;
-        QTest::newRow("sheets") << QByteArray("sheets") << TItemRef::Kind::SheetPool << true << false;
+        QTest::newRow("project") << QByteArray("project") << TItemRef::Kind::Project << false
+                                 << false;
+        QTest::newRow("sheets") << QByteArray("sheets") << TItemRef::Kind::SheetPool << true
+                                << false;
         QTest::newRow("notes") << QByteArray("notes") << TItemRef::Kind::NotePool << true << false;
         QTest::newRow("attachments")
             << QByteArray("attachments") << TItemRef::Kind::AttachPool << true << false;
@@ -78,10 +80,9 @@ private slots:
         QCOMPARE(ref.IsPool(), pool);
         QCOMPARE(ref.IsItem(), item);
         // Exactly one typed accessor answers.
-        const int answered = (ref.Project() != nullptr) + (ref.SheetPool() != nullptr) +
-                             (ref.NotePool() != nullptr) + (ref.AttachPool() != nullptr) +
-                             (ref.Sheet() != nullptr) + (ref.Note() != nullptr) +
-                             (ref.Attachment() != nullptr);
+        const int answered = (ref.Project() != nullptr) + (ref.SheetPool() != nullptr)
+            + (ref.NotePool() != nullptr) + (ref.AttachPool() != nullptr) + (ref.Sheet() != nullptr)
+            + (ref.Note() != nullptr) + (ref.Attachment() != nullptr);
         QCOMPARE(answered, 1);
         if (item) {
             QVERIFY(ref.Item() != nullptr);
@@ -101,10 +102,7 @@ private slots:
         QCOMPARE(none, TItemRef());
     }
 
-    void fromItemOfNothing()
-    {
-        QVERIFY(TItemRef::FromItem(nullptr).IsNone());
-    }
+    void fromItemOfNothing() { QVERIFY(TItemRef::FromItem(nullptr).IsNone()); }
 
     void equalityByTarget()
     {
