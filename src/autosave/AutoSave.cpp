@@ -94,10 +94,14 @@ TfrmAutoSave::TfrmAutoSave(TAutoSaveTimers *timers, QWidget *parent)
     setModal(false);
 
     auto *gbQivfiles = new QGroupBox(QStringLiteral("Brix"), this);
+    gbQivfiles->setObjectName(QStringLiteral("gbQivfiles"));
     edLocateWorkFiles = new QLineEdit(gbQivfiles);
+    edLocateWorkFiles->setObjectName(QStringLiteral("edLocateWorkFiles"));
     edLocateWorkFiles->setReadOnly(true);
     edWorkFileAutoSaveHours = timeField(QStringLiteral("1"), gbQivfiles);
     edWorkFileAutoSaveMinutes = timeField(QStringLiteral("0"), gbQivfiles);
+    edWorkFileAutoSaveHours->setObjectName(QStringLiteral("edWorkFileAutoSaveHours"));
+    edWorkFileAutoSaveMinutes->setObjectName(QStringLiteral("edWorkFileAutoSaveMinutes"));
     auto *workLayout = new QGridLayout(gbQivfiles);
     workLayout->addWidget(edLocateWorkFiles, 0, 0, 1, 5);
     workLayout->addWidget(
@@ -108,12 +112,18 @@ TfrmAutoSave::TfrmAutoSave(TAutoSaveTimers *timers, QWidget *parent)
     workLayout->addWidget(new QLabel(QStringLiteral("minutes"), gbQivfiles), 1, 4);
 
     auto *gbQivBackup = new QGroupBox(QStringLiteral("Brix backup"), this);
+    gbQivBackup->setObjectName(QStringLiteral("gbQivBackup"));
     btnLocateBackupWorkfiles = new QPushButton(QStringLiteral("Locate &backupfiles"), gbQivBackup);
+    btnLocateBackupWorkfiles->setObjectName(QStringLiteral("btnLocateBackupWorkfiles"));
     btnLocateBackupWorkfiles->setToolTip(
         QStringLiteral("Navigate to location for backup workfiles"));
     edLocateBackupWorkFiles = new QLineEdit(gbQivBackup);
+    edLocateBackupWorkFiles->setObjectName(QStringLiteral("edLocateBackupWorkFiles"));
     edBackupWorkFileAutoSaveHours = timeField(QStringLiteral("6"), gbQivBackup);
     edBackupWorkFileAutoSaveMinutes = timeField(QStringLiteral("0"), gbQivBackup);
+    edBackupWorkFileAutoSaveHours->setObjectName(QStringLiteral("edBackupWorkFileAutoSaveHours"));
+    edBackupWorkFileAutoSaveMinutes->setObjectName(
+        QStringLiteral("edBackupWorkFileAutoSaveMinutes"));
     auto *backupLayout = new QGridLayout(gbQivBackup);
     backupLayout->addWidget(btnLocateBackupWorkfiles, 0, 0);
     backupLayout->addWidget(edLocateBackupWorkFiles, 0, 1, 1, 4);
@@ -125,14 +135,17 @@ TfrmAutoSave::TfrmAutoSave(TAutoSaveTimers *timers, QWidget *parent)
     backupLayout->addWidget(new QLabel(QStringLiteral("minutes"), gbQivBackup), 1, 4);
 
     btnSetAutoSave = new QPushButton(QStringLiteral("&Set autosave"), this);
+    btnSetAutoSave->setObjectName(QStringLiteral("btnSetAutoSave"));
     btnSetAutoSave->setToolTip(QStringLiteral("Set autosave for workfiles and backup workfiles"));
     btnSetAutoSave->setAutoDefault(false);
     btnSetAutoSave->installEventFilter(this);
     // Zero width: reachable by Escape/Enter handling and by tests, not seen.
     bnAutoSaveFinish = new QPushButton(QStringLiteral("Finish"), this);
+    bnAutoSaveFinish->setObjectName(QStringLiteral("bnAutoSaveFinish"));
     bnAutoSaveFinish->setFixedWidth(0);
     bnAutoSaveFinish->setAutoDefault(false);
     btnHelp = new QPushButton(this);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
     btnHelp->setIcon(helpIcon());
     btnHelp->setToolTip(QStringLiteral("Help"));
     btnHelp->setAutoDefault(false);

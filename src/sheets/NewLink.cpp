@@ -76,10 +76,12 @@ TNewLinkForm::TNewLinkForm(QWidget *parent)
     SP_LinkWidth->setValue(1);
     SP_LinkWidth->setGeometry(80, 66, 50, 22);
     ED_LinkWidth = upDown->lineEdit();
+    ED_LinkWidth->setObjectName(QStringLiteral("ED_LinkWidth"));
     ED_LinkWidth->setReadOnly(true);
 
     LB_Arrows->setGeometry(140, 68, 40, 16);
     LB_Arrows->hide();
+    CB_ArrowType->setObjectName(QStringLiteral("CB_ArrowType"));
     CB_ArrowType->setGeometry(180, 66, 45, 22);
     CB_ArrowType->hide();
 

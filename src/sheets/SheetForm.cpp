@@ -270,16 +270,22 @@ void TDrawSheet::FormCreate()
     connect(TSheet_Size1, &TSheet_Size::WidthEntered, this, &TDrawSheet::SetWindowWidth);
     connect(TSheet_Size1, &TSheet_Size::HeightEntered, this, &TDrawSheet::SetWindowHeight);
 
+    ME_FormPopup->setObjectName(QStringLiteral("ME_FormPopup"));
     MI_AllLinks = ME_FormPopup->addAction(QStringLiteral("Show &All Relations"));
+    MI_AllLinks->setObjectName(QStringLiteral("MI_AllLinks"));
     MI_AllLinks->setCheckable(true);
     MI_AllLinks->setChecked(true);
     ME_FormPopup->addSeparator();
     MI_Expand = ME_FormPopup->addAction(QStringLiteral("&Expand"));
+    MI_Expand->setObjectName(QStringLiteral("MI_Expand"));
     MI_LineStyle = ME_FormPopup->addAction(QStringLiteral("&Curved Line"));
+    MI_LineStyle->setObjectName(QStringLiteral("MI_LineStyle"));
     MI_LineStyle->setCheckable(true);
     ME_FormPopup->addSeparator();
     SheetBackgroundColor1 = ME_FormPopup->addAction(QStringLiteral("Sheet C&olor"));
+    SheetBackgroundColor1->setObjectName(QStringLiteral("SheetBackgroundColor1"));
     SizeSheet1 = ME_FormPopup->addAction(QStringLiteral("Sheet &Size "));
+    SizeSheet1->setObjectName(QStringLiteral("SizeSheet1"));
     connect(MI_AllLinks, &QAction::triggered, this, &TDrawSheet::MI_AllLinksClick);
     connect(MI_Expand, &QAction::triggered, this, &TDrawSheet::Expand);
     connect(MI_LineStyle, &QAction::triggered, this, &TDrawSheet::MI_LineStyleClick);

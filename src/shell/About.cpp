@@ -37,22 +37,28 @@ Tfrm_about::Tfrm_about(QWidget *parent)
     setProperty("helpPage", QStringLiteral("html/about.htm"));
 
     QFrame *panel1 = panel(this, QRect(7, 4, 250, 125));
+    panel1->setObjectName(QStringLiteral("Panel1"));
     auto *logo = new QLabel(panel1);
     logo->setObjectName(QStringLiteral("img_orrellogo"));
     logo->setGeometry(8, 8, 234, 109);
     logo->setPixmap(Artwork::OrrelLogo(QSize(234, 109)));
 
     QFrame *panel2 = panel(this, QRect(7, 134, 250, 148));
+    panel2->setObjectName(QStringLiteral("Panel2"));
     Label1 = new QLabel(QStringLiteral("Brix Visual Idea"), panel2);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(sylfaen(19));
     Label1->move(22, 12);
     Label3 = new QLabel(QStringLiteral("Organiser"), panel2);
+    Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFont(sylfaen(19));
     Label3->move(32, 37);
     Label2 = new QLabel(QStringLiteral("Version 1.8.22.14"), panel2);
+    Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(sylfaen(13));
     Label2->move(81, 66);
     lbWebsite = new QLabel(panel2);
+    lbWebsite->setObjectName(QStringLiteral("lbWebsite"));
     QFont link = sylfaen(13);
     link.setUnderline(true);
     lbWebsite->setFont(link);
@@ -62,6 +68,7 @@ Tfrm_about::Tfrm_about(QWidget *parent)
     lbWebsite->installEventFilter(this);
 
     btn_ok = new QPushButton(QStringLiteral("&Ok"), this);
+    btn_ok->setObjectName(QStringLiteral("btn_ok"));
     btn_ok->setGeometry(102, 249, 66, 20);
     btn_ok->setDefault(true);
     connect(btn_ok, &QPushButton::clicked, this, &QDialog::accept);

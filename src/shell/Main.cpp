@@ -49,6 +49,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <utility>
 
 QString TQivMain::DefaultNoteFontName;
 int TQivMain::DefaultNoteFontSize = 0;
@@ -264,6 +265,51 @@ void TQivMain::CreateActions()
     TB_Undo->setObjectName(QStringLiteral("TB_Undo"));
     TB_Redo = action(QStringLiteral("Redo"), T::Redo, &TQivMain::Redo);
     TB_Redo->setObjectName(QStringLiteral("TB_Redo"));
+
+    // Every command carries its member's name, so tests and tools find it by name.
+    const std::pair<QAction *, const char *> named[] = {
+        { MI_New, "MI_New" },
+        { MI_Open, "MI_Open" },
+        { MI_Save, "MI_Save" },
+        { MI_FileSaveAs, "MI_FileSaveAs" },
+        { MI_AutoSave, "MI_AutoSave" },
+        { MI_ExportToExcel, "MI_ExportToExcel" },
+        { MI_Print, "MI_Print" },
+        { MI_Exit, "MI_Exit" },
+        { MI_NewSheet, "MI_NewSheet" },
+        { MI_SearchGlobal, "MI_SearchGlobal" },
+        { MI_SearchNotes, "MI_SearchNotes" },
+        { MI_SearchSheets, "MI_SearchSheets" },
+        { MI_SearchAttachments, "MI_SearchAttachments" },
+        { MI_Overlap, "MI_Overlap" },
+        { MI_ZoomIn, "MI_ZoomIn" },
+        { MI_ZoomOut, "MI_ZoomOut" },
+        { MI_Relations, "MI_Relations" },
+        { MI_Cascade, "MI_Cascade" },
+        { MI_Tile, "MI_Tile" },
+        { MI_FitToScreen, "MI_FitToScreen" },
+        { MI_Contents, "MI_Contents" },
+        { MI_About, "MI_About" },
+        { TB_new, "TB_new" },
+        { TB_Open, "TB_Open" },
+        { TB_Save, "TB_Save" },
+        { TB_Print, "TB_Print" },
+        { TB_Exit, "TB_Exit" },
+        { tbImport, "tbImport" },
+        { tbAutoSave, "tbAutoSave" },
+        { TB_Search, "TB_Search" },
+        { TB_Tile, "TB_Tile" },
+        { TB_Cascade, "TB_Cascade" },
+        { TB_FitToScreen, "TB_FitToScreen" },
+        { TB_Relations, "TB_Relations" },
+        { TB_NewNote, "TB_NewNote" },
+        { TB_NewSheet, "TB_NewSheet" },
+        { TB_ZoomIn, "TB_ZoomIn" },
+        { TB_ZoomOut, "TB_ZoomOut" },
+        { ToolButton15, "ToolButton15" },
+    };
+    for (const auto &[a, name] : named)
+        a->setObjectName(QLatin1String(name));
 }
 
 void TQivMain::CreateMenus()
@@ -272,6 +318,7 @@ void TQivMain::CreateMenus()
     file->addAction(MI_New);
     file->addAction(MI_Open);
     MI_Reopen = file->addMenu(QStringLiteral("&Reopen..."));
+    MI_Reopen->setObjectName(QStringLiteral("MI_Reopen"));
     file->addSeparator();
     file->addAction(MI_Save);
     file->addAction(MI_FileSaveAs);
@@ -303,6 +350,7 @@ void TQivMain::CreateMenus()
     view->addAction(MI_Relations);
 
     MI_Window = menuBar()->addMenu(QStringLiteral("&Window"));
+    MI_Window->setObjectName(QStringLiteral("MI_Window"));
     connect(MI_Window, &QMenu::aboutToShow, this, &TQivMain::BuildWindowList);
     BuildWindowList();
 

@@ -30,27 +30,33 @@ TStartForm::TStartForm(QWidget *parent)
         move(screen->geometry().center() - rect().center());
 
     Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setGeometry(rect());
     Panel1->installEventFilter(this);
 
     img_orrellogo = new QLabel(Panel1);
+    img_orrellogo->setObjectName(QStringLiteral("img_orrellogo"));
     img_orrellogo->setGeometry(8, 8, 234, 109);
     img_orrellogo->setPixmap(Artwork::OrrelLogo(QSize(234, 109)));
     img_orrellogo->setAlignment(Qt::AlignCenter);
     img_orrellogo->installEventFilter(this);
 
     auto *staticText1 = new QLabel(QStringLiteral("Brix 1.8"), Panel1);
+    staticText1->setObjectName(QStringLiteral("StaticText1"));
     staticText1->setFont(sylfaen(12));
     staticText1->move(8, 122);
     auto *bevel1 = new QFrame(Panel1);
+    bevel1->setObjectName(QStringLiteral("Bevel1"));
     bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     bevel1->setGeometry(8, 142, 234, 2);
     auto *staticText2 = new QLabel(QStringLiteral("Opening last project..."), Panel1);
+    staticText2->setObjectName(QStringLiteral("StaticText2"));
     staticText2->setFont(sylfaen(15));
     staticText2->move(9, 144);
 
     PB_StartUp = new QProgressBar(Panel1);
+    PB_StartUp->setObjectName(QStringLiteral("PB_StartUp"));
     PB_StartUp->setGeometry(8, 167, 234, 16);
     PB_StartUp->setTextVisible(false);
     PB_StartUp->setRange(0, 6);

@@ -1,3 +1,4 @@
+#include "ControlNames.h"
 #include "autosave/AutoSave.h"
 #include "platform/DialogService.h"
 #include "platform/Help.h"
@@ -71,6 +72,30 @@ private slots:
         QFETCH(QString, minutes);
         QFETCH(std::optional<int32_t>, expected);
         QCOMPARE(AutoSaveInterval(hours, minutes), expected);
+    }
+
+    void controlsCarryTheirNames()
+    {
+        FakeTimers timers;
+        TfrmAutoSave form(&timers);
+        QCOMPARE(
+            misnamedControls(form,
+                { { "edLocateWorkFiles", form.edLocateWorkFiles },
+                    { "edWorkFileAutoSaveHours", form.edWorkFileAutoSaveHours },
+                    { "edWorkFileAutoSaveMinutes", form.edWorkFileAutoSaveMinutes },
+                    { "btnLocateBackupWorkfiles", form.btnLocateBackupWorkfiles },
+                    { "edLocateBackupWorkFiles", form.edLocateBackupWorkFiles },
+                    { "edBackupWorkFileAutoSaveHours", form.edBackupWorkFileAutoSaveHours },
+                    { "edBackupWorkFileAutoSaveMinutes", form.edBackupWorkFileAutoSaveMinutes },
+                    { "btnSetAutoSave", form.btnSetAutoSave },
+                    { "bnAutoSaveFinish", form.bnAutoSaveFinish } }),
+            QStringList());
+        // The groups are made locally; the fields sit in them.
+        auto *work = form.findChild<QWidget *>(QStringLiteral("gbQivfiles"));
+        auto *backup = form.findChild<QWidget *>(QStringLiteral("gbQivBackup"));
+        QVERIFY(work && backup);
+        QVERIFY(work->isAncestorOf(form.edWorkFileAutoSaveMinutes));
+        QVERIFY(backup->isAncestorOf(form.btnLocateBackupWorkfiles));
     }
 
     void applySettingsFillsDefaultsStoresAndSetsTimers()

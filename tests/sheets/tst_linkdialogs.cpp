@@ -1,5 +1,6 @@
 // The new and edit relation dialogs: sorted list, mapping back to relation types, duplicates.
 
+#include "ControlNames.h"
 #include "tst_sheetfixture.h"
 
 #include "model/Errors.h"
@@ -33,6 +34,7 @@ private slots:
 
     void listIsSortedAndMapsBackByCaption();
     void sameCaptionChoosesFirstInPool();
+    void controlsCarryTheirNames();
     void okChoosesPreselectedType();
     void duplicateRefusedAndDialogStaysOpen();
     void widthStaysWithinOneToTen();
@@ -72,6 +74,17 @@ void TestLinkDialogs::listIsSortedAndMapsBackByCaption()
     QCOMPARE(form.SelectedRelation(), consists);
     Q_UNUSED(leads);
     Q_UNUSED(assumes);
+}
+
+void TestLinkDialogs::controlsCarryTheirNames()
+{
+    TNewLinkForm form;
+    QCOMPARE(misnamedControls(form,
+                 { { "CB_LinkType", form.CB_LinkType }, { "PN_LinkColor", form.PN_LinkColor },
+                     { "SP_LinkWidth", form.SP_LinkWidth }, { "ED_LinkWidth", form.ED_LinkWidth },
+                     { "CB_ArrowType", form.CB_ArrowType }, { "BTN_Ok", form.BTN_Ok },
+                     { "BTN_Cancel", form.BTN_Cancel } }),
+        QStringList());
 }
 
 void TestLinkDialogs::sameCaptionChoosesFirstInPool()

@@ -1,5 +1,6 @@
 // The sheet window's gestures, driven by real mouse, key and drag events on its paint area.
 
+#include "ControlNames.h"
 #include "tst_sheetfixture.h"
 
 #include "drawing/QivSpline.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPrinter>
 #include <QPushButton>
@@ -85,6 +87,7 @@ private slots:
     void linkByDropThroughDialog();
     void duplicateLinkRefused();
     void linkHintFollowsTarget();
+    void controlsCarryTheirNames();
     void noSecondDragFromStalePress();
     void itemsDeletedElsewhereDropOut();
     void deleteKey_data();
@@ -481,6 +484,19 @@ void TestSheetWindow::duplicateLinkRefused()
     QCOMPARE(m_dialogs.messages(),
         QStringList { QStringLiteral("Notes already have this type of relation...") });
     QCOMPARE(m_p->project.LinkCount(), 1);
+}
+
+void TestSheetWindow::controlsCarryTheirNames()
+{
+    open();
+    TDrawSheet &w = *m_window;
+    QCOMPARE(misnamedControls(w,
+                 { { "PB_Sheet", w.PB_Sheet }, { "SB_Sheet", w.SB_Sheet },
+                     { "ME_FormPopup", w.ME_FormPopup }, { "MI_AllLinks", w.MI_AllLinks },
+                     { "MI_Expand", w.MI_Expand }, { "MI_LineStyle", w.MI_LineStyle },
+                     { "SheetBackgroundColor1", w.SheetBackgroundColor1 },
+                     { "SizeSheet1", w.SizeSheet1 } }),
+        QStringList());
 }
 
 void TestSheetWindow::linkHintFollowsTarget()

@@ -1,3 +1,4 @@
+#include "ControlNames.h"
 #include "QuietPlatform.h"
 #include "ShellFixtures.h"
 #include "model/Container.h"
@@ -70,6 +71,42 @@ private slots:
         TQivMain::DefaultNoteFontSize = 0;
     }
     void cleanup() { QVERIFY(m_env.cleanup()); }
+
+    void commandsAndControlsCarryTheirNames()
+    {
+        TQivMain main;
+        QCOMPARE(
+            misnamedControls(main,
+                { { "MI_New", main.MI_New }, { "MI_Open", main.MI_Open },
+                    { "MI_Save", main.MI_Save }, { "MI_FileSaveAs", main.MI_FileSaveAs },
+                    { "MI_AutoSave", main.MI_AutoSave },
+                    { "MI_ExportToExcel", main.MI_ExportToExcel }, { "MI_Print", main.MI_Print },
+                    { "MI_Exit", main.MI_Exit }, { "MI_Undo", main.MI_Undo },
+                    { "MI_Redo", main.MI_Redo }, { "MI_NewNote", main.MI_NewNote },
+                    { "MI_NewSheet", main.MI_NewSheet },
+                    { "MI_SearchGlobal", main.MI_SearchGlobal },
+                    { "MI_SearchNotes", main.MI_SearchNotes },
+                    { "MI_SearchSheets", main.MI_SearchSheets },
+                    { "MI_SearchAttachments", main.MI_SearchAttachments },
+                    { "MI_Overlap", main.MI_Overlap }, { "MI_ZoomIn", main.MI_ZoomIn },
+                    { "MI_ZoomOut", main.MI_ZoomOut }, { "MI_Relations", main.MI_Relations },
+                    { "MI_Cascade", main.MI_Cascade }, { "MI_Tile", main.MI_Tile },
+                    { "MI_FitToScreen", main.MI_FitToScreen }, { "MI_Contents", main.MI_Contents },
+                    { "MI_About", main.MI_About }, { "MI_Reopen", main.MI_Reopen },
+                    { "MI_Window", main.MI_Window }, { "TB_new", main.TB_new },
+                    { "TB_Open", main.TB_Open }, { "TB_Save", main.TB_Save },
+                    { "TB_Print", main.TB_Print }, { "TB_Exit", main.TB_Exit },
+                    { "tbImport", main.tbImport }, { "tbAutoSave", main.tbAutoSave },
+                    { "TB_Search", main.TB_Search }, { "TB_Tile", main.TB_Tile },
+                    { "TB_Cascade", main.TB_Cascade }, { "TB_FitToScreen", main.TB_FitToScreen },
+                    { "TB_Relations", main.TB_Relations }, { "TB_NewNote", main.TB_NewNote },
+                    { "TB_NewSheet", main.TB_NewSheet }, { "TB_ZoomIn", main.TB_ZoomIn },
+                    { "TB_ZoomOut", main.TB_ZoomOut }, { "ToolButton15", main.ToolButton15 },
+                    { "TB_Undo", main.TB_Undo }, { "TB_Redo", main.TB_Redo },
+                    { "CB_Zoom", main.CB_Zoom }, { "cmbFont", main.cmbFont },
+                    { "cmbFontSize", main.cmbFontSize }, { "PN_NewNote", main.PN_NewNote } }),
+            QStringList());
+    }
 
     void firstStartWithoutLastProject()
     {

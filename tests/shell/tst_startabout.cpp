@@ -1,7 +1,9 @@
+#include "ControlNames.h"
 #include "platform/ShellService.h"
 #include "shell/About.h"
 #include "shell/QivStart.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -47,6 +49,33 @@ private slots:
         QVERIFY(!start.Done);
         start.TR_KillTimerTimer();
         QVERIFY(start.Done);
+    }
+
+    void controlsCarryTheirNames()
+    {
+        TStartForm start;
+        QCOMPARE(misnamedControls(start,
+                     { { "Panel1", start.Panel1 }, { "img_orrellogo", start.img_orrellogo },
+                         { "PB_StartUp", start.PB_StartUp } }),
+            QStringList());
+        auto *title = start.findChild<QLabel *>(QStringLiteral("StaticText1"));
+        auto *opening = start.findChild<QLabel *>(QStringLiteral("StaticText2"));
+        QVERIFY(title && opening && start.findChild<QFrame *>(QStringLiteral("Bevel1")));
+        QCOMPARE(title->text(), QStringLiteral("Brix 1.8"));
+        QCOMPARE(opening->text(), QStringLiteral("Opening last project..."));
+
+        Tfrm_about about;
+        QCOMPARE(misnamedControls(about,
+                     { { "Label1", about.Label1 }, { "Label2", about.Label2 },
+                         { "Label3", about.Label3 }, { "lbWebsite", about.lbWebsite },
+                         { "btn_ok", about.btn_ok } }),
+            QStringList());
+        auto *logo = about.findChild<QLabel *>(QStringLiteral("img_orrellogo"));
+        auto *panel1 = about.findChild<QFrame *>(QStringLiteral("Panel1"));
+        auto *panel2 = about.findChild<QFrame *>(QStringLiteral("Panel2"));
+        QVERIFY(logo && panel1 && panel2);
+        QVERIFY(panel1->isAncestorOf(logo));
+        QVERIFY(panel2->isAncestorOf(about.lbWebsite));
     }
 
     void progressBarStartsEmpty()
