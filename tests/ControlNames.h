@@ -14,7 +14,8 @@ using TNamedControl = std::pair<const char *, const QObject *>;
  * The names among controls that a lookup by name and class below root would not find as the
  * control itself: missing, misspelt, or shared with another control of the same class.
  */
-inline QStringList misnamedControls(const QObject &root, std::initializer_list<TNamedControl> controls)
+inline QStringList misnamedControls(
+    const QObject &root, std::initializer_list<TNamedControl> controls)
 {
     QStringList wrong;
     for (const auto &[name, control] : controls) {

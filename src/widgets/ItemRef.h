@@ -41,8 +41,7 @@ public:
     TItemRef() = default;
     /** Any of the pointer types in Target; nullptr gives None. */
     template <class T>
-    requires(!std::is_same_v<T, std::monostate> && std::is_constructible_v<Target, T *>)
-        TItemRef(T *target)
+    requires std::is_constructible_v<Target, T *> TItemRef(T *target)
     {
         if (target)
             m_target = target;
@@ -51,7 +50,6 @@ public:
     static TItemRef FromItem(TPoolItem *item);
 
     Kind kind() const { return static_cast<Kind>(m_target.index()); }
-    const Target &target() const { return m_target; }
 
     bool IsNone() const { return kind() == Kind::None; }
     bool IsPool() const { return Is<TSheetPool>() || Is<TNotePool>() || Is<TAttachPool>(); }
