@@ -76,7 +76,8 @@ TBackgroundCopy::~TBackgroundCopy()
     Cancel();
 }
 
-void TBackgroundCopy::Start(TContainer &project, const std::string &path, const std::string &version)
+void TBackgroundCopy::Start(
+    TContainer &project, const std::string &path, const std::string &version)
 {
     if (Running())
         throw EInternalError("TBackgroundCopy: a copy is under way");
@@ -124,7 +125,8 @@ std::string TBackgroundCopy::Wait()
     if (!report.empty())
         return report;
     if (WIFSIGNALED(status))
-        return std::string("The copy was ended by signal ") + std::to_string(WTERMSIG(status)) + ".";
+        return std::string("The copy was ended by signal ") + std::to_string(WTERMSIG(status))
+            + ".";
     return "The copy was not finished.";
 }
 
