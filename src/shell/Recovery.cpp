@@ -145,9 +145,9 @@ TRecovery::~TRecovery()
 void TRecovery::ApplySettings()
 {
     constexpr int32_t kMinute = 60000;
-    const int32_t minutes = std::clamp(
-        Settings().readInteger(QStringLiteral("RecoveryMinutes")).value_or(2), 0,
-        std::numeric_limits<int32_t>::max() / kMinute);
+    const int32_t minutes
+        = std::clamp(Settings().readInteger(QStringLiteral("RecoveryMinutes")).value_or(2), 0,
+            std::numeric_limits<int32_t>::max() / kMinute);
     if (minutes == 0) {
         m_interval->stop();
         return;
@@ -235,8 +235,7 @@ void TRecovery::WriteNow()
         return; // another program has this project open and keeps its copy
     m_changed = false;
     try {
-        m_copy.Start(
-            *m_project, toPath(QDir(folder).filePath(QFileInfo(path).fileName())), "7.0");
+        m_copy.Start(*m_project, toPath(QDir(folder).filePath(QFileInfo(path).fileName())), "7.0");
     } catch (const EInternalError &) {
         throw;
     } catch (const EBrixError &) {
@@ -293,6 +292,13 @@ bool TRecovery::TakeFolder(const QString &folder, const QString &projectPath)
     m_lock = std::move(lock);
     m_folder = folder;
     return true;
+}
+
+void TRecovery::Abandon()
+{
+    WaitForWrite();
+    m_lock.reset();
+    m_folder.clear();
 }
 
 void TRecovery::RemoveCopy()

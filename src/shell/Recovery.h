@@ -72,6 +72,11 @@ public:
     void SetActive(bool active);
     /** Reads the interval from the settings. */
     void ApplySettings();
+    /**
+     * Lets go of the copy and leaves it where it is, as a program that is killed does: for tests
+     * of what the next start finds.
+     */
+    void Abandon();
     /** Writes the copy now, when the project has changes not yet saved and not yet copied. */
     void WriteNow();
 
