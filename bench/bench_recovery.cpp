@@ -3,6 +3,7 @@
 // by the system, copy on write), how long the child then takes to write it on its one thread, and,
 // for comparison, what taking the same state inside the program costs: formatting every file
 // into memory on all threads, as a save does, which any faithful copy of the records would match.
+#include "BenchFolder.h"
 #include "BenchProject.h"
 
 #include "model/BackgroundCopy.h"
@@ -11,35 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-struct Folder
-{
-    fs::path path;
-    Folder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "brix-bench-recovery-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-Folder &folder()
-{
-    static Folder f;
-    return f;
-}
 
 TContainer &project()
 {
@@ -59,41 +34,44 @@ double seconds(std::chrono::steady_clock::time_point from)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-/** What the program waits for: the fork and the pipe. */
-void BM_RecoveryCopyStart(benchmark::State &state)
+/**
+ * Starts copies one after the other; whole: the time until the child has committed the copy,
+ * else only what the program waits for (the fork and the pipe).
+ */
+void measureCopies(benchmark::State &state, bool whole)
 {
     TContainer &c = project();
-    const std::string path = (folder().path / "copy.brx").string();
+    const std::string path = folder() / "copy.brx";
     for (auto _ : state) {
         TBackgroundCopy copy;
         const auto from = std::chrono::steady_clock::now();
         copy.Start(c, path, "7.0");
-        state.SetIterationTime(seconds(from));
+        if (!whole)
+            state.SetIterationTime(seconds(from));
         if (!copy.Wait().empty())
             state.SkipWithError("the copy failed");
+        if (whole)
+            state.SetIterationTime(seconds(from));
     }
+}
+
+/** What the program waits for. */
+void BM_RecoveryCopyStart(benchmark::State &state)
+{
+    measureCopies(state, false);
 }
 
 /** Until the child has written and committed the copy (the program goes on meanwhile). */
 void BM_RecoveryCopyWrittenByTheChild(benchmark::State &state)
 {
-    TContainer &c = project();
-    const std::string path = (folder().path / "copy.brx").string();
-    for (auto _ : state) {
-        TBackgroundCopy copy;
-        const auto from = std::chrono::steady_clock::now();
-        copy.Start(c, path, "7.0");
-        if (!copy.Wait().empty())
-            state.SkipWithError("the copy failed");
-        state.SetIterationTime(seconds(from));
-    }
+    measureCopies(state, true);
 }
 
 /** The alternative: the state taken inside the program, formatted and written on all threads. */
 void BM_SameCopyWrittenInTheProgram(benchmark::State &state)
 {
     TContainer &c = project();
-    const std::string path = (folder().path / "inline.brx").string();
+    const std::string path = folder() / "inline.brx";
     for (auto _ : state) {
         const auto from = std::chrono::steady_clock::now();
         c.SaveCopy(path, "7.0");

@@ -151,6 +151,15 @@ private:
         return dataFiles(other);
     }
 
+    /** Opens the project, changes it and waits for its copy; false when the copy failed. */
+    bool openChangeAndCopy(TProjectManager &manager, const QString &caption)
+    {
+        manager.OpenProject(m_project);
+        change(*manager.Project(), caption);
+        manager.Recovery()->WriteNow();
+        return manager.Recovery()->Writing() && manager.Recovery()->WaitForWrite().empty();
+    }
+
     static QString question(const QString &project)
     {
         return QStringLiteral("Brix did not close properly. Recover the changes made to %1 since "
@@ -168,8 +177,8 @@ private slots:
     void init()
     {
         m_env.init();
-        m_project = copySample(m_env.m_dir->filePath(QStringLiteral("projects/ideas")),
-            QStringLiteral("Ideas"));
+        m_project = copySample(
+            m_env.m_dir->filePath(QStringLiteral("projects/ideas")), QStringLiteral("Ideas"));
         Settings().writeString(QStringLiteral("LastProject"), m_project);
     }
     void cleanup()
@@ -267,10 +276,7 @@ private slots:
         {
             QuietWindows windows;
             TProjectManager manager(windows, nullptr, nullptr);
-            manager.OpenProject(m_project);
-            change(*manager.Project(), QStringLiteral("x"));
-            manager.Recovery()->WriteNow();
-            QCOMPARE(manager.Recovery()->WaitForWrite(), std::string());
+            QVERIFY(openChangeAndCopy(manager, QStringLiteral("x")));
             folder = manager.Recovery()->CopyFolder();
             QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Ideas.brx"))));
             if (how == QLatin1String("save")) {
@@ -298,10 +304,7 @@ private slots:
     {
         QuietWindows windows;
         TProjectManager manager(windows, nullptr, nullptr);
-        manager.OpenProject(m_project);
-        change(*manager.Project(), QStringLiteral("x"));
-        manager.Recovery()->WriteNow();
-        QCOMPARE(manager.Recovery()->WaitForWrite(), std::string());
+        QVERIFY(openChangeAndCopy(manager, QStringLiteral("x")));
         const QString folder = manager.Recovery()->CopyFolder();
         SaveCommit::Faults().FailReplace = 1;
         QVERIFY(!manager.SaveProject(m_project));
@@ -323,17 +326,14 @@ private slots:
             {
                 QuietWindows windows;
                 TProjectManager manager(windows, nullptr, nullptr);
-                manager.OpenProject(m_project);
-                change(*manager.Project(), QStringLiteral("previous"));
-                manager.Recovery()->WriteNow();
-                QCOMPARE(manager.Recovery()->WaitForWrite(), std::string());
+                QVERIFY(openChangeAndCopy(manager, QStringLiteral("previous")));
                 manager.Project()->Edits().Rename(manager.Project()->Note(0), "newer");
                 SaveCommit::Faults().StopAfterStep = step;
                 manager.Recovery()->WriteNow();
                 report = manager.Recovery()->WaitForWrite();
                 SaveCommit::Faults() = {};
-                copyFile = QDir(manager.Recovery()->CopyFolder())
-                               .filePath(QStringLiteral("Ideas.brx"));
+                copyFile
+                    = QDir(manager.Recovery()->CopyFolder()).filePath(QStringLiteral("Ideas.brx"));
                 manager.Recovery()->Abandon(); // as if killed now: the copy stays
             }
             QCOMPARE(everything(QFileInfo(m_project).absolutePath()), project);
@@ -358,10 +358,7 @@ private slots:
     {
         QuietWindows windows;
         auto manager = std::make_unique<TProjectManager>(windows, nullptr, nullptr);
-        manager->OpenProject(m_project);
-        change(*manager->Project(), QStringLiteral("x"));
-        manager->Recovery()->WriteNow();
-        QCOMPARE(manager->Recovery()->WaitForWrite(), std::string());
+        QVERIFY(openChangeAndCopy(*manager, QStringLiteral("x")));
         // This program is alive and holds it.
         QCOMPARE(TRecovery::LeftBehind().size(), size_t(0));
         manager->Recovery()->Abandon();
