@@ -136,6 +136,8 @@ TProjectManager::TProjectManager(TProjectWindows &windows, TItemAddedObserver *i
     , m_messages(messages)
     , m_recovery(new TRecovery(this))
 {
+    // As the automatic save, a copy does not take a project that a command is half way through.
+    m_recovery->Busy = [this] { return m_commandDepth > 0; };
     ReplaceProject();
     m_recent = new TadpMRU(this);
     m_recent->SetOnClick([this](TadpMRU *, const QString &path) { Reopen(path); });

@@ -225,6 +225,10 @@ void TRecovery::WriteNow()
 {
     if (!m_active || !m_project || !m_changed || !m_project->IsModified())
         return;
+    if (Busy && Busy()) {
+        m_pause->start();
+        return;
+    }
     if (Writing()) {
         m_again = true;
         return;

@@ -83,6 +83,8 @@ public:
     bool Writing() const { return m_copy.Running(); }
     /** Waits for a write under way to end; answers its report ("" when it was written). */
     std::string WaitForWrite();
+    /** While it answers true (a command waits for a dialog), copies wait for the next pause. */
+    std::function<bool()> Busy;
     /** Called after every write that ended, with its report. */
     std::function<void(const std::string &report)> Written;
     /** The folder of the copy this program keeps, empty when none. */
