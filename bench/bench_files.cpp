@@ -7,6 +7,7 @@
 //
 // A child process builds and saves the project first, so that this process starts small and the
 // peak of Open is Open's own. The benchmarks run in order and share the opened project.
+#include "BenchFolder.h"
 #include "model/Container.h"
 #include "model/SaveLoad.h"
 
@@ -44,30 +45,6 @@ constexpr int64_t kItems
     = int64_t(kNotes) + kSheets + kPositions + kLinks + kRelations + kAttachments;
 
 const char *const kSuffixes[] = { "_Sht", "_Not", "_Rel", "_Pos", "_Att", "_Lnk" };
-
-struct Folder
-{
-    fs::path path;
-    Folder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "brix-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string operator/(const std::string &name) const { return (path / name).string(); }
-};
-
-Folder &folder()
-{
-    static Folder f;
-    return f;
-}
 
 std::vector<std::string> dataFiles(const std::string &project)
 {

@@ -201,6 +201,18 @@ void TContainer::Save(const std::string &givenPath, const std::string &projectFi
             Messages->ShowErrorMessage("Error Creating Directory");
     }
 
+    WriteFiles(path, projectFileVersion);
+    SetModified(false);
+    m_history->MarkSaved();
+}
+
+void TContainer::SaveCopy(const std::string &path, const std::string &projectFileVersion)
+{
+    WriteFiles(path, projectFileVersion);
+}
+
+void TContainer::WriteFiles(const std::string &path, const std::string &projectFileVersion)
+{
     Recover(path); // the last save's leftovers go before this one writes its own
     TPool *const pools[] = { m_attachments.get(), m_notes.get(), m_positions.get(), m_links.get(),
         m_sheets.get(), m_relations.get() };
@@ -216,8 +228,6 @@ void TContainer::Save(const std::string &givenPath, const std::string &projectFi
                 const std::string &file) { ProjectFile::WriteText(file, text); } });
     }
     SaveCommit::Commit(SaveLoad::JournalPath(path), files);
-    SetModified(false);
-    m_history->MarkSaved();
 }
 
 std::vector<TPoolItemList *> TContainer::SavedPools() const

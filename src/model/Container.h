@@ -65,6 +65,12 @@ public:
      */
     void Save(const std::string &path, const std::string &projectFileVersion = {});
     /**
+     * Writes the files as Save does, to path (absolute, its folder made), and changes nothing
+     * else: the project keeps its folder, its modified state and its history, and the current
+     * directory stays. For copies that are not the project, such as the recovery copy.
+     */
+    void SaveCopy(const std::string &path, const std::string &projectFileVersion);
+    /**
      * Finishes or undoes an interrupted save of the project at path and removes what it left;
      * raises EInOutError when that cannot be done.
      */
@@ -169,6 +175,8 @@ private:
     friend class TProjectEdits;
     /** Open (base empty) or Import: the six files in reference order, progress 0 to 6. */
     void ReadAll(const std::string &path, const TImportBase *base);
+    /** The files of Save, committed at once. */
+    void WriteFiles(const std::string &path, const std::string &projectFileVersion);
     void Notify(TPoolItem *item);
     void Progress(int position);
     std::vector<TPoolItemList *> SavedPools() const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <thread>
 
@@ -33,7 +34,22 @@ unsigned WorkerCount()
 
 void RunInParallel(size_t count, const std::function<void(size_t)> &task)
 {
-    TWorkerPool::Shared().Run(count, task);
+    if (!Tuning().OnThisThread) {
+        TWorkerPool::Shared().Run(count, task);
+        return;
+    }
+    // As the pool does: every task runs, and the first error is raised once all have ended.
+    std::exception_ptr first;
+    for (size_t k = 0; k < count; ++k) {
+        try {
+            task(k);
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 namespace {

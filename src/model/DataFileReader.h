@@ -41,6 +41,11 @@ struct TTuning
     size_t WriteBatch = 4096;
     /** 0: one per processor, at most 32. */
     unsigned Workers = 0;
+    /**
+     * Every task runs on the calling thread, in order: in a process made by fork, where the
+     * worker threads do not exist.
+     */
+    bool OnThisThread = false;
 };
 TTuning &Tuning();
 unsigned WorkerCount();

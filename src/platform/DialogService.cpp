@@ -8,7 +8,10 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -116,10 +119,13 @@ QString initialFilter(const DialogService::FileRequest &request)
 
 // --- QtDialogService -------------------------------------------------------------------------
 
-DialogService::Answer QtDialogService::message(
-    QWidget *parent, Icon icon, Buttons buttons, const QString &text, const QString &title)
+namespace {
+
+/** Title, text and icon of a message box. */
+void prepareBox(
+    QMessageBox &box, DialogService::Icon icon, const QString &text, const QString &title)
 {
-    QMessageBox box(parent);
+    using Icon = DialogService::Icon;
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     box.setText(text);
     switch (icon) {
@@ -136,6 +142,15 @@ DialogService::Answer QtDialogService::message(
         box.setIcon(QMessageBox::Critical);
         break;
     }
+}
+
+} // namespace
+
+DialogService::Answer QtDialogService::message(
+    QWidget *parent, Icon icon, Buttons buttons, const QString &text, const QString &title)
+{
+    QMessageBox box(parent);
+    prepareBox(box, icon, text, title);
     switch (buttons) {
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -160,6 +175,24 @@ DialogService::Answer QtDialogService::message(
             : buttons == Buttons::Ok     ? Answer::Ok
                                          : Answer::Cancel;
     }
+}
+
+int QtDialogService::choose(QWidget *parent, Icon icon, const QString &text,
+    const QStringList &buttons, const QString &title)
+{
+    QMessageBox box(parent);
+    prepareBox(box, icon, text, title);
+    std::vector<QAbstractButton *> made;
+    for (const QString &button : buttons)
+        made.push_back(box.addButton(button, QMessageBox::AcceptRole));
+    if (made.empty())
+        return -1;
+    box.setDefaultButton(qobject_cast<QPushButton *>(made.front()));
+    box.setEscapeButton(made.back());
+    box.exec();
+    const auto chosen = std::find(made.begin(), made.end(), box.clickedButton());
+    // The close box counts as Escape.
+    return chosen == made.end() ? int(made.size()) - 1 : int(chosen - made.begin());
 }
 
 QString QtDialogService::inputBox(
@@ -255,6 +288,11 @@ void ScriptedDialogService::answer(Answer answer)
     m_queue.push_back({ answer, {}, {}, {} });
 }
 
+void ScriptedDialogService::choice(int index)
+{
+    m_queue.push_back({ Answer::Ok, {}, {}, {}, index });
+}
+
 void ScriptedDialogService::reply(const QString &text)
 {
     m_queue.push_back({ Answer::Ok, text, {}, {} });
@@ -320,6 +358,16 @@ DialogService::Answer ScriptedDialogService::message(
     return buttons == Buttons::YesNo ? Answer::No
         : buttons == Buttons::Ok     ? Answer::Ok
                                      : Answer::Cancel;
+}
+
+int ScriptedDialogService::choose(
+    QWidget *, Icon icon, const QString &text, const QStringList &buttons, const QString &title)
+{
+    m_shown.push_back({ Kind::Message, icon, Buttons::Ok, title, text, {}, buttons });
+    const std::optional<Reply> reply = next();
+    if (reply && reply->choice >= 0 && reply->choice < buttons.size())
+        return reply->choice;
+    return int(buttons.size()) - 1; // as Escape
 }
 
 QString ScriptedDialogService::inputBox(

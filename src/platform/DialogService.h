@@ -70,6 +70,14 @@ public:
     virtual Answer message(QWidget *parent, Icon icon, Buttons buttons, const QString &text,
         const QString &title = QString())
         = 0;
+    /**
+     * A message box with buttons of its own (texts with their "&" accelerators), the first the
+     * default and the last the answer to Escape and the close box. Answers the index of the
+     * button chosen.
+     */
+    virtual int choose(QWidget *parent, Icon icon, const QString &text, const QStringList &buttons,
+        const QString &title = QString())
+        = 0;
     /** Like the input box of the original toolkit: a cancel returns the preset text. */
     virtual QString inputBox(
         QWidget *parent, const QString &title, const QString &prompt, const QString &preset)
@@ -119,6 +127,8 @@ class QtDialogService : public DialogService
 public:
     Answer message(QWidget *parent, Icon icon, Buttons buttons, const QString &text,
         const QString &title = QString()) override;
+    int choose(QWidget *parent, Icon icon, const QString &text, const QStringList &buttons,
+        const QString &title = QString()) override;
     QString inputBox(QWidget *parent, const QString &title, const QString &prompt,
         const QString &preset) override;
     std::optional<QString> openFile(QWidget *parent, const FileRequest &request) override;
@@ -158,10 +168,13 @@ public:
         QString title;
         QString text; // message text or input prompt
         FileRequest file; // open and save dialogs
+        QStringList choices; // the buttons of a choose
     };
 
     /** Queues the answer to the next message box (or Ok/Cancel for any other dialog). */
     void answer(Answer answer);
+    /** Queues the button (its index) chosen in the next choose. */
+    void choice(int index);
     /** Queues a confirmed input box, file or folder dialog returning text. */
     void reply(const QString &text);
     /** Queues a confirmed save dialog returning path with the named filter chosen. */
@@ -178,6 +191,8 @@ public:
     void clear();
 
     Answer message(QWidget *parent, Icon icon, Buttons buttons, const QString &text,
+        const QString &title = QString()) override;
+    int choose(QWidget *parent, Icon icon, const QString &text, const QStringList &buttons,
         const QString &title = QString()) override;
     QString inputBox(QWidget *parent, const QString &title, const QString &prompt,
         const QString &preset) override;
@@ -196,6 +211,7 @@ private:
         QString text;
         QColor color;
         QString filter;
+        int choice = -1; // the button of a choose
     };
     std::optional<Reply> next();
     std::optional<QString> textReply();

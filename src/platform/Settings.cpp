@@ -62,6 +62,9 @@ const std::initializer_list<Settings::Key> &Settings::keys()
         // The bounds of a project's undo history; the oldest steps go first.
         { "UndoSteps", T::Integer, "200" },
         { "UndoMegabytes", T::Integer, "256" },
+        // Minutes between two recovery copies of a project with unsaved changes; 0: only after
+        // pauses in editing.
+        { "RecoveryMinutes", T::Integer, "2" },
     };
     return table;
 }

@@ -814,6 +814,7 @@ void TQivMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    m_projects->ProjectClosed(); // leaving with the project closed: its recovery copy goes
     event->accept();
 }
 

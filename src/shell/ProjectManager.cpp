@@ -55,6 +55,15 @@ void changeDirectory(const QString &folder)
             QStringLiteral("Cannot change to the folder %1").arg(folder).toUtf8().toStdString());
 }
 
+/** A project that could not be read; a new one takes its place. */
+void showLoadFailure(QWidget *parent, const std::exception &error)
+{
+    DialogService::instance().message(parent, DialogService::Icon::None, DialogService::Buttons::Ok,
+        QStringLiteral("An error occurred while loading. File may be of older version...\n"
+                       "A new project (Noname.brx) will be created...")
+            + failureText(error));
+}
+
 const QString SaveFailure
     = QStringLiteral("An error occurred while trying to save the current project!\nDetailInfo: ");
 
@@ -125,7 +134,10 @@ TProjectManager::TProjectManager(TProjectWindows &windows, TItemAddedObserver *i
     , m_windows(windows)
     , m_itemObserver(itemObserver)
     , m_messages(messages)
+    , m_recovery(new TRecovery(this))
 {
+    // As the automatic save, a copy does not take a project that a command is half way through.
+    m_recovery->Busy = [this] { return m_commandDepth > 0; };
     ReplaceProject();
     m_recent = new TadpMRU(this);
     m_recent->SetOnClick([this](TadpMRU *, const QString &path) { Reopen(path); });
@@ -168,6 +180,8 @@ void TProjectManager::ReplaceProject()
     applyLimits(project->History());
     project->History().Changed = [this] { emit HistoryChanged(); };
     m_project = std::move(project);
+    // The project before is closed: its recovery copy goes.
+    m_recovery->SetProject(m_project.get());
     emit HistoryChanged();
 }
 
@@ -245,6 +259,8 @@ QString TProjectManager::ProjectFileName() const
 
 void TProjectManager::OpenLastProject()
 {
+    if (OfferRecovery())
+        return;
     const QString path = m_startProject.isEmpty() ? ReadLastProject() : m_startProject;
     if (!path.isEmpty()) {
         // A first save that was interrupted may not have put the project file in place yet.
@@ -286,13 +302,74 @@ void TProjectManager::OpenProject(const QString &path)
     } catch (const EBrixError &error) {
         // The indicator may belong to a start screen that is about to go.
         m_project->ProgressBar = nullptr;
-        DialogService::instance().message(m_windows.DialogParent(), DialogService::Icon::None,
-            DialogService::Buttons::Ok,
-            QStringLiteral("An error occurred while loading. File may be of older version...\n"
-                           "A new project (Noname.brx) will be created...")
-                + failureText(error));
+        showLoadFailure(m_windows.DialogParent(), error);
         NewProject();
     }
+}
+
+bool TProjectManager::OfferRecovery()
+{
+    TCommandScope command(this);
+    // Nothing is copied while the questions wait: the fresh project could take a copy's place.
+    m_recovery->SetActive(false);
+    bool recovered = false;
+    for (const TRecovery::TCopy &copy : TRecovery::LeftBehind()) {
+        const int answer = DialogService::instance().choose(m_windows.DialogParent(),
+            DialogService::Icon::Confirmation,
+            QStringLiteral("Brix did not close properly. Recover the changes made to %1 since it "
+                           "was last saved?")
+                .arg(copy.ProjectPath),
+            { QStringLiteral("&Recover"), QStringLiteral("&Discard"), QStringLiteral("&Later") });
+        if (answer == 0) {
+            RecoverProject(copy);
+            recovered = true;
+            break;
+        }
+        if (answer == 1)
+            TRecovery::Discard(copy);
+    }
+    m_recovery->SetActive(true);
+    return recovered;
+}
+
+void TProjectManager::RecoverProject(const TRecovery::TCopy &copy)
+{
+    ReplaceProject();
+    try {
+        const std::string file = toPath(copy.ProjectPath);
+        if (QFileInfo(copy.ProjectPath).isFile())
+            m_project->ShowGrid = ProjectFile::ReadShowGrid(file);
+        m_project->ProgressBar = m_startProgress;
+        m_project->Open(toPath(copy.CopyFile));
+        m_project->ProgressBar = nullptr;
+        // The project's own name and folder, so that the next save writes it in place; nothing
+        // of it is on disk there yet, and no undo leads back to a state that is.
+        const QString folder = QFileInfo(copy.ProjectPath).absolutePath();
+        m_project->FileName = file;
+        m_project->Folder = toPath(folder) + "/";
+        m_project->SetModified(true);
+        m_project->History().Clear();
+        m_recovery->Adopt(copy); // kept until the project is saved or closed
+        if (QFileInfo(folder).isDir())
+            changeDirectory(folder);
+        WriteLastProject();
+        ApplyAutoSaveSettings();
+        m_windows.ShowProjectName(fileNamePart(copy.ProjectPath));
+    } catch (const EInternalError &) {
+        m_project->ProgressBar = nullptr;
+        throw;
+    } catch (const EBrixError &error) {
+        m_project->ProgressBar = nullptr;
+        showLoadFailure(m_windows.DialogParent(), error);
+        NewProject();
+        return;
+    }
+    ShowProject();
+}
+
+void TProjectManager::ProjectClosed()
+{
+    m_recovery->Saved();
 }
 
 void TProjectManager::NewProject()
@@ -312,6 +389,7 @@ void TProjectManager::AddDefaultRelationTypes()
         relation.Caption = caption;
         m_project->NewRelation(relation);
     }
+    m_recovery->MarkCurrent(); // as every new project starts: nothing worth recovering
 }
 
 // --- save ----------------------------------------------------------------------------------
@@ -327,6 +405,7 @@ bool TProjectManager::SaveProject(const QString &path)
     try {
         m_project->Save(toPath(file), "7.0"); // the project file goes with the data files
         m_project->FileName = toPath(file);
+        m_recovery->Saved();
         changeDirectory(QFileInfo(file).absolutePath());
         WriteLastProject();
         m_windows.ShowProjectName(fileNamePart(file));
@@ -466,6 +545,7 @@ void TProjectManager::NotesOnNewSheet()
 
 void TProjectManager::ApplyAutoSaveSettings()
 {
+    m_recovery->ApplySettings();
     if (!m_autoSaveForm)
         return;
     m_autoSaveForm->LoadStoredSettings();

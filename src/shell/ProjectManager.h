@@ -2,6 +2,7 @@
 
 #include "autosave/AutoSave.h"
 #include "model/Pools.h"
+#include "shell/Recovery.h"
 
 #include <QObject>
 #include <QPoint>
@@ -17,6 +18,7 @@ class TItemAddedObserver;
 class TMessageSink;
 class TPoolItem;
 class TProgressIndicator;
+class TRecovery;
 class TadpMRU;
 class TfrmAutoSave;
 
@@ -73,8 +75,20 @@ public:
     /** Opens this project at start-up instead of the stored last one (a command-line argument). */
     void SetStartProject(const QString &path) { m_startProject = path; }
 
+    /** The recovery copy of the open project. */
+    TRecovery *Recovery() const { return m_recovery; }
+
     // ---- the steps the commands are made of --------------------------------------------------
+    /** Offers the recovery copies left behind first; opens the last project unless one is taken. */
     void OpenLastProject();
+    /**
+     * Asks about each recovery copy left behind, newest first: "&Recover" opens it as the project
+     * (and ends the questions), "&Discard" removes it, "&Later" keeps it for the next start.
+     * True when a copy was taken.
+     */
+    bool OfferRecovery();
+    /** The program is leaving with the project closed (after ConfirmClose). */
+    void ProjectClosed();
     void OpenProject(const QString &path);
     /** False when the save failed (the failure has been reported). */
     bool SaveProject(const QString &path);
@@ -120,6 +134,8 @@ private:
 
     void ReplaceProject();
     void NewProject();
+    /** Opens a recovery copy as the project: its own name and folder, marked modified. */
+    void RecoverProject(const TRecovery::TCopy &copy);
     void ShowProject();
     void ApplyHistoryLimits();
     void CopyPictures(const QString &folder);
@@ -129,6 +145,7 @@ private:
     TProjectWindows &m_windows;
     TItemAddedObserver *m_itemObserver;
     TMessageSink *m_messages;
+    TRecovery *m_recovery;
     std::unique_ptr<TContainer> m_project;
     TadpMRU *m_recent;
     QPointer<TfrmAutoSave> m_autoSaveForm;

@@ -1,6 +1,7 @@
 // The worker threads that reading and saving share: every task runs once, errors come back to the
 // caller after the other tasks, and runs started inside tasks or from two threads finish.
 #include "model/WorkerPool.h"
+#include "model/DataFileReader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -123,3 +125,31 @@ TEST(WorkerPool, RunsFromTwoThreadsBothFinish)
 }
 
 } // namespace
+
+// In a child made by fork only the calling thread exists: every task runs there, in order, and
+// the first error still comes back after the others ran.
+TEST(WorkerPool, OnThisThreadRunsEveryTaskInOrderOnTheCaller)
+{
+    DataFileReader::TTuning tuning = DataFileReader::Tuning();
+    tuning.OnThisThread = true;
+    const DataFileReader::TScopedTuning scoped(tuning);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<size_t> order;
+    bool elsewhere = false;
+    EXPECT_THROW(DataFileReader::RunInParallel(5,
+                     [&](size_t k) {
+                         elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                         order.push_back(k);
+                         if (k == 1 || k == 3)
+                             throw std::runtime_error("task " + std::to_string(k));
+                     }),
+        std::runtime_error);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(order, (std::vector<size_t> { 0, 1, 2, 3, 4 }));
+    try {
+        DataFileReader::RunInParallel(
+            2, [](size_t k) { throw std::runtime_error("task " + std::to_string(k)); });
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "task 0");
+    }
+}

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -99,6 +101,71 @@ private slots:
         QVERIFY(choice);
         QCOMPARE(QFileInfo(choice->path).fileName(), expected);
         QCOMPARE(choice->filter, filter.section(QLatin1Char(' '), 0, 0));
+    }
+
+    // The buttons a user sees are the texts given, in order; the one clicked is answered, and
+    // Escape answers the last.
+    void realChooseAnswersTheButtonClicked_data()
+    {
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("first") << "&Recover" << 0;
+        QTest::newRow("second") << "&Discard" << 1;
+        QTest::newRow("last") << "&Later" << 2;
+        QTest::newRow("escape") << QString() << 2;
+    }
+    void realChooseAnswersTheButtonClicked()
+    {
+        QFETCH(QString, click);
+        QFETCH(int, expected);
+        QtDialogService service;
+        QStringList seen;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            text = box->text();
+            for (QAbstractButton *button : box->buttons())
+                seen << button->text();
+            QAbstractButton *target = nullptr;
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == click)
+                    target = button;
+            }
+            if (target)
+                QTest::mouseClick(target, Qt::LeftButton);
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+            if (box->isVisible())
+                box->done(0);
+        });
+        const QStringList buttons { QStringLiteral("&Recover"), QStringLiteral("&Discard"),
+            QStringLiteral("&Later") };
+        QCOMPARE(service.choose(nullptr, DialogService::Icon::Confirmation,
+                     QStringLiteral("Recover?"), buttons),
+            expected);
+        QCOMPARE(text, QStringLiteral("Recover?"));
+        QCOMPARE(seen.size(), 3);
+        for (const QString &button : buttons)
+            QVERIFY2(seen.contains(button), qPrintable(button));
+    }
+
+    void scriptedChooseAnswersTheQueuedButtonAndRecordsThem()
+    {
+        ScriptedDialogService dialogs;
+        const QStringList buttons { QStringLiteral("&A"), QStringLiteral("&B"),
+            QStringLiteral("&C") };
+        dialogs.choice(1);
+        QCOMPARE(dialogs.choose(
+                     nullptr, DialogService::Icon::Confirmation, QStringLiteral("q"), buttons),
+            1);
+        QCOMPARE(dialogs.shown().back().choices, buttons);
+        QCOMPARE(dialogs.messages(), QStringList { QStringLiteral("q") });
+        // Unanswered, it is answered as Escape would be, and counted.
+        QCOMPARE(
+            dialogs.choose(nullptr, DialogService::Icon::None, QStringLiteral("r"), buttons), 2);
+        QCOMPARE(dialogs.unanswered(), 1);
     }
 
     void unexpectedDialogsAreCountedAndCancelled()
