@@ -15,6 +15,8 @@
 #include "properties/NoteProp.h"
 #include "properties/PropertyForm.h"
 #include "sheets/DragObjects.h"
+#include "sheets/OverLap.h"
+#include "sheets/QivToExcel.h"
 #include "sheets/SheetForm.h"
 #include "sheets/SheetPrint.h"
 #include "shell/About.h"
@@ -167,6 +169,7 @@ void TQivMain::CreateProgramWindows()
         ->show();
     PlaceNavigator();
     m_navigator->SetProject(Project());
+    m_excel = std::make_unique<TQivToExcl>();
     UpdateCommands();
 }
 
@@ -196,7 +199,8 @@ void TQivMain::CreateActions()
     MI_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     MI_FileSaveAs = plain(QStringLiteral("Save &As..."), &TQivMain::MI_FileSaveAsClick);
     MI_AutoSave = plain(QStringLiteral("A&uto Save..."), &TQivMain::ShowAutoSave);
-    MI_ExportToExcel = unavailable(QStringLiteral("&Export to Excel"));
+    MI_ExportToExcel = plain(QStringLiteral("&Export to Excel"), &TQivMain::ExportToExcel);
+    MI_ExportToExcel->setObjectName(QStringLiteral("MI_ExportToExcel"));
     MI_Print = plain(QStringLiteral("&Print..."), &TQivMain::Print);
     MI_Print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     MI_Exit = plain(QStringLiteral("E&xit"), &TQivMain::Exit);
@@ -223,7 +227,8 @@ void TQivMain::CreateActions()
     MI_SearchSheets = unavailable(QStringLiteral("&Sheets...\tCtrl+S"));
     MI_SearchAttachments = unavailable(QStringLiteral("&Attachments..."));
     MI_SearchAttachments->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    MI_Overlap = unavailable(QStringLiteral("&Overlap"));
+    MI_Overlap = plain(QStringLiteral("&Overlap"), &TQivMain::ShowOverlap);
+    MI_Overlap->setObjectName(QStringLiteral("MI_Overlap"));
     MI_Overlap->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
 
     MI_ZoomIn = plain(QStringLiteral("Zoom &In"), &TQivMain::ZoomIn);
@@ -726,6 +731,20 @@ void TQivMain::ShowAbout()
         m_about->exec();
 }
 
+void TQivMain::ShowOverlap()
+{
+    if (!m_navigator)
+        return;
+    m_navigator->RecreateOverLp(this)->show();
+    m_navigator->OvlapLoop();
+}
+
+void TQivMain::ExportToExcel()
+{
+    if (m_excel)
+        m_excel->Button1Click(this, *Project(), windowTitle());
+}
+
 void TQivMain::HelpContents()
 {
     Help::openPage(QStringLiteral("index.htm"));
@@ -847,7 +866,13 @@ void TQivMain::StoreSettings()
         settings.writeInteger(QStringLiteral("NoteHeight"), note.height());
         settings.writeInteger(QStringLiteral("NoteWidth"), note.width());
     }
-    // "OvlTop" is written here once the overlap window exists.
+    if (settings.exists(QStringLiteral("OvlTop")) && m_navigator && m_navigator->OverlapWindow) {
+        const QRect overlap = m_navigator->OverlapWindow->Bounds();
+        settings.writeInteger(QStringLiteral("OvlTop"), overlap.top());
+        settings.writeInteger(QStringLiteral("OvlLeft"), overlap.left());
+        settings.writeInteger(QStringLiteral("OvlHeight"), overlap.height());
+        settings.writeInteger(QStringLiteral("OvlWidth"), overlap.width());
+    }
     settings.sync();
 }
 
