@@ -18,7 +18,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-svg-dev qt6-pdf-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev
   fonts-liberation xvfb xauth
-  clang libclang-rt-14-dev clang-format strace poppler-utils
+  clang libclang-rt-14-dev clang-format strace poppler-utils unzip
 )
 
 ensure_packages() {

@@ -27,8 +27,8 @@ struct TSpreadsheetCell
 /**
  * The worksheet the spreadsheet export fills: the project's attachments, notes, sheets and the
  * notes of each sheet, one block under the other, each under a heading that names the project by
- * title. Only cells with text are listed, in the order the layout fills them. The cells refer to the project's own
- * strings, so the layout is only good while the project is unchanged.
+ * title. Only cells with text are listed, in the order the layout fills them. The cells refer to
+ * the project's own strings, so the layout is only good while the project is unchanged.
  */
 struct TSpreadsheetLayout
 {

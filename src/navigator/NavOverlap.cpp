@@ -118,8 +118,8 @@ void TNavOverlap::OvlapLoop(TOverLp &window)
 {
     if (!m_form.Project)
         return;
-    const QStringList entries = OverlapEntries(
-        *m_form.Project, m_tree, TOverLp::SelectedTexts(*window.OvlpSheet));
+    const QStringList entries
+        = OverlapEntries(*m_form.Project, m_tree, TOverLp::SelectedTexts(*window.OvlpSheet));
     window.ListBox1->addItems(entries);
 }
 

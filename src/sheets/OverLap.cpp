@@ -35,10 +35,9 @@ void TOverlapNoteList::startDrag(Qt::DropActions)
 
 TOverLp::TOverLp(TOverlapHost *host, TContainer *project, QWidget *parent)
     : QWidget(parent,
-          Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-              | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-              | Qt::WindowContextHelpButtonHint | Qt::WindowCloseButtonHint
-              | Qt::WindowStaysOnTopHint)
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint
+            | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
     , m_host(host)
 {
     setObjectName(QStringLiteral("OverLp"));

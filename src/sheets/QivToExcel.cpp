@@ -29,7 +29,8 @@ public:
 QString TQivToExcl::DefaultPath(const QString &projectFile)
 {
     const QFileInfo project(projectFile);
-    return QDir(project.absolutePath()).filePath(project.completeBaseName() + QStringLiteral(".xlsx"));
+    return QDir(project.absolutePath())
+        .filePath(project.completeBaseName() + QStringLiteral(".xlsx"));
 }
 
 QString TQivToExcl::Button1Click(QWidget *parent, const TContainer &project, const QString &title)
