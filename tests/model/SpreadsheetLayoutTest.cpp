@@ -50,21 +50,14 @@ TEST(SpreadsheetLayout, GardenProjectStandsInItsRows)
     const TSpreadsheetLayout layout = SpreadsheetLayout(*garden.project, t);
     const std::vector<Cell> expected {
         { 1, 1, "The following are the Attachments, Notes and Sheets of " + t, H },
-        { 3, 1, "Attachments of " + t, H },
-        { 4, 2, "Seed list", P },
-        { 4, 3, "/home/gardener/seeds.pdf", P },
-        { 4, 4, "from the shop", P },
-        { 6, 1, "Notes of " + t, H },
-        { 7, 2, "Caf\xe9 plan", P },
+        { 3, 1, "Attachments of " + t, H }, { 4, 2, "Seed list", P },
+        { 4, 3, "/home/gardener/seeds.pdf", P }, { 4, 4, "from the shop", P },
+        { 6, 1, "Notes of " + t, H }, { 7, 2, "Caf\xe9 plan", P },
         // Each text stands one row below its caption, beside the next caption.
-        { 8, 3, SpreadsheetFixture::FirstText, R },
-        { 8, 2, "Watering", P },
-        { 9, 3, SpreadsheetFixture::SecondText, R },
-        { 11, 1, "Sheets of " + t, H },
-        { 12, 2, "Garden", P },
-        { 12, 3, SpreadsheetFixture::Description, R },
-        { 14, 1, "Note per Sheet of " + t, H },
-        { 15, 2, "Garden", P },
+        { 8, 3, SpreadsheetFixture::FirstText, R }, { 8, 2, "Watering", P },
+        { 9, 3, SpreadsheetFixture::SecondText, R }, { 11, 1, "Sheets of " + t, H },
+        { 12, 2, "Garden", P }, { 12, 3, SpreadsheetFixture::Description, R },
+        { 14, 1, "Note per Sheet of " + t, H }, { 15, 2, "Garden", P },
         { 16, 3, "Caf\xe9 plan", P },
         // Row 17 is the unplaced note's: empty, and still part of the block.
     };

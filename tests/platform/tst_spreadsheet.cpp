@@ -43,7 +43,8 @@ private slots:
     {
         SpreadsheetFixture garden;
         const QString file = path("Garden.xlsx");
-        SpreadsheetWriter::write(file, SpreadsheetLayout(*garden.project, SpreadsheetFixture::Title));
+        SpreadsheetWriter::write(
+            file, SpreadsheetLayout(*garden.project, SpreadsheetFixture::Title));
 
         XlsxReader reader(file);
         const Cells cells = reader.cells();
@@ -77,11 +78,15 @@ private slots:
     {
         QTest::addColumn<QByteArray>("caption");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("code page letters") << QByteArray("Caf\xe9 \x80 \x9c") << QStringLiteral("Caf\u00e9 \u20ac \u0153");
-        QTest::newRow("markup characters") << QByteArray("a < b & c > \"d\"") << QStringLiteral("a < b & c > \"d\"");
+        QTest::newRow("code page letters")
+            << QByteArray("Caf\xe9 \x80 \x9c") << QStringLiteral("Caf\u00e9 \u20ac \u0153");
+        QTest::newRow("markup characters")
+            << QByteArray("a < b & c > \"d\"") << QStringLiteral("a < b & c > \"d\"");
         QTest::newRow("outer spaces") << QByteArray("  padded  ") << QStringLiteral("  padded  ");
-        QTest::newRow("control character") << QByteArray("bell\x07") << QStringLiteral("bell\u0007");
-        QTest::newRow("looks like a formula") << QByteArray("=SUM(A1:A3)") << QStringLiteral("=SUM(A1:A3)");
+        QTest::newRow("control character")
+            << QByteArray("bell\x07") << QStringLiteral("bell\u0007");
+        QTest::newRow("looks like a formula")
+            << QByteArray("=SUM(A1:A3)") << QStringLiteral("=SUM(A1:A3)");
     }
     void textsArriveAsTyped()
     {
