@@ -94,8 +94,8 @@ class TestOverlap : public QObject
     static void clickRow(QListWidget *list, int row)
     {
         list->scrollToItem(list->item(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-            list->visualItemRect(list->item(row)).center());
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
 
 private slots:
@@ -162,9 +162,8 @@ private slots:
         QTest::addColumn<int>("selected"); // sheet node in the tree; -1: the root
         QTest::addColumn<int>("chosen"); // row of the sheet list; -1: none
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("two shared notes")
-            << "First:Apple,Pear,Plum;Second:Pear,Fig,Apple" << 0 << 1
-            << Lines({ "Pear", "Apple" });
+        QTest::newRow("two shared notes") << "First:Apple,Pear,Plum;Second:Pear,Fig,Apple" << 0 << 1
+                                          << Lines({ "Pear", "Apple" });
         QTest::newRow("two notes of one caption on both sheets")
             << "First:Apple,Apple#2;Second:Apple#2,Apple" << 0 << 1
             << Lines({ "Apple", "Apple", "Apple", "Apple" });
@@ -176,7 +175,8 @@ private slots:
         QTest::newRow("no sheet chosen") << "First:Apple;Second:Apple" << 0 << -1 << QStringList();
         QTest::newRow("the root selected")
             << "First:Apple;Second:Apple" << -1 << 1 << QStringList();
-        QTest::newRow("an empty sheet selected") << "First:;Second:Apple" << 0 << 1 << QStringList();
+        QTest::newRow("an empty sheet selected")
+            << "First:;Second:Apple" << 0 << 1 << QStringList();
         // Two sheets named alike both count as the selected one, each by as many of its first
         // notes as the selected node has children.
         QTest::newRow("the selected sheet's namesake has more notes")
@@ -284,8 +284,8 @@ private slots:
         QTest::addColumn<QList<int>>("stored"); // top, left, height, width; empty: none
         QTest::addColumn<QRect>("bounds");
         QTest::newRow("first run: design bounds") << QList<int> {} << QRect(692, 1, 200, 120);
-        QTest::newRow("stored bounds") << QList<int> { 40, 300, 250, 220 }
-                                       << QRect(300, 40, 220, 250);
+        QTest::newRow("stored bounds")
+            << QList<int> { 40, 300, 250, 220 } << QRect(300, 40, 220, 250);
         // Docked: right edge on the main window's, as high as it.
         QTest::newRow("stored top of 0 docks")
             << QList<int> { 0, 300, 250, 220 } << QRect(95 + 960 - 220, 65, 220, 710);
