@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -35,8 +36,11 @@ QString TQivToExcl::DefaultPath(const QString &projectFile)
 
 QString TQivToExcl::Button1Click(QWidget *parent, const TContainer &project, const QString &title)
 {
-    const QString projectFile
-        = QFileInfo(QFile::decodeName(QByteArray::fromStdString(project.FileName)))
+    // A project that has no file yet is named as a new one is, in the documents folder.
+    const QString projectFile = project.FileName.empty()
+        ? QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+              .filePath(QStringLiteral("Noname.brx"))
+        : QFileInfo(QFile::decodeName(QByteArray::fromStdString(project.FileName)))
               .absoluteFilePath();
     auto chosen = m_chosen.find(projectFile);
     if (chosen == m_chosen.end()) {

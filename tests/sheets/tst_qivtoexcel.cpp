@@ -30,7 +30,8 @@ class TestQivToExcel : public QObject
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString exportNow()
     {
-        return m_export.Button1Click(nullptr, *m_garden->project, QStringLiteral("Brix - Garden.brx"));
+        return m_export.Button1Click(
+            nullptr, *m_garden->project, QStringLiteral("Brix - Garden.brx"));
     }
     QString cell(const QString &file, const char *ref)
     {
@@ -48,7 +49,8 @@ private slots:
         m_shell.setSucceeds(true);
         ShellService::setInstance(&m_shell);
         m_garden.emplace();
-        m_garden->project->FileName = QFile::encodeName(path(QStringLiteral("Garden.brx"))).toStdString();
+        m_garden->project->FileName
+            = QFile::encodeName(path(QStringLiteral("Garden.brx"))).toStdString();
         m_export = TQivToExcl();
     }
     void cleanup()
@@ -76,7 +78,8 @@ private slots:
         QCOMPARE(m_shell.calls()[0].kind, Shell::Kind::File);
         QCOMPARE(m_shell.calls()[0].target, workbook);
         QCOMPARE(cell(workbook, "A1"),
-            QStringLiteral("The following are the Attachments, Notes and Sheets of Brix - Garden.brx"));
+            QStringLiteral(
+                "The following are the Attachments, Notes and Sheets of Brix - Garden.brx"));
         QCOMPARE(cell(workbook, "C8"), QStringLiteral("Dig the beds\nSow in M\u00e4rz"));
 
         // The next export of the project goes to the same place without asking, and shows the
@@ -98,7 +101,8 @@ private slots:
         QVERIFY(!QFile::exists(path(QStringLiteral("Garden.xlsx"))));
 
         // Another project file is asked for again, preset to its own name.
-        m_garden->project->FileName = QFile::encodeName(path(QStringLiteral("Other.brx"))).toStdString();
+        m_garden->project->FileName
+            = QFile::encodeName(path(QStringLiteral("Other.brx"))).toStdString();
         m_dialogs.cancel();
         QCOMPARE(exportNow(), QString());
         QCOMPARE(m_dialogs.shown().size(), size_t(2));
