@@ -103,29 +103,14 @@ private slots:
     void init()
     {
         m_dir.emplace();
-        Settings::setFileName(m_dir->filePath(QStringLiteral("Brix.ini")));
-        m_dialogs.clear();
-        DialogService::setInstance(&m_dialogs);
-        m_shell.clear();
-        ShellService::setInstance(&m_shell);
-        m_host = std::make_unique<FakeNavHost>();
-        TPropertyFrm::SetHost(m_host.get());
-        m_nav = std::make_unique<TNavForm>(m_host.get());
-        m_host->navigator = m_nav.get();
-        m_nav->resize(800, 500);
-        m_nav->show();
+        setUpNavigator(
+            m_dir->filePath(QStringLiteral("Brix.ini")), m_dialogs, m_shell, m_host, m_nav);
         m_main.setGeometry(95, 65, 960, 710);
     }
     void cleanup()
     {
         QCOMPARE(m_dialogs.unanswered(), 0);
-        m_nav.reset();
-        m_project.reset();
-        m_host.reset();
-        TPropertyFrm::SetHost(nullptr);
-        DialogService::setInstance(nullptr);
-        ShellService::setInstance(nullptr);
-        Settings::resetFileName();
+        tearDownNavigator(m_host, m_nav, m_project);
         m_dir.reset();
     }
 

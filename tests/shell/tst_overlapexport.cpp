@@ -5,6 +5,7 @@
 #include "ShellFixtures.h"
 #include "XlsxReader.h"
 
+#include "drawing/VCanvas.h"
 #include "model/Container.h"
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
@@ -13,7 +14,6 @@
 #include "sheets/DragObjects.h"
 #include "sheets/OverLap.h"
 #include "sheets/SheetForm.h"
-#include "drawing/VCanvas.h"
 #include "shell/Main.h"
 
 #include <QAction>
@@ -86,10 +86,12 @@ private slots:
         TOverLp *window = navigator->OverlapWindow;
         QVERIFY(window);
         QVERIFY(window->isVisible());
-        QCOMPARE(entries(window->OvlpSheet), QStringList({ QStringLiteral("First"), QStringLiteral("Second") }));
+        QCOMPARE(entries(window->OvlpSheet),
+            QStringList({ QStringLiteral("First"), QStringLiteral("Second") }));
         window->OvlpSheet->setCurrentRow(0);
         QTest::keyClick(window->OvlpSheet, Qt::Key_Down);
-        QCOMPARE(entries(window->ListBox1), QStringList({ QStringLiteral("Pear"), QStringLiteral("Apple") }));
+        QCOMPARE(entries(window->ListBox1),
+            QStringList({ QStringLiteral("Pear"), QStringLiteral("Apple") }));
 
         // Apple dragged onto the second sheet's window moves it there, one unit up and left of
         // the drop point.
@@ -149,7 +151,8 @@ private slots:
         fill(*main.Project());
         const QString folder = m_env.m_dir->filePath(QStringLiteral("work"));
         QDir().mkpath(folder);
-        main.Project()->FileName = QFile::encodeName(QDir(folder).filePath(QStringLiteral("Fruit.brx"))).toStdString();
+        main.Project()->FileName
+            = QFile::encodeName(QDir(folder).filePath(QStringLiteral("Fruit.brx"))).toStdString();
         main.ShowProjectName(QStringLiteral("Fruit.brx"));
         const QString workbook = QDir(folder).filePath(QStringLiteral("Fruit.xlsx"));
         m_env.m_dialogs.fileReply(workbook, QStringLiteral("Excel workbook"));
@@ -160,10 +163,12 @@ private slots:
         QCOMPARE(m_env.m_shell.calls().size(), size_t(1));
         QCOMPARE(m_env.m_shell.calls()[0].target, workbook);
         const QMap<QString, QString> cells = XlsxReader(workbook).cells();
-        QCOMPARE(cells.value(QStringLiteral("A3")), QStringLiteral("Attachments of ") + main.windowTitle());
+        QCOMPARE(cells.value(QStringLiteral("A3")),
+            QStringLiteral("Attachments of ") + main.windowTitle());
         // Three notes in rows 6 to 8, the sheets heading three rows below the last, then the
         // sheets.
-        QCOMPARE(cells.value(QStringLiteral("A11")), QStringLiteral("Sheets of ") + main.windowTitle());
+        QCOMPARE(
+            cells.value(QStringLiteral("A11")), QStringLiteral("Sheets of ") + main.windowTitle());
         QCOMPARE(cells.value(QStringLiteral("B12")), QStringLiteral("First"));
         QCOMPARE(cells.value(QStringLiteral("B13")), QStringLiteral("Second"));
     }
