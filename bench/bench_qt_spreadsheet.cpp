@@ -90,7 +90,8 @@ BENCHMARK(BM_SpreadsheetLayout)->Unit(benchmark::kMillisecond);
 
 void BM_SpreadsheetPlainTexts(benchmark::State &state)
 {
-    const TSpreadsheetLayout layout = SpreadsheetLayout(exportProject().project, "Brix - Ideas.brx");
+    const TSpreadsheetLayout layout
+        = SpreadsheetLayout(exportProject().project, "Brix - Ideas.brx");
     for (auto _ : state) {
         qsizetype characters = 0;
         for (const TSpreadsheetCell &cell : layout.Cells)

@@ -431,10 +431,13 @@ void TQivMain::CreateToolBars()
 
 void TQivMain::UpdateCommands()
 {
-    // New Sheet is the navigator's command; the others of later windows stay disabled above.
+    // New Sheet and Overlap are the navigator's commands; the others of later windows stay
+    // disabled above.
     const bool navigator = !Navigators().isEmpty();
     MI_NewSheet->setEnabled(navigator);
     TB_NewSheet->setEnabled(navigator);
+    MI_Overlap->setEnabled(navigator && m_navigator);
+    MI_ExportToExcel->setEnabled(m_excel != nullptr);
 }
 
 // --- services --------------------------------------------------------------------------------
