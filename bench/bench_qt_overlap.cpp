@@ -1,12 +1,11 @@
 // The overlap window's two computations on large sheets: two sheets of 5,000 notes each sharing
 // half of them (captions repeat: 1,000 captions for 10,000 notes), and a note node pool of
 // 10,000 nodes to find the dragged entries' note in.
+#include "QtBenchMain.h"
 #include "model/Container.h"
 #include "model/NoteItem.h"
 #include "model/SheetItem.h"
 #include "navigator/NavOverlap.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -89,12 +88,5 @@ BENCHMARK(BM_OverlapDragNote)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // in ten a long formatted text of 200 paragraphs), 1,000 attachments, 50 sheets with described
 // contents and 400 notes on each (20,000 positions, one in eight not yet placed). Measured: the
 // layout alone, the plain texts of every document, and the whole workbook written to disk.
+#include "QtBenchMain.h"
 #include "model/Container.h"
 #include "model/NoteItem.h"
 #include "model/SheetItem.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -117,13 +117,5 @@ BENCHMARK(BM_SpreadsheetWorkbook)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // The rich-text layer reads documents through Qt's text classes.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }
