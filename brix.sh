@@ -18,7 +18,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-svg-dev qt6-pdf-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev
   fonts-liberation xvfb xauth
-  clang libclang-rt-14-dev clang-format strace poppler-utils
+  clang libclang-rt-14-dev clang-format strace poppler-utils unzip
 )
 
 ensure_packages() {
@@ -103,7 +103,7 @@ case "$cmd" in
     ensure_packages
     configure_and_build build-bench -DCMAKE_BUILD_TYPE=Release
     for b in build-bench/bench/bench_*; do
-      [ -x "$b" ] || continue
+      [ -f "$b" ] && [ -x "$b" ] || continue # not the autogen folders
       echo "== $(basename "$b")"
       "$b" ${1:+--benchmark_filter="$1"}
     done

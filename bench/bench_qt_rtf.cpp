@@ -1,9 +1,9 @@
 // RTF reading and writing: a 1 MB text-heavy document, 10,000 small note texts, 50,000 one-row
 // tables and a text of many large pictures.
+#include "QtBenchMain.h"
 #include "platform/RichText.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QSet>
 #include <QTextBlock>
@@ -279,12 +279,5 @@ BENCHMARK(BM_ReadManyLargePictures)->Unit(benchmark::kMillisecond)->Iterations(1
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -2,8 +2,10 @@
 
 #include "model/Container.h"
 #include "navigator/NavCommands.h"
+#include "navigator/NavOverlap.h"
 #include "navigator/NavPages.h"
 #include "platform/Help.h"
+#include "platform/Settings.h"
 #include "properties/NoteProp.h"
 #include "properties/PropertyForm.h"
 #include "widgets/NavIcons.h"
@@ -39,6 +41,7 @@ TNavForm::TNavForm(TNavigatorHost *host, QWidget *parent)
     , Follower(std::make_unique<TNavFollower>(*Tree))
     , Commands(std::make_unique<TNavCommands>(*this, host))
     , m_host(host)
+    , m_overlap(std::make_unique<TNavOverlap>(*this))
 {
     setObjectName(QStringLiteral("NavForm"));
     Follower->Changed = [this] { ProjectChanged(); };
@@ -57,6 +60,8 @@ TNavForm::TNavForm(TNavigatorHost *host, QWidget *parent)
 
 TNavForm::~TNavForm()
 {
+    // The overlap windows call back into the navigator; they go before it does.
+    qDeleteAll(findChildren<TOverLp *>(Qt::FindDirectChildrenOnly));
     Follower.reset();
     // The tree view goes with the window's children; the tree model must not hear of it.
     Tree.reset();
@@ -548,4 +553,39 @@ void TNavForm::SortAlphabetically(const QString &group)
 void TNavForm::SortChronologically(const QString &group, int mode)
 {
     Commands->SortChronologically(group, mode);
+}
+
+// ---- overlap window ------------------------------------------------------------------------
+
+TOverLp *TNavForm::RecreateOverLp(QWidget *mainWindow)
+{
+    auto *window = new TOverLp(m_overlap.get(), Project, this);
+    OverlapWindow = window;
+    Settings settings;
+    settings.createKey();
+    if (settings.exists(QStringLiteral("OvlTop"))) {
+        const QRect design = window->Bounds();
+        auto read = [&settings](const char *name, int fallback) {
+            return settings.readInteger(QString::fromLatin1(name)).value_or(fallback);
+        };
+        window->SetBounds(QRect(read("OvlLeft", design.x()), read("OvlTop", design.y()),
+            read("OvlWidth", design.width()), read("OvlHeight", design.height())));
+    }
+    if (window->Bounds().top() == 0 && mainWindow) {
+        const int width = window->Bounds().width();
+        window->SetBounds(QRect(mainWindow->x() + mainWindow->width() - width, mainWindow->y(),
+            width, mainWindow->height()));
+    }
+    return window;
+}
+
+void TNavForm::OvlapLoop()
+{
+    if (OverlapWindow)
+        m_overlap->OvlapLoop(*OverlapWindow);
+}
+
+QMimeData *TNavForm::OvlpSheetStartDrag2()
+{
+    return OverlapWindow ? m_overlap->OvlpSheetStartDrag2(*OverlapWindow) : nullptr;
 }

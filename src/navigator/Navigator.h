@@ -4,6 +4,7 @@
 #include "navigator/NavTreeView.h"
 #include "widgets/ItemRef.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -15,6 +16,8 @@ class QToolBar;
 class QToolButton;
 class TAttachPoolPrp;
 class TNavCommands;
+class TNavOverlap;
+class TOverLp;
 class TNavPages;
 class TAttachPrp;
 class TContainer;
@@ -57,6 +60,8 @@ public:
     int PropertiesWidth = 0;
     TItemRef LastShown;
     TNavTreeNode *CurrentNode = nullptr;
+    /** The overlap window made last, while it exists. */
+    QPointer<TOverLp> OverlapWindow;
     /** 0, or 1, 2, 3 after a chronological sort of "Attachments", "Notes", "Sheets". */
     static int SortMode;
 
@@ -119,6 +124,16 @@ public:
     void SortAlphabetically(const QString &group);
     void SortChronologically(const QString &group, int mode);
     void ShowHelp();
+    /**
+     * Makes a new overlap window, owned here, as OverlapWindow (an earlier one stays open), placed
+     * where the settings say or else at its design bounds; a top of 0 docks it to the right edge
+     * of mainWindow, as high as it.
+     */
+    TOverLp *RecreateOverLp(QWidget *mainWindow);
+    /** Adds the captions the compared sheets share to OverlapWindow's note list. */
+    void OvlapLoop();
+    /** The drag object for OverlapWindow's selected note entries, or nullptr. */
+    QMimeData *OvlpSheetStartDrag2();
     /** The tree panel's width (Fit to screen sets it to 240). */
     void SetTreePanelWidth(int width);
     int TreePanelWidth() const;
@@ -156,6 +171,7 @@ private:
     void ResizeFrameBy(int dx);
 
     TNavigatorHost *m_host;
+    std::unique_ptr<TNavOverlap> m_overlap;
     bool m_captionsEditable = false;
     bool m_autoExpand = false;
     int m_treeWidth = 250; // the tree panel's width while the property panel is hidden

@@ -6,6 +6,7 @@
 #include "model/ProjectFile.h"
 #include "model/SheetItem.h"
 #include "navigator/Navigator.h"
+#include "navigator/OverLap.h"
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
 #include "platform/Fonts.h"
@@ -13,6 +14,7 @@
 #include "platform/Settings.h"
 #include "properties/NoteProp.h"
 #include "properties/PropertyForm.h"
+#include "sheets/QivToExcel.h"
 #include "sheets/SheetForm.h"
 #include "sheets/SheetPrint.h"
 #include "shell/About.h"
@@ -168,6 +170,7 @@ void TQivMain::CreateProgramWindows()
         ->show();
     PlaceNavigator();
     m_navigator->SetProject(Project());
+    m_excel = std::make_unique<TQivToExcl>();
     UpdateCommands();
 }
 
@@ -197,7 +200,8 @@ void TQivMain::CreateActions()
     MI_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     MI_FileSaveAs = plain(QStringLiteral("Save &As..."), &TQivMain::MI_FileSaveAsClick);
     MI_AutoSave = plain(QStringLiteral("A&uto Save..."), &TQivMain::ShowAutoSave);
-    MI_ExportToExcel = unavailable(QStringLiteral("&Export to Excel"));
+    MI_ExportToExcel = plain(QStringLiteral("&Export to Excel"), &TQivMain::ExportToExcel);
+    MI_ExportToExcel->setObjectName(QStringLiteral("MI_ExportToExcel"));
     MI_Print = plain(QStringLiteral("&Print..."), &TQivMain::Print);
     MI_Print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     MI_Exit = plain(QStringLiteral("E&xit"), &TQivMain::Exit);
@@ -224,7 +228,8 @@ void TQivMain::CreateActions()
     MI_SearchSheets = unavailable(QStringLiteral("&Sheets...\tCtrl+S"));
     MI_SearchAttachments = unavailable(QStringLiteral("&Attachments..."));
     MI_SearchAttachments->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    MI_Overlap = unavailable(QStringLiteral("&Overlap"));
+    MI_Overlap = plain(QStringLiteral("&Overlap"), &TQivMain::ShowOverlap);
+    MI_Overlap->setObjectName(QStringLiteral("MI_Overlap"));
     MI_Overlap->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
 
     MI_ZoomIn = plain(QStringLiteral("Zoom &In"), &TQivMain::ZoomIn);
@@ -474,10 +479,13 @@ void TQivMain::CreateToolBars()
 
 void TQivMain::UpdateCommands()
 {
-    // New Sheet is the navigator's command; the others of later windows stay disabled above.
+    // New Sheet and Overlap are the navigator's commands; the others of later windows stay
+    // disabled above.
     const bool navigator = !Navigators().isEmpty();
     MI_NewSheet->setEnabled(navigator);
     TB_NewSheet->setEnabled(navigator);
+    MI_Overlap->setEnabled(navigator && m_navigator);
+    MI_ExportToExcel->setEnabled(m_excel != nullptr);
 }
 
 // --- services --------------------------------------------------------------------------------
@@ -774,6 +782,20 @@ void TQivMain::ShowAbout()
         m_about->exec();
 }
 
+void TQivMain::ShowOverlap()
+{
+    if (!m_navigator)
+        return;
+    m_navigator->RecreateOverLp(this)->show();
+    m_navigator->OvlapLoop();
+}
+
+void TQivMain::ExportToExcel()
+{
+    if (m_excel)
+        m_excel->Button1Click(this, *Project(), windowTitle());
+}
+
 void TQivMain::HelpContents()
 {
     Help::openPage(QStringLiteral("index.htm"));
@@ -896,7 +918,13 @@ void TQivMain::StoreSettings()
         settings.writeInteger(QStringLiteral("NoteHeight"), note.height());
         settings.writeInteger(QStringLiteral("NoteWidth"), note.width());
     }
-    // "OvlTop" is written here once the overlap window exists.
+    if (settings.exists(QStringLiteral("OvlTop")) && m_navigator && m_navigator->OverlapWindow) {
+        const QRect overlap = m_navigator->OverlapWindow->Bounds();
+        settings.writeInteger(QStringLiteral("OvlTop"), overlap.top());
+        settings.writeInteger(QStringLiteral("OvlLeft"), overlap.left());
+        settings.writeInteger(QStringLiteral("OvlHeight"), overlap.height());
+        settings.writeInteger(QStringLiteral("OvlWidth"), overlap.width());
+    }
     settings.sync();
 }
 

@@ -28,6 +28,7 @@ class TDrawSheet;
 class TEditKeys;
 class TfrmAutoSave;
 class TNavForm;
+class TQivToExcl;
 class TSheetPrp;
 class TSaveLoadFrm;
 class TSheetItem;
@@ -210,6 +211,9 @@ public slots:
     /** Creates a note on no sheet (one step) and opens a floating note window on it. */
     void NewNote();
     void FontBoxChange();
+    /** Opens a new overlap window and fills it. */
+    void ShowOverlap();
+    void ExportToExcel();
     void HelpContents();
     void HelpForFocus();
 
@@ -245,4 +249,5 @@ private:
     bool m_startedUp = false;
     QPoint m_dragStart;
     QPointer<TNotePrp> m_newNoteWindow;
+    std::unique_ptr<TQivToExcl> m_excel;
 };

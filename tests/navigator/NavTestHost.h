@@ -6,6 +6,10 @@
 #include "model/Errors.h"
 #include "model/ModelHost.h"
 #include "navigator/Navigator.h"
+#include "platform/DialogService.h"
+#include "platform/Settings.h"
+#include "platform/ShellService.h"
+#include "properties/PropertyForm.h"
 #include "widgets/NavigatorHost.h"
 #include "widgets/PropertyHost.h"
 
@@ -132,4 +136,38 @@ inline TNavTreeNode *ChildNamed(QTreeWidgetItem *parent, const char *name)
         if (parent->child(i)->text(0) == text)
             return static_cast<TNavTreeNode *>(parent->child(i));
     return nullptr;
+}
+
+/**
+ * Installs a test's own settings file, scripted dialogs and recording shell, and shows a
+ * navigator over a fake main window.
+ */
+inline void setUpNavigator(const QString &settingsFile, ScriptedDialogService &dialogs,
+    RecordingShellService &shell, std::unique_ptr<FakeNavHost> &host,
+    std::unique_ptr<TNavForm> &nav)
+{
+    Settings::setFileName(settingsFile);
+    dialogs.clear();
+    DialogService::setInstance(&dialogs);
+    shell.clear();
+    ShellService::setInstance(&shell);
+    host = std::make_unique<FakeNavHost>();
+    TPropertyFrm::SetHost(host.get());
+    nav = std::make_unique<TNavForm>(host.get());
+    host->navigator = nav.get();
+    nav->resize(800, 500);
+    nav->show();
+}
+
+/** Takes it all down again: the navigator first, then its project and the fake main window. */
+inline void tearDownNavigator(std::unique_ptr<FakeNavHost> &host, std::unique_ptr<TNavForm> &nav,
+    std::unique_ptr<TContainer> &project)
+{
+    nav.reset();
+    project.reset();
+    host.reset();
+    TPropertyFrm::SetHost(nullptr);
+    DialogService::setInstance(nullptr);
+    ShellService::setInstance(nullptr);
+    Settings::resetFileName();
 }

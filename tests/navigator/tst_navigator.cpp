@@ -135,31 +135,16 @@ private slots:
     void init()
     {
         m_dir = new QTemporaryDir;
-        Settings::setFileName(m_dir->filePath(QStringLiteral("Brix.ini")));
-        m_dialogs.clear();
-        DialogService::setInstance(&m_dialogs);
-        m_shell.clear();
-        ShellService::setInstance(&m_shell);
-        m_host = std::make_unique<FakeNavHost>();
-        TPropertyFrm::SetHost(m_host.get());
-        m_nav = std::make_unique<TNavForm>(m_host.get());
-        m_host->navigator = m_nav.get();
-        m_nav->resize(800, 500);
-        m_nav->show();
+        setUpNavigator(
+            m_dir->filePath(QStringLiteral("Brix.ini")), m_dialogs, m_shell, m_host, m_nav);
         TNavForm::SortMode = 0;
     }
     void cleanup()
     {
         QCOMPARE(m_dialogs.unanswered(), 0);
         QVERIFY(m_dialogs.allAnswersUsed());
-        m_nav.reset();
-        m_project.reset();
-        m_host.reset();
+        tearDownNavigator(m_host, m_nav, m_project);
         m_saves.reset();
-        TPropertyFrm::SetHost(nullptr);
-        DialogService::setInstance(nullptr);
-        ShellService::setInstance(nullptr);
-        Settings::resetFileName();
         delete m_dir;
     }
 

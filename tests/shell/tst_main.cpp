@@ -770,6 +770,10 @@ private slots:
         // The note window is part of the program: New Note works from the start.
         QVERIFY(main.MI_NewNote->isEnabled());
         QVERIFY(main.TB_NewNote->isEnabled());
+        // Overlap and Export to Excel come with the windows made at program entry.
+        main.CreateProgramWindows();
+        QTRY_VERIFY(main.MI_Overlap->isEnabled());
+        QVERIFY(main.MI_ExportToExcel->isEnabled());
         QCOMPARE(main.IL_Nav.size(), qsizetype(13));
         for (const QPixmap &image : main.IL_Nav)
             QCOMPARE(image.size(), QSize(16, 16));
