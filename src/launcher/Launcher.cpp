@@ -40,11 +40,14 @@ TLauncher::Places TLauncher::Installed()
     const QDir own(QCoreApplication::applicationDirPath());
     // Beside an installed launcher the example lies under the prefix's data folder; a launcher
     // run from the build tree takes the one in the source tree.
-    places.example = firstExisting({ own.absoluteFilePath(QStringLiteral(BRIX_RELATIVE_EXAMPLE_DIR)),
-        QStringLiteral(BRIX_INSTALLED_EXAMPLE_DIR), QStringLiteral(BRIX_SOURCE_EXAMPLE_DIR) });
+    places.example
+        = firstExisting({ own.absoluteFilePath(QStringLiteral(BRIX_RELATIVE_EXAMPLE_DIR)),
+            QStringLiteral(BRIX_INSTALLED_EXAMPLE_DIR), QStringLiteral(BRIX_SOURCE_EXAMPLE_DIR) });
     const QString beside = own.absoluteFilePath(ProgramName);
-    const QString installed = QDir(QStringLiteral(BRIX_INSTALLED_BIN_DIR)).absoluteFilePath(ProgramName);
-    places.program = QFileInfo(beside).isFile() || !QFileInfo(installed).isFile() ? beside : installed;
+    const QString installed
+        = QDir(QStringLiteral(BRIX_INSTALLED_BIN_DIR)).absoluteFilePath(ProgramName);
+    places.program
+        = QFileInfo(beside).isFile() || !QFileInfo(installed).isFile() ? beside : installed;
     return places;
 }
 
@@ -70,7 +73,8 @@ bool TLauncher::CopyExample(const QString &exampleFolder, const QString &project
         if (!QFile::copy(source.absoluteFilePath(relative), to))
             complete = false;
     };
-    QDirIterator files(source.absolutePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator files(
+        source.absolutePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString relative = source.relativeFilePath(files.next());
         if (relative != projectName)

@@ -88,7 +88,8 @@ private slots:
         QTest::newRow("first run") << QStringLiteral("Documents") << std::optional<QString>();
         QTest::newRow("another project was open")
             << QStringLiteral("Documents") << std::optional<QString>(QStringLiteral("/x/y.brx"));
-        QTest::newRow("empty value") << QStringLiteral("Documents") << std::optional<QString>(QString());
+        QTest::newRow("empty value")
+            << QStringLiteral("Documents") << std::optional<QString>(QString());
         QTest::newRow("spaces and accents")
             << QStringLiteral("Mes documents été") << std::optional<QString>();
     }
@@ -131,7 +132,8 @@ private slots:
         QCOMPARE(contents(folder + QStringLiteral("Sampler.brx")), QByteArray("mine"));
         QCOMPARE(contents(folder + QStringLiteral("Sampler_Not.dat")), QByteArray("my notes"));
         QVERIFY(!QFile::exists(folder + QStringLiteral("Sampler_Sht.dat")));
-        QCOMPARE(Settings().readString(QStringLiteral("LastProject")), folder + QStringLiteral("Sampler.brx"));
+        QCOMPARE(Settings().readString(QStringLiteral("LastProject")),
+            folder + QStringLiteral("Sampler.brx"));
         QCOMPARE(m_shell.calls().size(), size_t(1));
     }
 
@@ -150,7 +152,8 @@ private slots:
     void withoutAnInstalledExampleStillPointsAndStarts()
     {
         const QString docs = m_dir->filePath(QStringLiteral("Documents"));
-        QVERIFY(TLauncher::Run({ docs, m_dir->filePath(QStringLiteral("nowhere")), QStringLiteral("/p/Brix18") }));
+        QVERIFY(TLauncher::Run(
+            { docs, m_dir->filePath(QStringLiteral("nowhere")), QStringLiteral("/p/Brix18") }));
         QCOMPARE(Settings().readString(QStringLiteral("LastProject")),
             docs + InProject + QStringLiteral("Sampler.brx"));
         QVERIFY(!QFile::exists(docs + InProject + QStringLiteral("Sampler.brx")));
@@ -203,7 +206,8 @@ private slots:
         const QString installed = root + QStringLiteral("/share/brix/examples/Sampler");
         QVERIFY(QDir().mkpath(QFileInfo(installed).absolutePath()));
         QVERIFY(QDir().rename(m_example, installed));
-        writeFile(config + QStringLiteral("/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+        writeFile(
+            config + QStringLiteral("/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
         QVERIFY(QDir().mkpath(home + QStringLiteral("/Papers")));
 
         QProcess launcher;
@@ -217,7 +221,8 @@ private slots:
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launcher.exitCode(), 0);
 
-        const QString project = home + QStringLiteral("/Papers") + InProject + QStringLiteral("Sampler.brx");
+        const QString project
+            = home + QStringLiteral("/Papers") + InProject + QStringLiteral("Sampler.brx");
         QCOMPARE(QSettings(config + QStringLiteral("/Orrel/Brix.ini"), QSettings::IniFormat)
                      .value(QStringLiteral("LastProject"))
                      .toString(),
