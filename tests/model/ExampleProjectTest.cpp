@@ -101,8 +101,9 @@ TEST_F(ExampleProjectTest, ShowsEveryKindOfLinkAndNote)
         }
         EXPECT_GE(placed, 1) << note->Caption();
         onTwoSheets += placed == 2;
-        if (!note->IsAggregation())
+        if (!note->IsAggregation()) {
             EXPECT_FALSE(note->Text().empty()) << note->Caption() << " has no text";
+        }
     }
     EXPECT_EQ(aggregations, 1);
     EXPECT_EQ(onTwoSheets, 1);

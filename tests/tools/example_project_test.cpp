@@ -24,8 +24,8 @@ TEST(ExampleProject, OpensWithEveryKindOfItem)
 {
     const Result r = brixtool({ "info", kExample + "/Sampler.brx" });
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-        "sheets: 3\nnotes: 17\npositions: 18\nlinks: 16\nrelations: 3\nattachments: 3\n");
+    EXPECT_EQ(
+        r.out, "sheets: 3\nnotes: 17\npositions: 18\nlinks: 16\nrelations: 3\nattachments: 3\n");
 }
 
 TEST(ExampleProject, ResavesByteIdentical)

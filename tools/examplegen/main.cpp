@@ -90,8 +90,8 @@ QImage mountains()
         p.drawPolygon(peak);
         const QPointF top = peak[1];
         p.setBrush(Qt::white);
-        p.drawPolygon(QPolygonF({ top, top + QPointF(-18, 22), top + QPointF(0, 16),
-            top + QPointF(18, 22) }));
+        p.drawPolygon(QPolygonF(
+            { top, top + QPointF(-18, 22), top + QPointF(0, 16), top + QPointF(18, 22) }));
     }
     p.setBrush(rgb(200, 225, 190));
     p.drawRect(QRectF(0, 135, 240, 15));
@@ -117,7 +117,8 @@ QImage brixLogo(int size)
     p.drawPath(path);
     p.setPen(QPen(rgb(40, 48, 64), 1));
     p.setBrush(rgb(255, 236, 120));
-    for (const QRectF &note : { QRectF(4, 10, 20, 14), QRectF(22, 38, 20, 14), QRectF(40, 8, 20, 14) })
+    for (const QRectF &note :
+        { QRectF(4, 10, 20, 14), QRectF(22, 38, 20, 14), QRectF(40, 8, 20, 14) })
         p.drawRect(note);
     return image;
 }
@@ -328,7 +329,8 @@ struct Builder
     TRelationItem *consistsOf = nullptr;
     TRelationItem *assumes = nullptr;
 
-    TSheetItem *sheet(const char *caption, TColor color, int w, int h, const std::string &description)
+    TSheetItem *sheet(
+        const char *caption, TColor color, int w, int h, const std::string &description)
     {
         TSheet record = DefaultSheet;
         record.Caption = caption;
@@ -379,8 +381,8 @@ struct Builder
         Straight = 1
     };
     /** A link; the handles lie at the given offsets from the to- and from-note's centres. */
-    void link(TSheetItem *sheet, TNoteItem *from, TNoteItem *to, TRelationItem *relation,
-        Line line, TColor color, int width, QPoint nearTo = { 50, 50 }, QPoint nearFrom = { -50, -50 })
+    void link(TSheetItem *sheet, TNoteItem *from, TNoteItem *to, TRelationItem *relation, Line line,
+        TColor color, int width, QPoint nearTo = { 50, 50 }, QPoint nearFrom = { -50, -50 })
     {
         TLink record = DefaultLink;
         record.Sheet = sheet;
@@ -476,8 +478,8 @@ void Builder::build()
                                "of your own"),
                 QStringLiteral("hang files and web addresses on notes"),
                 QStringLiteral("search the whole project and export what you find") })
-            .mixed({ QStringLiteral("Double-click a note to open it; press "),
-                QStringLiteral("F1"), QStringLiteral(" for help.") })
+            .mixed({ QStringLiteral("Double-click a note to open it; press "), QStringLiteral("F1"),
+                QStringLiteral(" for help.") })
             .rtf(),
         "", "brix-logo.png", 2);
     TNoteItem *formatted = note("Notes hold formatted text", PaleBlue, 210, 80,
