@@ -6,7 +6,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Brix developers")
 set(CPACK_PACKAGE_CONTACT "Brix developers <brix@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "collect ideas as notes on sheets joined by links")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Brix keeps a project of notes with formatted text, pictures and attachments, placed on "
     "sheets and joined by typed, coloured links, with search, export and printing. The package "
     "holds the program Brix18, the launcher BrixStart that opens the example project, the "

@@ -444,7 +444,7 @@ void Builder::build()
     consistsOf = relation("consists of");
     assumes = relation("assumes");
 
-    TSheetItem *welcome = sheet("Welcome to Brix", bgr(255, 255, 255), 1200, 800,
+    TSheetItem *welcome = sheet("Welcome to Brix", bgr(255, 255, 255), 760, 560,
         Text()
             .heading(QStringLiteral("Welcome to Brix"))
             .paragraph(QStringLiteral("This sheet shows what a project holds. Open the other "
@@ -467,7 +467,7 @@ void Builder::build()
             .rtf());
 
     // ---- the welcome sheet ----
-    TNoteItem *start = note("Welcome to Brix", PaleYellow, 230, 110,
+    TNoteItem *start = note("Welcome to Brix", PaleYellow, 180, 110,
         Text()
             .heading(QStringLiteral("Collect your ideas"))
             .paragraph(QStringLiteral("Brix keeps ideas as notes on sheets and joins them with "
@@ -482,7 +482,7 @@ void Builder::build()
                 QStringLiteral(" for help.") })
             .rtf(),
         "", "brix-logo.png", 2);
-    TNoteItem *formatted = note("Notes hold formatted text", PaleBlue, 210, 80,
+    TNoteItem *formatted = note("Notes hold formatted text", PaleBlue, 180, 80,
         Text()
             .heading(QStringLiteral("Formatted text"))
             .mixed({ QStringLiteral("A note's text can be "), QStringLiteral("bold"),
@@ -498,21 +498,21 @@ void Builder::build()
             .link(QStringLiteral("Web addresses become links, like "),
                 QStringLiteral("www.debian.org"), QStringLiteral("https://www.debian.org/"))
             .rtf());
-    TNoteItem *pictures = note("A note with a picture", PaleOrange, 220, 150,
+    TNoteItem *pictures = note("A note with a picture", PaleOrange, 180, 130,
         Text()
             .heading(QStringLiteral("Pictures and logos"))
             .paragraph(QStringLiteral("A picture fills the note's box; a logo sits in one of "
                                       "nine places. Choose them on the note's Picture page."))
             .rtf(),
         "sunrise.png");
-    TNoteItem *links = note("Links show how ideas meet", PaleGreen, 200, 70,
+    TNoteItem *links = note("Links show how ideas meet", PaleGreen, 180, 70,
         Text()
             .heading(QStringLiteral("Links"))
             .paragraph(QStringLiteral("Drop one note on another to link them. Drag the two "
                                       "handles of a selected link to bend it; double-click it to "
                                       "change its type, colour and width."))
             .rtf());
-    TNoteItem *attachments = note("Attachments", PalePink, 200, 80,
+    TNoteItem *attachments = note("Attachments", PalePink, 180, 80,
         Text()
             .heading(QStringLiteral("Attachments"))
             .paragraph(QStringLiteral("This note carries a file and a web address. Find them "
@@ -520,7 +520,7 @@ void Builder::build()
                                       "Attachments page."))
             .rtf(),
         "", "paperclip.png", 8);
-    TNoteItem *shared = note("Ideas come first", Sand, 190, 60,
+    TNoteItem *shared = note("Ideas come first", Sand, 180, 60,
         Text()
             .heading(QStringLiteral("One note, two sheets"))
             .paragraph(QStringLiteral("This note stands on the welcome sheet and on \"Planning a "
@@ -528,7 +528,7 @@ void Builder::build()
                                       "change too."))
             .rtf(),
         "", "bulb.png", 2);
-    TNoteItem *yourself = note("Try it yourself", PaleLilac, 200, 90,
+    TNoteItem *yourself = note("Try it yourself", PaleLilac, 180, 90,
         Text()
             .heading(QStringLiteral("Try it yourself"))
             .list({ QStringLiteral("Drag the stack of notes from the tool bar onto a sheet"),
@@ -540,14 +540,15 @@ void Builder::build()
         "", "star.png", 8);
     TNoteItem *tripNote = aggregation(trip);
 
-    place(start, welcome, 40, 40);
-    place(formatted, welcome, 440, 40);
-    place(pictures, welcome, 820, 30);
-    place(attachments, welcome, 440, 300);
-    place(links, welcome, 840, 330);
-    place(tripNote, welcome, 60, 420);
-    place(shared, welcome, 450, 560);
-    place(yourself, welcome, 840, 540);
+    // Compact enough to be seen whole in the sheet window of a main window at its first size.
+    place(start, welcome, 20, 20);
+    place(formatted, welcome, 290, 20);
+    place(pictures, welcome, 560, 20);
+    place(attachments, welcome, 290, 230);
+    place(links, welcome, 560, 250);
+    place(tripNote, welcome, 30, 330);
+    place(shared, welcome, 290, 430);
+    place(yourself, welcome, 560, 420);
 
     link(welcome, start, formatted, leadsTo, Line::Curved, Red, 2, { -60, -40 }, { 40, -60 });
     link(welcome, formatted, pictures, consistsOf, Line::Straight, Blue, 1);
