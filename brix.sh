@@ -2,7 +2,7 @@
 # Brix build driver: installs missing Debian packages, configures with CMake and Ninja,
 # builds incrementally and runs what was asked for.
 #
-#   ./brix.sh run              build and start the program
+#   ./brix.sh run              build and start the program (the first time on the example project)
 #   ./brix.sh test             build and run every test
 #   ./brix.sh test --sanitize  build everything with ASan+UBSan and run every test, windows included
 #   ./brix.sh test --threads   the pure C++ libraries under ThreadSanitizer (the data files are read on threads)
@@ -80,11 +80,11 @@ case "$cmd" in
   run)
     ensure_packages
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    # Without arguments and without a last project, the example project opens (once the tree has one).
+    # Without arguments and without a last project this is a first run: the launcher copies the
+    # example project into the documents folder, points the program at it and starts Brix18.
     settings=${XDG_CONFIG_HOME:-$HOME/.config}/Orrel/Brix.ini
     if [ $# -eq 0 ] && ! grep -q '^LastProject=' "$settings" 2>/dev/null; then
-      example=$(find examples -name '*.brx' -print -quit 2>/dev/null || true)
-      if [ -n "$example" ]; then set -- "$ROOT/$example"; fi
+      exec build/src/shell/BrixStart
     fi
     exec build/src/shell/Brix18 "$@"
     ;;

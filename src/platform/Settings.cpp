@@ -167,18 +167,24 @@ std::optional<int32_t> Settings::readInteger(const QString &name) const
     return number;
 }
 
-void Settings::writeString(const QString &name, const QString &value)
+bool Settings::writeString(const QString &name, const QString &value)
 {
     createKey();
     QSettings store = openStore();
     store.setValue(fullName(name), value);
+    // The store's own status: a fresh store opened by sync() would have nothing left to fail on.
+    store.sync();
+    return store.status() == QSettings::NoError;
 }
 
-void Settings::writeInteger(const QString &name, int32_t value)
+bool Settings::writeInteger(const QString &name, int32_t value)
 {
     createKey();
     QSettings store = openStore();
     store.setValue(fullName(name), value);
+    // The store's own status: a fresh store opened by sync() would have nothing left to fail on.
+    store.sync();
+    return store.status() == QSettings::NoError;
 }
 
 void Settings::remove(const QString &name)

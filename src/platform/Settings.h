@@ -56,8 +56,9 @@ public:
     QString readString(const QString &name) const;
     /** The stored integer; none when absent or when the stored text is no 32-bit integer. */
     std::optional<int32_t> readInteger(const QString &name) const;
-    void writeString(const QString &name, const QString &value);
-    void writeInteger(const QString &name, int32_t value);
+    /** Writes the value to disk at once; false when the file could not be written. */
+    bool writeString(const QString &name, const QString &value);
+    bool writeInteger(const QString &name, int32_t value);
     void remove(const QString &name);
 
     /** Writes pending changes to disk; false when the file cannot be written. */

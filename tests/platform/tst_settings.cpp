@@ -96,6 +96,22 @@ private slots:
         QVERIFY(!settings.exists(QStringLiteral("MRU1")));
     }
 
+    void writeReportsAFileThatCannotBeWritten()
+    {
+        // A plain file where the settings folder belongs: no user, root included, can write there.
+        QFile blocker(m_dir->filePath(QStringLiteral("Orrel")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Settings settings;
+        QVERIFY(!settings.writeString(QStringLiteral("LastProject"), QStringLiteral("/a.brx")));
+        QVERIFY(!settings.writeInteger(QStringLiteral("MainTop"), 1));
+        QVERIFY(!settings.exists(QStringLiteral("LastProject")));
+
+        Settings::setFileName(m_dir->filePath(QStringLiteral("Other/Brix.ini")));
+        QVERIFY(settings.writeString(QStringLiteral("LastProject"), QStringLiteral("/a.brx")));
+        QVERIFY(settings.writeInteger(QStringLiteral("MainTop"), 1));
+    }
+
     void tableNamesAreUnique()
     {
         QSet<QString> names;

@@ -1,0 +1,21 @@
+# Run by the test in examplegen.cmake (this folder is not read as part of the build).
+# Runs GENERATOR into OUTPUT and compares every file with EXAMPLE, both ways.
+file(REMOVE_RECURSE ${OUTPUT})
+execute_process(COMMAND ${GENERATOR} ${OUTPUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "brix-examplegen failed: ${status}")
+endif()
+file(GLOB made RELATIVE ${OUTPUT} ${OUTPUT}/*)
+file(GLOB committed RELATIVE ${EXAMPLE} ${EXAMPLE}/*)
+list(SORT made)
+list(SORT committed)
+if(NOT made STREQUAL committed)
+  message(FATAL_ERROR "The example holds ${committed}; the generator makes ${made}")
+endif()
+foreach(name ${made})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT}/${name} ${EXAMPLE}/${name}
+                  RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "examples/Sampler/${name} is not what brix-examplegen makes; run it again")
+  endif()
+endforeach()
