@@ -183,6 +183,8 @@ void TNavCommands::NewSheet()
             }
         }
     }
+    // The new node is selected, so the group must show its sheets.
+    m_form.Tree->FillNode(m_form.Tree->SheetsNode);
     TSheetItem *sheet = Project()->Edits().NewSheet(DefaultSheet);
     if (!sheet)
         return;
@@ -199,6 +201,10 @@ void TNavCommands::NewNote()
         return;
     TSheetItem *target = ofNodeOrParent(
         m_form.SelectedNode(), [](const TNavTreeNode *n) { return n->Data().Sheet(); });
+    // The nodes the new note gets (the last of them is selected) need their parents filled.
+    m_form.Tree->FillNode(m_form.Tree->NotesNode);
+    if (target)
+        m_form.Tree->FillNode(TNavTree::FirstNodeOf(target));
     {
         TEditGroup step(Project()->History(),
             target ? "New Note " + quoted(DefaultNote.Caption) + " on Sheet "
@@ -224,6 +230,8 @@ void TNavCommands::NewAttachment()
     TNoteItem *target = ofNodeOrParent(
         m_form.SelectedNode(), [](const TNavTreeNode *n) { return n->Data().Note(); });
     if (target) {
+        m_form.Tree->FillNode(m_form.Tree->AttachmentsNode);
+        m_form.Tree->FillNode(TNavTree::FirstNodeOf(target));
         TAttachment attachment = DefaultAttachment;
         attachment.Note = target;
         if (Project()->Edits().NewAttachment(attachment))
@@ -449,6 +457,7 @@ void TNavCommands::SortAlphabetically(const QString &group)
         return x < y ? -1 : (x == y ? 0 : 1);
     });
     for (TNavTreeNode *node : nodesWithText(m_form.TV_Container, group)) {
+        tree.FillNode(node); // sorted now, not left to fill in pool order on expansion
         tree.SortChildren(node);
         m_form.TV_Container->setCurrentItem(node);
         node->setExpanded(true);
@@ -496,6 +505,10 @@ void TNavCommands::SortChronologically(const QString &group, int mode)
         const int32_t y = order->IndexOf(CodePage::fromQString(b.text(0)));
         return x < y ? -1 : (x > y ? 1 : 0);
     });
+    // Only the group's own children move (other levels compare equal, and the sort keeps equals
+    // in place), so nodes filled later are in sorted order already once the group is filled.
+    for (TNavTreeNode *node : nodesWithText(m_form.TV_Container, group))
+        tree.FillNode(node);
     tree.SortAll();
     m_form.SetAutoExpand(true);
     for (TNavTreeNode *node : nodesWithText(m_form.TV_Container, group)) {

@@ -80,13 +80,19 @@ std::optional<QString> TNavOverlapTree::SelectedText() const
 int TNavOverlapTree::SelectedChildCount() const
 {
     TNavTreeNode *node = m_form.SelectedNode();
+    // Nodes are made when first needed; what the tree would show counts, not what exists yet.
+    if (node)
+        m_form.Tree->FillNode(node);
     return node ? node->childCount() : 0;
 }
 
 QStringList TNavOverlapTree::SheetChildTexts(TSheetItem *sheet) const
 {
     QStringList texts;
-    if (TNavTreeNode *node = TNavTree::FirstNodeOf(sheet))
+    m_form.Tree->FillNode(m_form.Tree->SheetsNode);
+    TNavTreeNode *node = TNavTree::FirstNodeOf(sheet);
+    m_form.Tree->FillNode(node);
+    if (node)
         for (int i = 0; i < node->childCount(); ++i)
             texts << node->child(i)->text(0);
     return texts;
@@ -98,6 +104,7 @@ std::vector<std::pair<QString, TNoteItem *>> TNavOverlapTree::NoteNodes() const
     TContainer *project = m_form.Project;
     if (!project)
         return nodes;
+    m_form.Tree->FillNode(m_form.Tree->NotesNode);
     project->NoteNodes().ForEach([&](TTreeNodeItem *registration) {
         auto *handle = dynamic_cast<TNavNodeHandle *>(registration->Node());
         auto *note = dynamic_cast<TNoteItem *>(registration->Item());

@@ -147,8 +147,8 @@ void TNavTree::Rebuild()
     m_handles.clear();
     RootNode = AttachmentsNode = NotesNode = SheetsNode = nullptr;
     LastAdded = nullptr;
+    // Only the skeleton: the groups and items get their children when first expanded.
     AddSkeleton();
-    FillAll();
     TreeView->setCurrentItem(RootNode);
     TreeView->setUpdatesEnabled(updates);
 }
@@ -186,6 +186,7 @@ void TNavTree::AddSkeleton()
     RootNode = new TNavTreeNode(this, TItemRef(Project), NavIcons::Project);
     UpdateRootName();
     RootNode->setFlags(RootNode->flags() & ~Qt::ItemIsEditable);
+    RootNode->m_filled = true;
     TreeView->addTopLevelItem(RootNode);
     AttachmentsNode
         = AddNode(RootNode, "Attachments", TItemRef(&Project->Attachments()), NavIcons::Attachment);
@@ -195,18 +196,7 @@ void TNavTree::AddSkeleton()
         group->SetHasChildrenMark(true);
 }
 
-void TNavTree::FillAll()
-{
-    if (ShowSheets)
-        BuildSheets();
-    if (ShowNotes)
-        BuildNotes();
-    if (ShowAttachments)
-        BuildAttachments();
-}
-
-TNavTreeNode *TNavTree::AddNode(QTreeWidgetItem *parent, const std::string &text,
-    const TItemRef &data, int image, bool append, int index)
+TNavTreeNode *TNavTree::MakeNode(const std::string &text, const TItemRef &data, int image)
 {
     auto *node = new TNavTreeNode(this, data, image);
     node->setText(0, CodePage::toQString(text));
@@ -216,13 +206,25 @@ TNavTreeNode *TNavTree::AddNode(QTreeWidgetItem *parent, const std::string &text
     else
         flags &= ~Qt::ItemIsEditable;
     node->setFlags(flags);
+    return node;
+}
+
+TNavTreeNode *TNavTree::AddNode(
+    QTreeWidgetItem *parent, const std::string &text, const TItemRef &data, int image)
+{
+    TNavTreeNode *node = MakeNode(text, data, image);
+    InsertNode(parent, node, -1);
+    return node;
+}
+
+void TNavTree::InsertNode(QTreeWidgetItem *parent, TNavTreeNode *node, int index)
+{
     if (index >= 0 && index < parent->childCount())
         parent->insertChild(index, node);
     else
         parent->addChild(node);
-    if (append && AutoSort && m_comparison)
+    if (AutoSort && m_comparison)
         SortChildren(parent);
-    return node;
 }
 
 void TNavTree::Register(TTreeNodePool &pool, TPoolItem *item, TNavTreeNode *node)
@@ -236,110 +238,104 @@ void TNavTree::Register(TTreeNodePool &pool, TPoolItem *item, TNavTreeNode *node
     m_handles.emplace(key, std::move(handle));
 }
 
-void TNavTree::AddSheetItemNode(TNavTreeNode *parent, TSheetItem *sheet, bool mark)
+TNavTreeNode *TNavTree::MakeSheetItemNode(TSheetItem *sheet)
 {
-    TNavTreeNode *node = AddNode(parent, sheet->Caption(), TItemRef(sheet), NavIcons::Sheet);
+    TNavTreeNode *node = MakeNode(sheet->Caption(), TItemRef(sheet), NavIcons::Sheet);
     Register(Project->SheetNodes(), sheet, node);
-    if (mark)
-        node->SetHasChildrenMark(sheet->PositionCount() > 0);
-    else
-        AddPositionNodes(node, sheet);
+    node->SetHasChildrenMark(sheet->PositionCount() > 0);
+    return node;
 }
 
-void TNavTree::AddNoteItemNode(TNavTreeNode *parent, TNoteItem *note, bool mark)
+TNavTreeNode *TNavTree::MakeNoteItemNode(TNoteItem *note)
 {
     const bool aggregation = note->IsAggregation();
-    TNavTreeNode *node = AddNode(
-        parent, note->Caption(), TItemRef(note), aggregation ? NavIcons::Sheet : NavIcons::Note);
+    TNavTreeNode *node
+        = MakeNode(note->Caption(), TItemRef(note), aggregation ? NavIcons::Sheet : NavIcons::Note);
     Register(Project->NoteNodes(), note, node);
     if (aggregation)
-        return;
-    if (mark)
-        node->SetHasChildrenMark(note->AttachmentCount() > 0);
+        node->m_filled = true; // stands for a sheet and never has children
     else
-        AddNoteAttachmentNodes(node, note);
+        node->SetHasChildrenMark(note->AttachmentCount() > 0);
+    return node;
 }
 
-void TNavTree::AddPositionNodes(TNavTreeNode *sheetNode, TSheetItem *sheet)
-{
-    for (int32_t i = 0; i < sheet->PositionCount(); ++i)
-        AddPositionNodeUnder(sheetNode, sheet->Position(i));
-}
-
-TNavTreeNode *TNavTree::AddPositionNodeUnder(TNavTreeNode *sheetNode, TPosItem *position)
+TNavTreeNode *TNavTree::MakePositionNode(TPosItem *position)
 {
     TNoteItem *note = position->Note();
-    TNavTreeNode *node = AddNode(
-        sheetNode, note->Caption(), TItemRef(note), PositionNodeImage(note, position->Sheet()));
+    TNavTreeNode *node
+        = MakeNode(note->Caption(), TItemRef(note), PositionNodeImage(note, position->Sheet()));
+    node->m_filled = true;
     Register(Project->PosNodes(), position, node);
     return node;
 }
 
-void TNavTree::AddNoteAttachmentNodes(TNavTreeNode *noteNode, TNoteItem *note)
+TNavTreeNode *TNavTree::MakeAttachmentNode(TAttachItem *attachment)
 {
-    for (int32_t i = 0; i < note->AttachmentCount(); ++i) {
-        TAttachItem *attachment = note->Attachment(i);
-        TNavTreeNode *node
-            = AddNode(noteNode, attachment->Caption(), TItemRef(attachment), NavIcons::Attachment);
-        Register(Project->AttachNodes(), attachment, node);
-    }
-}
-
-void TNavTree::BuildSheets()
-{
-    for (int32_t i = 0; i < Project->SheetCount(); ++i)
-        AddSheetItemNode(SheetsNode, Project->Sheet(i), false);
-}
-
-void TNavTree::BuildNotes()
-{
-    for (int32_t i = 0; i < Project->NoteCount(); ++i)
-        AddNoteItemNode(NotesNode, Project->Note(i), false);
-}
-
-void TNavTree::BuildAttachments()
-{
-    for (int32_t i = 0; i < Project->AttachmentCount(); ++i) {
-        TAttachItem *attachment = Project->Attachment(i);
-        TNavTreeNode *node = AddNode(
-            AttachmentsNode, attachment->Caption(), TItemRef(attachment), NavIcons::Attachment);
-        Register(Project->AttachNodes(), attachment, node);
-    }
+    TNavTreeNode *node
+        = MakeNode(attachment->Caption(), TItemRef(attachment), NavIcons::Attachment);
+    node->m_filled = true;
+    Register(Project->AttachNodes(), attachment, node);
+    return node;
 }
 
 void TNavTree::FillNode(TNavTreeNode *node)
 {
-    if (!node || !Project || node->childCount() > 0)
+    if (!node || !Project || node->m_filled || node->childCount() > 0)
         return;
     const TItemRef &data = node->Data();
+    // Made first and handed to the view in one go: one insertion for the view to follow instead
+    // of one per child.
+    QList<QTreeWidgetItem *> children;
     switch (data.kind()) {
     case TItemRef::Kind::SheetPool:
+        children.reserve(Project->SheetCount());
         for (int32_t i = 0; i < Project->SheetCount(); ++i)
-            AddSheetItemNode(node, Project->Sheet(i), true);
+            children.append(MakeSheetItemNode(Project->Sheet(i)));
         break;
     case TItemRef::Kind::NotePool:
+        children.reserve(Project->NoteCount());
         for (int32_t i = 0; i < Project->NoteCount(); ++i)
-            AddNoteItemNode(node, Project->Note(i), true);
+            children.append(MakeNoteItemNode(Project->Note(i)));
         break;
     case TItemRef::Kind::AttachPool:
-        for (int32_t i = 0; i < Project->AttachmentCount(); ++i) {
-            TAttachItem *attachment = Project->Attachment(i);
-            TNavTreeNode *child
-                = AddNode(node, attachment->Caption(), TItemRef(attachment), NavIcons::Attachment);
-            Register(Project->AttachNodes(), attachment, child);
-        }
+        children.reserve(Project->AttachmentCount());
+        for (int32_t i = 0; i < Project->AttachmentCount(); ++i)
+            children.append(MakeAttachmentNode(Project->Attachment(i)));
         break;
-    case TItemRef::Kind::Sheet:
-        AddPositionNodes(node, data.Sheet());
-        break;
-    case TItemRef::Kind::Note:
-        // A note under a sheet stands for its position there and never has children.
-        if (!data.Note()->IsAggregation() && node->parent() == NotesNode)
-            AddNoteAttachmentNodes(node, data.Note());
-        break;
-    default:
+    case TItemRef::Kind::Sheet: {
+        TSheetItem *sheet = data.Sheet();
+        children.reserve(sheet->PositionCount());
+        for (int32_t i = 0; i < sheet->PositionCount(); ++i)
+            children.append(MakePositionNode(sheet->Position(i)));
         break;
     }
+    case TItemRef::Kind::Note: {
+        // A note under a sheet stands for its position there and never has children.
+        TNoteItem *note = data.Note();
+        if (note->IsAggregation() || node->parent() != NotesNode)
+            break;
+        children.reserve(note->AttachmentCount());
+        for (int32_t i = 0; i < note->AttachmentCount(); ++i)
+            children.append(MakeAttachmentNode(note->Attachment(i)));
+        break;
+    }
+    default:
+        return;
+    }
+    node->m_filled = true;
+    node->addChildren(children);
+    if (AutoSort && m_comparison && !children.isEmpty())
+        SortChildren(node);
+}
+
+void TNavTree::FillGroupOf(TPoolItem *item)
+{
+    if (dynamic_cast<TSheetItem *>(item))
+        FillNode(SheetsNode);
+    else if (dynamic_cast<TNoteItem *>(item))
+        FillNode(NotesNode);
+    else if (dynamic_cast<TAttachItem *>(item))
+        FillNode(AttachmentsNode);
 }
 
 TNavTreeNode *TNavTree::FirstNodeOf(TSheetItem *sheet)
@@ -370,6 +366,16 @@ TNavTreeNode *TNavTree::OwnNode(TRelationShip &registrations, int32_t which) con
     return nullptr;
 }
 
+TNavTreeNode *TNavTree::OwnNodeUnder(
+    TRelationShip &registrations, const QTreeWidgetItem *parent) const
+{
+    for (int32_t i = 0;; ++i) {
+        TNavTreeNode *node = OwnNode(registrations, i);
+        if (!node || node->parent() == parent)
+            return node;
+    }
+}
+
 int TNavTree::InsertionIndex(QTreeWidgetItem *parent, int32_t own,
     const std::function<int32_t(const TNavTreeNode &)> &rank) const
 {
@@ -396,32 +402,35 @@ int TNavTree::InsertionIndex(QTreeWidgetItem *parent, int32_t own,
 
 TNavTreeNode *TNavTree::AddSheetNode(TSheetItem *sheet)
 {
-    if (!SheetsNode)
+    // A group not yet filled gets the new sheet with all others when it is.
+    if (!SheetsNode || !SheetsNode->m_filled)
         return nullptr;
     if (TNavTreeNode *existing = OwnNode(sheet->TreeNodes()))
         return existing;
     TSheetPool &pool = Project->Sheets();
     const int index = InsertionIndex(SheetsNode, pool.IndexOf(sheet),
         [&](const TNavTreeNode &node) { return pool.IndexOf(node.Data().Sheet()); });
-    TNavTreeNode *node
-        = AddNode(SheetsNode, sheet->Caption(), TItemRef(sheet), NavIcons::Sheet, true, index);
-    Register(Project->SheetNodes(), sheet, node);
+    TNavTreeNode *node = MakeSheetItemNode(sheet);
+    InsertNode(SheetsNode, node, index);
+    // Filled at once, so that the nodes of its positions go under it as they come (an undo
+    // brings the sheet back with its positions; a new sheet has none).
+    FillNode(node);
     LastAdded = node;
     return node;
 }
 
 TNavTreeNode *TNavTree::AddNoteNode(TNoteItem *note)
 {
-    if (!NotesNode)
+    if (!NotesNode || !NotesNode->m_filled)
         return nullptr;
     if (TNavTreeNode *existing = OwnNode(note->TreeNodes()))
         return existing;
     TNotePool &pool = Project->Notes();
     const int index = InsertionIndex(NotesNode, pool.IndexOf(note),
         [&](const TNavTreeNode &node) { return pool.IndexOf(node.Data().Note()); });
-    TNavTreeNode *node = AddNode(NotesNode, note->Caption(), TItemRef(note),
-        note->IsAggregation() ? NavIcons::Sheet : NavIcons::Note, true, index);
-    Register(Project->NoteNodes(), note, node);
+    TNavTreeNode *node = MakeNoteItemNode(note);
+    InsertNode(NotesNode, node, index);
+    FillNode(node);
     LastAdded = node;
     // A note brought back by an undo brings its attachments along, announced after it.
     return node;
@@ -431,22 +440,24 @@ TNavTreeNode *TNavTree::AddPositionNode(TPosItem *position)
 {
     if (TNavTreeNode *existing = OwnNode(position->TreeNodes()))
         return existing;
-    // Without the sheet's node (a tree built for another project) there is nowhere to add it.
+    // Without the sheet's node (not yet shown, or a tree built for another project) there is
+    // nowhere to add it; a sheet node not yet filled gets it with the others when it is.
     TSheetItem *sheet = position->Sheet();
     TNavTreeNode *sheetNode = OwnNode(sheet->TreeNodes());
     if (!sheetNode)
         return nullptr;
-    // A sheet node not yet filled is filled on expansion, with this position among the others.
-    TNoteItem *note = position->Note();
+    if (!sheetNode->m_filled) {
+        sheetNode->SetHasChildrenMark(true);
+        return nullptr;
+    }
     TRelationShip &positions = sheet->Positions();
     const int index
         = InsertionIndex(sheetNode, positions.RankOf(position), [&](const TNavTreeNode &node) {
               TPosItem *other = Project->PositionOf(node.Data().Note(), sheet);
               return other ? positions.RankOf(other) : INT32_MAX;
           });
-    TNavTreeNode *node = AddNode(
-        sheetNode, note->Caption(), TItemRef(note), PositionNodeImage(note, sheet), true, index);
-    Register(Project->PosNodes(), position, node);
+    TNavTreeNode *node = MakePositionNode(position);
+    InsertNode(sheetNode, node, index);
     LastAdded = node;
     return node;
 }
@@ -455,28 +466,31 @@ TNavTreeNode *TNavTree::AddAttachmentNode(TAttachItem *attachment)
 {
     if (!AttachmentsNode)
         return nullptr;
-    if (TNavTreeNode *existing = OwnNode(attachment->TreeNodes(), 1))
-        return existing;
-    TNavTreeNode *node = OwnNode(attachment->TreeNodes());
-    if (!node) {
+    // Either node may exist already: the group and the note's node are filled independently.
+    TNavTreeNode *node = OwnNodeUnder(attachment->TreeNodes(), AttachmentsNode);
+    if (!node && AttachmentsNode->m_filled) {
         TAttachPool &pool = Project->Attachments();
         const int index = InsertionIndex(AttachmentsNode, pool.IndexOf(attachment),
             [&](const TNavTreeNode &other) { return pool.IndexOf(other.Data().Attachment()); });
-        node = AddNode(AttachmentsNode, attachment->Caption(), TItemRef(attachment),
-            NavIcons::Attachment, true, index);
-        Register(Project->AttachNodes(), attachment, node);
+        node = MakeAttachmentNode(attachment);
+        InsertNode(AttachmentsNode, node, index);
         LastAdded = node;
     }
     TNoteItem *note = attachment->Note();
     TNavTreeNode *noteNode = note ? OwnNode(note->TreeNodes()) : nullptr;
     if (!noteNode)
         return node;
+    if (!noteNode->m_filled) {
+        noteNode->SetHasChildrenMark(true);
+        return node;
+    }
+    if (TNavTreeNode *existing = OwnNodeUnder(attachment->TreeNodes(), noteNode))
+        return existing;
     TRelationShip &attachments = note->Attachments();
     const int index = InsertionIndex(noteNode, attachments.RankOf(attachment),
         [&](const TNavTreeNode &other) { return attachments.RankOf(other.Data().Attachment()); });
-    node = AddNode(
-        noteNode, attachment->Caption(), TItemRef(attachment), NavIcons::Attachment, true, index);
-    Register(Project->AttachNodes(), attachment, node);
+    node = MakeAttachmentNode(attachment);
+    InsertNode(noteNode, node, index);
     LastAdded = node;
     return node;
 }

@@ -37,6 +37,8 @@ public:
     void SetHasChildrenMark(bool mark);
 
     bool operator<(const QTreeWidgetItem &other) const override;
+    /** Whether the node has been given its children (a leaf counts as filled). */
+    bool Filled() const { return m_filled; }
 
     /** The item as a navigator node, or nullptr. */
     static TNavTreeNode *From(QTreeWidgetItem *item) { return dynamic_cast<TNavTreeNode *>(item); }
@@ -48,6 +50,7 @@ private:
     TNavTree *m_tree;
     TItemRef m_data;
     int m_image = -1;
+    bool m_filled = false;
     TNavNodeHandle *m_handle = nullptr;
 };
 
@@ -111,18 +114,21 @@ public:
     void AddSkeleton();
     /** The root shows the file-name part of the project's file, which Save As changes. */
     void UpdateRootName();
-    void FillAll();
-    void BuildSheets();
-    void BuildNotes();
-    void BuildAttachments();
-    /** Adds the children of a group, sheet or ordinary note node (under "Notes") without any. */
+    /**
+     * Adds the children of a group, sheet or ordinary note node (under "Notes") not yet filled.
+     * A build makes only the root and the groups; everything else is made here, when a node is
+     * first expanded (or a command needs it), so that a large project opens at once.
+     */
     void FillNode(TNavTreeNode *node);
+    /** Fills the group that shows items of the item's kind (sheets, notes, attachments). */
+    void FillGroupOf(TPoolItem *item);
 
     /**
      * The nodes of a new item. A node goes where the item stands in its list: at the end for a
      * new item, at its old place for one an undo brought back. An item that already has its
      * node in this tree gets no second one (the main window's announcement and the change
-     * notice may both ask for it); the node it has is answered.
+     * notice may both ask for it); the node it has is answered. Under a parent not yet filled
+     * no node is made (the parent gets it with the others when it is filled): nullptr.
      */
     TNavTreeNode *AddSheetNode(TSheetItem *sheet);
     TNavTreeNode *AddNoteNode(TNoteItem *note);
@@ -164,19 +170,23 @@ private:
     friend class TNavTreeNode;
     friend class TNavNodeHandle;
 
-    TNavTreeNode *AddNode(QTreeWidgetItem *parent, const std::string &text, const TItemRef &data,
-        int image, bool append = true, int index = -1);
+    TNavTreeNode *MakeNode(const std::string &text, const TItemRef &data, int image);
+    TNavTreeNode *AddNode(
+        QTreeWidgetItem *parent, const std::string &text, const TItemRef &data, int image);
+    /** At index among parent's children (-1: at the end), re-sorted while AutoSort is on. */
+    void InsertNode(QTreeWidgetItem *parent, TNavTreeNode *node, int index);
+    /** The registered nodes of one item, outside any parent until inserted. */
+    TNavTreeNode *MakeSheetItemNode(TSheetItem *sheet);
+    TNavTreeNode *MakeNoteItemNode(TNoteItem *note);
+    TNavTreeNode *MakePositionNode(TPosItem *position);
+    TNavTreeNode *MakeAttachmentNode(TAttachItem *attachment);
+    TNavTreeNode *OwnNodeUnder(TRelationShip &registrations, const QTreeWidgetItem *parent) const;
     /** Where an item of rank own goes among parent's children, ranked by rank. */
     int InsertionIndex(QTreeWidgetItem *parent, int32_t own,
         const std::function<int32_t(const TNavTreeNode &)> &rank) const;
     /** This tree's node among the item's registrations (first = in its group), or nullptr. */
     TNavTreeNode *OwnNode(TRelationShip &registrations, int32_t which = 0) const;
     void Register(TTreeNodePool &pool, TPoolItem *item, TNavTreeNode *node);
-    void AddSheetItemNode(TNavTreeNode *parent, TSheetItem *sheet, bool mark);
-    void AddNoteItemNode(TNavTreeNode *parent, TNoteItem *note, bool mark);
-    void AddPositionNodes(TNavTreeNode *sheetNode, TSheetItem *sheet);
-    void AddNoteAttachmentNodes(TNavTreeNode *noteNode, TNoteItem *note);
-    TNavTreeNode *AddPositionNodeUnder(TNavTreeNode *sheetNode, TPosItem *position);
     void DropRegistrations();
     void NodeGone(TNavTreeNode *node);
     void ReleaseHandle(TNavNodeHandle *handle);

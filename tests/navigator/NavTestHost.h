@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NavTreeFill.h"
 #include "QuietPlatform.h"
 
 #include "model/Container.h"

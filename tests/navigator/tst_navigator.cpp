@@ -53,19 +53,28 @@ class TestNavigator : public QObject
     std::unique_ptr<TempFolder> m_saves;
 
     TNavTree &tree() { return *m_nav->Tree; }
-    QStringList dump() { return DumpTree(m_nav->TV_Container->invisibleRootItem()); }
+    /** The whole tree, as it shows with every node opened. */
+    QStringList dump()
+    {
+        FillWholeTree(tree());
+        return DumpTree(m_nav->TV_Container->invisibleRootItem());
+    }
     void select(QTreeWidgetItem *node)
     {
         QVERIFY(node);
         m_nav->TV_Container->setCurrentItem(node);
         m_nav->Refresh(nullptr, false);
     }
-    TNavTreeNode *sheetNode(const char *name) { return ChildNamed(tree().SheetsNode, name); }
-    TNavTreeNode *noteNode(const char *name) { return ChildNamed(tree().NotesNode, name); }
+    TNavTreeNode *sheetNode(const char *name)
+    {
+        return at(("Sheets/" + std::string(name)).c_str());
+    }
+    TNavTreeNode *noteNode(const char *name) { return at(("Notes/" + std::string(name)).c_str()); }
     void openFixture()
     {
         m_project = OpenFixture(m_host.get());
         m_nav->SetProject(m_project.get());
+        FillWholeTree(tree());
     }
     void openEmpty()
     {
@@ -84,8 +93,12 @@ class TestNavigator : public QObject
     TNavTreeNode *at(const char *path)
     {
         QTreeWidgetItem *node = tree().RootNode;
-        for (const QString &part : QString::fromUtf8(path).split(QLatin1Char('/')))
+        // Each node on the way is filled, as opening it would.
+        for (const QString &part : QString::fromUtf8(path).split(QLatin1Char('/'))) {
+            if (node)
+                tree().FillNode(static_cast<TNavTreeNode *>(node));
             node = node ? ChildNamed(node, part.toUtf8().constData()) : nullptr;
+        }
         return static_cast<TNavTreeNode *>(node);
     }
     void select(const char *path)

@@ -1,12 +1,81 @@
 #include "NavTestHost.h"
 
 #include "model/Container.h"
+#include "model/PosItem.h"
 #include "navigator/NavTree.h"
+#include "platform/CodePage.h"
 #include "widgets/NavIcons.h"
 
 #include <QObject>
 #include <QTest>
 #include <QTreeWidget>
+
+namespace {
+
+QString tag(const TItemRef &data)
+{
+    const void *target = data.Project() ? static_cast<const void *>(data.Project())
+        : data.SheetPool()              ? static_cast<const void *>(data.SheetPool())
+        : data.NotePool()               ? static_cast<const void *>(data.NotePool())
+        : data.AttachPool()             ? static_cast<const void *>(data.AttachPool())
+        : data.Sheet()                  ? static_cast<const void *>(data.Sheet())
+        : data.Note()                   ? static_cast<const void *>(data.Note())
+                                        : static_cast<const void *>(data.Attachment());
+    return QStringLiteral(" @%1:%2")
+        .arg(static_cast<int>(data.kind()))
+        .arg(reinterpret_cast<quintptr>(target), 0, 16);
+}
+
+/** Every node with its level, text, image and data, in tree order. */
+QStringList DumpWithData(QTreeWidgetItem *parent, int depth = 0)
+{
+    QStringList lines;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        auto *node = static_cast<TNavTreeNode *>(parent->child(i));
+        lines << QString(depth * 2, QLatin1Char(' ')) + node->text(0) + QLatin1Char('/')
+                + QString::number(node->ImageIndex()) + tag(node->Data());
+        lines << DumpWithData(node, depth + 1);
+    }
+    return lines;
+}
+
+/** The complete tree as the layout prescribes it, worked out from the project alone. */
+QStringList ExpectedTree(TContainer &p, const QString &rootText)
+{
+    auto line = [](int level, const std::string &caption, int image, const TItemRef &data) {
+        return QString(level * 2, QLatin1Char(' ')) + CodePage::toQString(caption)
+            + QLatin1Char('/') + QString::number(image) + tag(data);
+    };
+    QStringList lines;
+    lines << rootText + QStringLiteral("/0") + tag(TItemRef(&p));
+    lines << line(1, "Attachments", 3, TItemRef(&p.Attachments()));
+    for (int32_t i = 0; i < p.AttachmentCount(); ++i)
+        lines << line(2, p.Attachment(i)->Caption(), 3, TItemRef(p.Attachment(i)));
+    lines << line(1, "Notes", 2, TItemRef(&p.Notes()));
+    for (int32_t i = 0; i < p.NoteCount(); ++i) {
+        TNoteItem *note = p.Note(i);
+        lines << line(2, note->Caption(), note->IsAggregation() ? 1 : 2, TItemRef(note));
+        if (!note->IsAggregation())
+            for (int32_t k = 0; k < note->AttachmentCount(); ++k)
+                lines << line(3, note->Attachment(k)->Caption(), 3, TItemRef(note->Attachment(k)));
+    }
+    lines << line(1, "Sheets", 1, TItemRef(&p.Sheets()));
+    for (int32_t i = 0; i < p.SheetCount(); ++i) {
+        TSheetItem *sheet = p.Sheet(i);
+        lines << line(2, sheet->Caption(), 1, TItemRef(sheet));
+        for (int32_t k = 0; k < sheet->PositionCount(); ++k) {
+            TPosItem *position = sheet->Position(k);
+            TNoteItem *note = position->Note();
+            const int image = note->IsAggregation()        ? 1
+                : position->X() >= 0 && position->Y() >= 0 ? 4
+                                                           : 2;
+            lines << line(3, note->Caption(), image, TItemRef(note));
+        }
+    }
+    return lines;
+}
+
+} // namespace
 
 /** The tree model on its own, over a plain tree widget. */
 class TestNavTree : public QObject
@@ -18,8 +87,17 @@ class TestNavTree : public QObject
         std::unique_ptr<TContainer> project = OpenFixture();
         QTreeWidget view;
         TNavTree tree;
-        Fixture() { tree.Build(project.get(), &view); }
-        QStringList dump() { return DumpTree(view.invisibleRootItem()); }
+        Fixture()
+        {
+            tree.Build(project.get(), &view);
+            FillWholeTree(tree);
+        }
+        /** The whole tree, as it shows with every node opened. */
+        QStringList dump()
+        {
+            FillWholeTree(tree);
+            return DumpTree(view.invisibleRootItem());
+        }
     };
 
     const QStringList fixtureTree = Lines({
@@ -177,12 +255,15 @@ private slots:
         TContainer &p = *f.project;
         TNoteItem *alpha = p.Note(1);
         f.tree.Rebuild();
-        QCOMPARE(p.NoteNodes().Count(), 4); // the earlier registrations were dropped
+        QCOMPARE(p.NoteNodes().Count(), 0); // the earlier registrations were dropped
+        FillWholeTree(f.tree);
+        QCOMPARE(p.NoteNodes().Count(), 4);
         QCOMPARE(p.AttachNodes().Count(), 4);
         QCOMPARE(alpha->TreeNodeCount(), 1);
 
         p.Import(FixturePath().toStdString(), p.ImportBase());
         f.tree.Rebuild();
+        FillWholeTree(f.tree);
         QCOMPARE(p.NoteCount(), 8);
         QCOMPARE(p.NoteNodes().Count(), 8);
         QCOMPARE(p.PosNodes().Count(), 10);
@@ -292,6 +373,106 @@ private slots:
             QStringLiteral("New Attachment"));
         att->Delete();
         QCOMPARE(f.tree.LastAdded, nullptr); // never left pointing at a deleted node
+    }
+
+    void lazyTreeOpenedFullyIsTheCompleteTree_data()
+    {
+        QTest::addColumn<int>("imports");
+        QTest::addColumn<bool>("placeAll");
+        QTest::newRow("empty project") << -1 << false;
+        QTest::newRow("fixture") << 0 << false;
+        QTest::newRow("fixture imported into itself") << 1 << false;
+        QTest::newRow("fixture twice more, all placed") << 2 << true;
+    }
+    void lazyTreeOpenedFullyIsTheCompleteTree()
+    {
+        QFETCH(int, imports);
+        QFETCH(bool, placeAll);
+        std::unique_ptr<TContainer> project;
+        if (imports < 0) {
+            project = std::make_unique<TContainer>();
+            project->FileName = "/folder/Empty.brx";
+        } else {
+            project = OpenFixture();
+        }
+        for (int i = 0; i < imports; ++i)
+            project->Import(FixturePath().toStdString(), project->ImportBase());
+        TContainer &p = *project;
+        if (placeAll)
+            for (int32_t i = 0; i < p.SheetCount(); ++i)
+                for (int32_t k = 0; k < p.Sheet(i)->PositionCount(); ++k) {
+                    p.Sheet(i)->Position(k)->SetX(1);
+                    p.Sheet(i)->Position(k)->SetY(1);
+                }
+        QTreeWidget view;
+        TNavTree tree;
+        tree.Build(&p, &view);
+        // Nothing below the groups exists before it is asked for.
+        QCOMPARE(DumpTree(view.invisibleRootItem()).size(), 4);
+        QCOMPARE(p.SheetNodes().Count() + p.NoteNodes().Count() + p.PosNodes().Count()
+                + p.AttachNodes().Count(),
+            0);
+
+        FillWholeTree(tree);
+        const QString root
+            = imports < 0 ? QStringLiteral("Empty.brx") : QStringLiteral("Ideas.brx");
+        QCOMPARE(DumpWithData(view.invisibleRootItem()), ExpectedTree(p, root));
+        // One registration per sheet, note and position, two per attachment, the sheets' in
+        // sheet pool order.
+        int32_t positions = 0;
+        for (int32_t i = 0; i < p.SheetCount(); ++i)
+            positions += p.Sheet(i)->PositionCount();
+        QCOMPARE(p.SheetNodes().Count(), p.SheetCount());
+        QCOMPARE(p.NoteNodes().Count(), p.NoteCount());
+        QCOMPARE(p.PosNodes().Count(), positions);
+        QCOMPARE(p.AttachNodes().Count(), 2 * p.AttachmentCount());
+        for (int32_t i = 0; i < p.SheetCount(); ++i) {
+            QCOMPARE(p.SheetNodes().Item(i)->Item(), p.Sheet(i));
+            QCOMPARE(TNavTree::FirstNodeOf(p.Sheet(i))->parent(), tree.SheetsNode);
+        }
+        for (int32_t i = 0; i < p.NoteCount(); ++i)
+            QCOMPARE(TNavTree::FirstNodeOf(p.Note(i))->parent(), tree.NotesNode);
+    }
+
+    void itemsUnderUnopenedNodesGetTheirNodesWhenOpened()
+    {
+        auto project = OpenFixture();
+        TContainer &p = *project;
+        QTreeWidget view;
+        TNavTree tree;
+        tree.Build(&p, &view);
+        // Changes while nothing is shown: no node is made, none is missed.
+        TSheetItem *sheet = p.NewSheet(DefaultSheet);
+        QCOMPARE(tree.AddSheetNode(sheet), nullptr);
+        TNoteItem *note = p.NewNote(DefaultNote);
+        QCOMPARE(tree.AddNoteNode(note), nullptr);
+        p.Note(1)->SetCaption("Renamed before shown");
+        tree.ItemChanged(p.Note(1));
+        QCOMPARE(tree.LastAdded, nullptr);
+        QCOMPARE(tree.SheetsNode->childCount(), 0);
+
+        tree.FillNode(tree.SheetsNode);
+        TNavTreeNode *plan = ChildNamed(tree.SheetsNode, "Plan");
+        QCOMPARE(plan->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        // A position added while its sheet's node is closed waits for the sheet to open.
+        QCOMPARE(p.PutNoteOnSheet(note, p.Sheet(0)), true);
+        QCOMPARE(tree.AddPositionNode(p.PositionOf(note, p.Sheet(0))), nullptr);
+        QCOMPARE(plan->childCount(), 0);
+        // An empty sheet's node gets the mark once something is put on it.
+        TNavTreeNode *fresh = TNavTree::FirstNodeOf(sheet);
+        QVERIFY(fresh->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(p.PutNoteOnSheet(note, sheet), true);
+        tree.AddPositionNode(p.PositionOf(note, sheet));
+        QCOMPARE(fresh->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+        FillWholeTree(tree);
+        QCOMPARE(
+            DumpWithData(view.invisibleRootItem()), ExpectedTree(p, QStringLiteral("Ideas.brx")));
+        // The registrations made on opening follow the project from then on.
+        note->SetCaption("Late");
+        QCOMPARE(DumpTree(view.invisibleRootItem()).filter(QStringLiteral("Late/")).size(), 3);
+        sheet->Delete();
+        QCOMPARE(DumpTree(view.invisibleRootItem()).filter(QStringLiteral("Late/")).size(), 2);
     }
 
     void rebuildWithoutProjectOrViewDoesNothing()

@@ -64,6 +64,8 @@ class TestOverlap : public QObject
             }
         }
         m_nav->SetProject(m_project.get());
+        // Opened as a user opens it to pick a sheet; the sheets' own nodes stay unfilled.
+        m_nav->Tree->FillNode(m_nav->Tree->SheetsNode);
     }
     TNavTreeNode *sheetNode(int index)
     {

@@ -81,6 +81,7 @@ private slots:
         QCOMPARE(main.MI_Overlap->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
         QVERIFY(main.MI_Overlap->isEnabled());
 
+        navigator->Tree->SheetsNode->setExpanded(true);
         navigator->TV_Container->setCurrentItem(navigator->Tree->SheetsNode->child(0));
         main.MI_Overlap->trigger();
         TOverLp *window = navigator->OverlapWindow;

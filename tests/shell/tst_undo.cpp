@@ -1,3 +1,4 @@
+#include "NavTreeFill.h"
 #include "QuietPlatform.h"
 #include "ShellFixtures.h"
 #include "model/Container.h"
@@ -53,6 +54,8 @@ public:
 /** How many nodes of the navigator's tree show this text. */
 qsizetype treeNodes(const TQivMain &main, const QString &text)
 {
+    // Counted in the tree as it shows with every node opened.
+    FillWholeTree(*main.Navigator()->Tree);
     qsizetype count = 0;
     for (QTreeWidget *tree : main.Navigator()->findChildren<QTreeWidget *>())
         count += tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).size();
