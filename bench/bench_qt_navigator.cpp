@@ -1,0 +1,303 @@
+// The navigator on large projects: opening the 1,000,000-note benchmark project until the
+// navigator shows it and is idle, against the model's own open of the same files (time and
+// peak memory); opening a sheet of 20,000 notes and the "Notes" group of 1,000,000; scrolling
+// that group a page a frame; renaming a note shown under 1,000 opened sheets; deleting an opened
+// sheet of 20,000 notes. Each change goes through the edit layer, as the windows make it, and
+// counts until the navigator has drawn the result.
+#include "BenchFolder.h"
+#include "BenchProject.h"
+#include "model/Container.h"
+#include "model/NoteItem.h"
+#include "model/PosItem.h"
+#include "model/ProjectEdits.h"
+#include "model/SheetItem.h"
+#include "navigator/NavTreeView.h"
+#include "navigator/Navigator.h"
+
+#include <QApplication>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+int64_t statusKb(const char *key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0)
+            return std::atoll(line.c_str() + n + 1);
+    return -1;
+}
+
+/** Starts a new peak: the kernel sets the high-water mark back to the current size. */
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+/** The benchmark project saved once, by a child process, so that this one starts small. */
+const std::string &savedProject()
+{
+    static const std::string path = [] {
+        const std::string p = folder() / "Million.brx";
+        const pid_t child = fork();
+        if (child == 0) {
+            BenchProject bench(100);
+            bench.project.Save(p);
+            std::_Exit(0);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)
+            || WEXITSTATUS(status) != 0)
+            std::abort();
+        sync();
+        return p;
+    }();
+    return path;
+}
+
+/** A navigator window shown over nothing else, as the main window shows it. */
+struct Shown
+{
+    TNavForm nav { nullptr };
+    Shown()
+    {
+        nav.resize(1000, 800);
+        nav.show();
+        idle();
+    }
+    void idle()
+    {
+        QApplication::processEvents();
+        nav.TV_Container->viewport()->repaint();
+    }
+    void expand(TNavTreeNode *node)
+    {
+        node->setExpanded(true);
+        idle();
+    }
+};
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double g_modelOpen = 0;
+int64_t g_modelPeakKb = 0;
+
+void BM_ModelOpen(benchmark::State &state)
+{
+    const std::string &path = savedProject();
+    for (auto _ : state) {
+        resetPeak();
+        const int64_t before = statusKb("VmRSS:");
+        const auto start = std::chrono::steady_clock::now();
+        auto project = std::make_unique<TContainer>();
+        project->Open(path);
+        const double open = seconds(start);
+        g_modelPeakKb = std::max(g_modelPeakKb, statusKb("VmHWM:") - before);
+        g_modelOpen = g_modelOpen == 0 ? open : std::min(g_modelOpen, open);
+        state.PauseTiming();
+        project.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = double(g_modelPeakKb) / 1024;
+}
+
+void BM_OpenUntilNavigatorIdle(benchmark::State &state)
+{
+    const std::string &path = savedProject();
+    double best = 1e9;
+    int64_t peakKb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto shown = std::make_unique<Shown>();
+        state.ResumeTiming();
+        resetPeak();
+        const int64_t before = statusKb("VmRSS:");
+        const auto start = std::chrono::steady_clock::now();
+        auto project = std::make_unique<TContainer>();
+        project->Open(path);
+        project->FileName = path;
+        shown->nav.SetProject(project.get());
+        shown->idle();
+        best = std::min(best, seconds(start));
+        peakKb = std::max(peakKb, statusKb("VmHWM:") - before);
+        state.PauseTiming();
+        shown->nav.SetProject(nullptr);
+        shown.reset();
+        project.reset();
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = double(peakKb) / 1024;
+    if (g_modelOpen > 0) {
+        state.counters["times_model_open"] = best / g_modelOpen;
+        state.counters["times_model_peak"] = double(peakKb) / double(g_modelPeakKb);
+    }
+}
+
+/** One sheet of 20,000 notes, and one note on each of 1,000 sheets. */
+struct WideProject
+{
+    TContainer project;
+    TSheetItem *big = nullptr;
+    TNoteItem *everywhere = nullptr;
+    WideProject()
+    {
+        project.FileName = "/bench/Wide.brx";
+        big = project.NewSheet(DefaultSheet);
+        for (int i = 0; i < 20000; ++i) {
+            TNote note = DefaultNote;
+            note.Caption = "Note " + std::to_string(i) + (i % 7 == 0 ? " with a longer caption" : "");
+            project.PlaceNote(project.NewNote(note), big, (i % 100) * 100, (i / 100) * 100);
+        }
+        TNote note = DefaultNote;
+        note.Caption = "Shown everywhere";
+        everywhere = project.NewNote(note);
+        for (int s = 0; s < 1000; ++s) {
+            TSheet sheet = DefaultSheet;
+            sheet.Caption = "Sheet " + std::to_string(s);
+            TSheetItem *item = project.NewSheet(sheet);
+            project.PlaceNote(everywhere, item, 10, 10);
+        }
+    }
+};
+
+void BM_ExpandSheetOf20000(benchmark::State &state)
+{
+    WideProject wide;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Shown shown;
+        shown.nav.SetProject(&wide.project);
+        shown.expand(shown.nav.Tree->SheetsNode);
+        TNavTreeNode *node = TNavTree::FirstNodeOf(wide.big);
+        state.ResumeTiming();
+        shown.expand(node);
+        state.PauseTiming();
+        shown.nav.SetProject(nullptr);
+        state.ResumeTiming();
+    }
+}
+
+struct Million
+{
+    std::unique_ptr<TContainer> project = std::make_unique<TContainer>();
+    Million()
+    {
+        project->Open(savedProject());
+        project->FileName = savedProject();
+    }
+};
+
+Million &million()
+{
+    static Million m;
+    return m;
+}
+
+void BM_ExpandNotesOf1000000(benchmark::State &state)
+{
+    TContainer &project = *million().project;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto shown = std::make_unique<Shown>();
+        shown->nav.SetProject(&project);
+        state.ResumeTiming();
+        shown->expand(shown->nav.Tree->NotesNode);
+        state.PauseTiming();
+        shown->nav.SetProject(nullptr);
+        shown.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ScrollNotesOf1000000(benchmark::State &state)
+{
+    TContainer &project = *million().project;
+    Shown shown;
+    shown.nav.SetProject(&project);
+    shown.expand(shown.nav.Tree->NotesNode);
+    QScrollBar *bar = shown.nav.TV_Container->verticalScrollBar();
+    int value = 0;
+    for (auto _ : state) {
+        // A page a frame, from the top down through the whole group.
+        value = (value + bar->pageStep()) % std::max(1, bar->maximum());
+        bar->setValue(value);
+        shown.idle();
+    }
+    shown.nav.SetProject(nullptr);
+}
+
+void BM_RenameNoteUnder1000OpenSheets(benchmark::State &state)
+{
+    WideProject wide;
+    Shown shown;
+    shown.nav.SetProject(&wide.project);
+    shown.expand(shown.nav.Tree->SheetsNode);
+    shown.expand(shown.nav.Tree->NotesNode);
+    for (int s = 1; s < wide.project.SheetCount(); ++s)
+        shown.expand(TNavTree::FirstNodeOf(wide.project.Sheet(s)));
+    int round = 0;
+    for (auto _ : state) {
+        wide.project.Edits().Rename(wide.everywhere, "Renamed " + std::to_string(++round));
+        shown.idle();
+    }
+    shown.nav.SetProject(nullptr);
+}
+
+void BM_DeleteOpenSheetOf20000(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto wide = std::make_unique<WideProject>();
+        auto shown = std::make_unique<Shown>();
+        shown->nav.SetProject(&wide->project);
+        shown->expand(shown->nav.Tree->SheetsNode);
+        shown->expand(TNavTree::FirstNodeOf(wide->big));
+        state.ResumeTiming();
+        wide->project.Edits().Delete(wide->big);
+        shown->idle();
+        state.PauseTiming();
+        shown->nav.SetProject(nullptr);
+        shown.reset();
+        wide.reset();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ModelOpen)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenUntilNavigatorIdle)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandSheetOf20000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandNotesOf1000000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollNotesOf1000000)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenameNoteUnder1000OpenSheets)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteOpenSheetOf20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
