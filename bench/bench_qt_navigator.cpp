@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,9 +43,13 @@ int64_t statusKb(const char *key)
     return -1;
 }
 
-/** Starts a new peak: the kernel sets the high-water mark back to the current size. */
+/**
+ * Starts a new peak: what was freed goes back to the system first (so that neither open reuses
+ * the other's pages), then the kernel sets the high-water mark back to the current size.
+ */
 void resetPeak()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -162,7 +167,8 @@ struct WideProject
         big = project.NewSheet(DefaultSheet);
         for (int i = 0; i < 20000; ++i) {
             TNote note = DefaultNote;
-            note.Caption = "Note " + std::to_string(i) + (i % 7 == 0 ? " with a longer caption" : "");
+            note.Caption
+                = "Note " + std::to_string(i) + (i % 7 == 0 ? " with a longer caption" : "");
             project.PlaceNote(project.NewNote(note), big, (i % 100) * 100, (i / 100) * 100);
         }
         TNote note = DefaultNote;

@@ -286,25 +286,29 @@ void TNavTree::FillNode(TNavTreeNode *node)
     // Made first and handed to the view in one go: one insertion for the view to follow instead
     // of one per child.
     QList<QTreeWidgetItem *> children;
+    auto reserve = [&](int32_t count) {
+        children.reserve(count);
+        m_handles.reserve(m_handles.size() + static_cast<size_t>(count));
+    };
     switch (data.kind()) {
     case TItemRef::Kind::SheetPool:
-        children.reserve(Project->SheetCount());
+        reserve(Project->SheetCount());
         for (int32_t i = 0; i < Project->SheetCount(); ++i)
             children.append(MakeSheetItemNode(Project->Sheet(i)));
         break;
     case TItemRef::Kind::NotePool:
-        children.reserve(Project->NoteCount());
+        reserve(Project->NoteCount());
         for (int32_t i = 0; i < Project->NoteCount(); ++i)
             children.append(MakeNoteItemNode(Project->Note(i)));
         break;
     case TItemRef::Kind::AttachPool:
-        children.reserve(Project->AttachmentCount());
+        reserve(Project->AttachmentCount());
         for (int32_t i = 0; i < Project->AttachmentCount(); ++i)
             children.append(MakeAttachmentNode(Project->Attachment(i)));
         break;
     case TItemRef::Kind::Sheet: {
         TSheetItem *sheet = data.Sheet();
-        children.reserve(sheet->PositionCount());
+        reserve(sheet->PositionCount());
         for (int32_t i = 0; i < sheet->PositionCount(); ++i)
             children.append(MakePositionNode(sheet->Position(i)));
         break;
@@ -314,7 +318,7 @@ void TNavTree::FillNode(TNavTreeNode *node)
         TNoteItem *note = data.Note();
         if (note->IsAggregation() || node->parent() != NotesNode)
             break;
-        children.reserve(note->AttachmentCount());
+        reserve(note->AttachmentCount());
         for (int32_t i = 0; i < note->AttachmentCount(); ++i)
             children.append(MakeAttachmentNode(note->Attachment(i)));
         break;
