@@ -262,6 +262,77 @@ private slots:
         QCOMPARE(m_host->syncs, beforeSheet + 1);
     }
 
+    void nodesAreMadeWhenOpenedInTheView()
+    {
+        m_project = OpenFixture(m_host.get());
+        m_nav->SetProject(m_project.get());
+        QTreeWidget *view = m_nav->TV_Container;
+        QCOMPARE(DumpTree(view->invisibleRootItem()),
+            Lines({ "Ideas.brx/0", "  Attachments/3", "  Notes/2", "  Sheets/1" }));
+        QCOMPARE(m_project->SheetNodes().Count() + m_project->NoteNodes().Count()
+                + m_project->PosNodes().Count() + m_project->AttachNodes().Count(),
+            0);
+        // Opening a node in the view, as a click on its button does, makes its children only.
+        tree().SheetsNode->setExpanded(true);
+        QCOMPARE(DumpTree(tree().SheetsNode), Lines({ "Plan/1", "Ideas/1" }));
+        QCOMPARE(m_project->PosNodes().Count(), 0);
+        TNavTreeNode *plan = ChildNamed(tree().SheetsNode, "Plan");
+        QCOMPARE(plan->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        plan->setExpanded(true);
+        QCOMPARE(DumpTree(plan), Lines({ "Delta/4", "Alpha/4", "Ideas/1" }));
+        QCOMPARE(m_project->PosNodes().Count(), 3);
+        QCOMPARE(m_project->NoteNodes().Count(), 0);
+    }
+
+    void commandsOnAnUnopenedTreeShowTheirNewNode_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("expected"); // the selected node's path afterwards
+        QTest::newRow("new sheet") << "sheet"
+                                   << "Sheets/New Sheet";
+        QTest::newRow("new note") << "note"
+                                  << "Notes/New Note";
+        QTest::newRow("new note on a closed sheet") << "note on Ideas"
+                                                    << "Sheets/Ideas/New Note";
+        QTest::newRow("new attachment of a closed note") << "attachment of Alpha"
+                                                         << "Notes/Alpha/New Attachment";
+    }
+    void commandsOnAnUnopenedTreeShowTheirNewNode()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, expected);
+        m_project = OpenFixture(m_host.get());
+        m_nav->SetProject(m_project.get());
+        if (command == QStringLiteral("note on Ideas")) {
+            tree().FillNode(tree().SheetsNode);
+            select(ChildNamed(tree().SheetsNode, "Ideas"));
+        } else if (command == QStringLiteral("attachment of Alpha")) {
+            tree().FillNode(tree().NotesNode);
+            select(ChildNamed(tree().NotesNode, "Alpha"));
+        }
+        if (command == QStringLiteral("sheet"))
+            m_nav->TB_NewSheetClick();
+        else if (command.startsWith(QStringLiteral("note")))
+            m_nav->TB_NewNoteClick();
+        else
+            m_nav->TB_NewAttachClick();
+        leaveEditor();
+        // The group (and the closed parent) got all their nodes, the new one last, selected.
+        QCOMPARE(m_nav->SelectedNode(), at(expected.toUtf8().constData()));
+        QCOMPARE(m_nav->SelectedNode()->parent()->child(
+                     m_nav->SelectedNode()->parent()->childCount() - 1),
+            m_nav->SelectedNode());
+        const int siblings = m_nav->SelectedNode()->parent()->childCount();
+        if (command == QStringLiteral("sheet"))
+            QCOMPARE(siblings, 3);
+        else if (command == QStringLiteral("note"))
+            QCOMPARE(siblings, 5);
+        else if (command == QStringLiteral("note on Ideas"))
+            QCOMPARE(siblings, 3);
+        else
+            QCOMPARE(siblings, 2);
+    }
+
     void newNoteGoesWhereTheSelectionSays_data()
     {
         QTest::addColumn<QString>("path");
