@@ -327,9 +327,9 @@ void TNavTree::FillNode(TNavTreeNode *node)
         return;
     }
     node->m_filled = true;
+    // Not sorted here: the sorts leave every level but the sorted group's in pool order (their
+    // comparison holds the other nodes equal), and the sorted group is filled before it is sorted.
     node->addChildren(children);
-    if (AutoSort && m_comparison && !children.isEmpty())
-        SortChildren(node);
 }
 
 void TNavTree::FillGroupOf(TPoolItem *item)

@@ -778,6 +778,28 @@ private slots:
         QVERIFY(!tree().AutoSort);
     }
 
+    void anAlphabeticalSortOfAnUnopenedGroupSortsAllItsItems_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("notes") << "Notes"
+                               << Lines({ "Alpha/2", "Charlie/2", "Delta/2", "Ideas/1" });
+        QTest::newRow("sheets") << "Sheets" << Lines({ "Ideas/1", "Plan/1" });
+        QTest::newRow("attachments") << "Attachments" << Lines({ "Minutes/3", "Website/3" });
+    }
+    void anAlphabeticalSortOfAnUnopenedGroupSortsAllItsItems()
+    {
+        QFETCH(QString, group);
+        QFETCH(QStringList, sorted);
+        m_project = OpenFixture(m_host.get());
+        m_nav->SetProject(m_project.get());
+        m_nav->SortAlphabetically(group);
+        TNavTreeNode *node = at(group.toUtf8().constData());
+        QCOMPARE(DumpTree(node).filter(QRegularExpression(QStringLiteral("^\\S"))), sorted);
+        QVERIFY(node->isExpanded());
+        QCOMPARE(m_nav->SelectedNode(), node);
+    }
+
     void chronologicalSheetsPlaceNewSheetsUntilChangeName()
     {
         openFixture();
