@@ -8,6 +8,7 @@
 // A child process builds and saves the project first, so that this process starts small and the
 // peak of Open is Open's own. The benchmarks run in order and share the opened project.
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "model/Container.h"
 #include "model/SaveLoad.h"
 
@@ -142,24 +143,6 @@ const std::string &project()
         return p;
     }();
     return path;
-}
-
-int64_t statusKb(const char *key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line)) {
-        if (line.compare(0, n, key) == 0)
-            return std::atoll(line.c_str() + n + 1);
-    }
-    return -1;
-}
-
-/** Starts a new peak: the kernel sets the high-water mark back to the current size. */
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void setRate(benchmark::State &state, int64_t bytes)

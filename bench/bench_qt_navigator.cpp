@@ -5,7 +5,10 @@
 // sheet of 20,000 notes. Each change goes through the edit layer, as the windows make it, and
 // counts until the navigator has drawn the result.
 #include "BenchFolder.h"
+#include "BenchMemory.h"
 #include "BenchProject.h"
+#include "QtBenchMain.h"
+#include "QuietPlatform.h"
 #include "model/Container.h"
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
@@ -24,33 +27,16 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
 namespace {
 
-int64_t statusKb(const char *key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0)
-            return std::atoll(line.c_str() + n + 1);
-    return -1;
-}
-
-/**
- * Starts a new peak: what was freed goes back to the system first (so that neither open reuses
- * the other's pages), then the kernel sets the high-water mark back to the current size.
- */
-void resetPeak()
+/** A new peak, from a trimmed heap: neither open may reuse the pages the other freed. */
+void resetTrimmedPeak()
 {
     malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    resetPeak();
 }
 
 /** The benchmark project saved once, by a child process, so that this one starts small. */
@@ -108,7 +94,7 @@ void BM_ModelOpen(benchmark::State &state)
 {
     const std::string &path = savedProject();
     for (auto _ : state) {
-        resetPeak();
+        resetTrimmedPeak();
         const int64_t before = statusKb("VmRSS:");
         const auto start = std::chrono::steady_clock::now();
         auto project = std::make_unique<TContainer>();
@@ -132,7 +118,7 @@ void BM_OpenUntilNavigatorIdle(benchmark::State &state)
         state.PauseTiming();
         auto shown = std::make_unique<Shown>();
         state.ResumeTiming();
-        resetPeak();
+        resetTrimmedPeak();
         const int64_t before = statusKb("VmRSS:");
         const auto start = std::chrono::steady_clock::now();
         auto project = std::make_unique<TContainer>();
@@ -298,12 +284,5 @@ BENCHMARK(BM_DeleteOpenSheetOf20000)->Iterations(3)->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<QApplication>(argc, argv, quietOffscreenPlatform);
 }

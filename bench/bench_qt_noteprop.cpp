@@ -1,5 +1,6 @@
 // The note window with a 1 MB formatted note: showing it, a keystroke in it, and writing the
 // whole text back as RTF (what every stored edit costs).
+#include "QtBenchMain.h"
 #include "model/Container.h"
 #include "model/NoteItem.h"
 #include "properties/NoteProp.h"
@@ -193,12 +194,5 @@ BENCHMARK(BM_OpenLargeNotesFileAndShow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<QApplication>(argc, argv);
 }

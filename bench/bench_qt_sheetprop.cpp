@@ -1,5 +1,6 @@
 // The sheet window's contents rebuild: a sheet of 2,000 notes with formatted texts (bold, italic,
 // coloured runs and a few paragraphs each) becomes the note list and the contents document.
+#include "QtBenchMain.h"
 #include "QuietPlatform.h"
 
 #include "model/Container.h"
@@ -57,13 +58,5 @@ BENCHMARK(BM_RebuildContents)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    quietOffscreenPlatform();
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<QApplication>(argc, argv, quietOffscreenPlatform);
 }
