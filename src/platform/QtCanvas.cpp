@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int DotLength = 1; // dotted pens: one pixel on, one off
+// Texts laid out and widths measured per font: enough for every caption and label of a large
+// sheet, which would otherwise be laid out again at every paint.
+constexpr size_t MaxKeptTexts = 65536;
 
 } // namespace
 
@@ -249,10 +252,12 @@ void QtCanvas::Polyline(const TPoint *points, int32_t count)
 
 QtCanvas::CachedFont &QtCanvas::cachedFont(const TCanvasFont &font)
 {
-    // Shared by every canvas, as a window makes a new one for each paint. Never destroyed: the
-    // fonts must not outlive the application object at exit.
+    // Shared by every canvas of a thread, as a window makes a new one for each paint; parts of a
+    // sheet painted on other threads keep their own, as fonts and laid-out texts are not to be
+    // shared between threads. Never destroyed: the fonts must not outlive the application object
+    // at exit.
     using Fonts = std::map<std::pair<std::string, int32_t>, std::unique_ptr<CachedFont>>;
-    static Fonts *fonts = new Fonts;
+    thread_local Fonts *fonts = new Fonts;
     auto key = std::make_pair(font.Name, font.Height);
     auto found = fonts->find(key);
     if (found != fonts->end())
@@ -262,7 +267,9 @@ QtCanvas::CachedFont &QtCanvas::cachedFont(const TCanvasFont &font)
     QFont qfont(CodePage::toQString(font.Name));
     qfont.setStyleHint(QFont::SansSerif);
     qfont.setPixelSize(std::max(font.Height, 1));
-    auto cached = std::make_unique<CachedFont>(CachedFont { qfont, QFontMetrics(qfont), {}, {} });
+    thread_local uint64_t serials = 0;
+    auto cached = std::make_unique<CachedFont>(
+        CachedFont { ++serials, qfont, QFontMetrics(qfont), {}, {} });
     return *fonts->emplace(key, std::move(cached)).first->second;
 }
 
@@ -274,7 +281,7 @@ void QtCanvas::TextOut(int32_t x, int32_t y, const std::string &text)
     // A laid-out text is kept per font: a repaint draws the same captions and labels again.
     auto found = font.texts.find(text);
     if (found == font.texts.end()) {
-        if (font.texts.size() > 4096)
+        if (font.texts.size() > MaxKeptTexts)
             font.texts.clear();
         QStaticText laidOut(CodePage::toQString(text));
         laidOut.setTextFormat(Qt::PlainText);
@@ -288,7 +295,10 @@ void QtCanvas::TextOut(int32_t x, int32_t y, const std::string &text)
         m_painter.fillRect(
             QRect(x, y, qCeil(size.width()), font.metrics.height()), toQColor(m_brush.color));
     }
-    m_painter.setFont(font.font);
+    if (m_painterFont != font.serial) {
+        m_painter.setFont(font.font);
+        m_painterFont = font.serial;
+    }
     m_painter.setPen(m_font.Color == clNone ? QColor(Qt::black) : toQColor(m_font.Color));
     applyMode(TPenMode::Copy);
     m_painter.drawStaticText(QPoint(x, y), found->second);
@@ -301,7 +311,7 @@ TTextSize QtCanvas::TextExtent(const std::string &text)
     auto found = font.widths.find(text);
     if (found != font.widths.end())
         return { found->second, font.metrics.height() };
-    if (font.widths.size() > 8192)
+    if (font.widths.size() > MaxKeptTexts)
         font.widths.clear();
     const int width = font.metrics.horizontalAdvance(CodePage::toQString(text));
     font.widths.emplace(text, width);

@@ -76,6 +76,8 @@ private:
     };
     struct CachedFont
     {
+        /** Unique among the fonts a thread has made, so that a canvas can tell them apart. */
+        uint64_t serial;
         QFont font;
         QFontMetrics metrics;
         std::unordered_map<std::string, int> widths;
@@ -96,4 +98,6 @@ private:
     BrushState m_brush;
     TCanvasFont m_font { "MS Sans Serif", 11, clNone };
     QPoint m_penPos;
+    /** The serial of the font last given to the painter: giving it again costs a font lookup. */
+    uint64_t m_painterFont = 0;
 };
