@@ -268,8 +268,9 @@ QtCanvas::CachedFont &QtCanvas::cachedFont(const TCanvasFont &font)
     qfont.setStyleHint(QFont::SansSerif);
     qfont.setPixelSize(std::max(font.Height, 1));
     thread_local uint64_t serials = 0;
+    const QFontMetrics metrics(qfont);
     auto cached = std::make_unique<CachedFont>(
-        CachedFont { ++serials, qfont, QFontMetrics(qfont), {}, {} });
+        CachedFont { ++serials, qfont, metrics, metrics.height(), {}, {} });
     return *fonts->emplace(key, std::move(cached)).first->second;
 }
 
@@ -292,8 +293,7 @@ void QtCanvas::TextOut(int32_t x, int32_t y, const std::string &text)
     if (brushPaints()) {
         // An opaque text background, as with a solid brush on the original platform.
         const QSizeF size = found->second.size();
-        m_painter.fillRect(
-            QRect(x, y, qCeil(size.width()), font.metrics.height()), toQColor(m_brush.color));
+        m_painter.fillRect(QRect(x, y, qCeil(size.width()), font.height), toQColor(m_brush.color));
     }
     if (m_painterFont != font.serial) {
         m_painter.setFont(font.font);
@@ -310,12 +310,12 @@ TTextSize QtCanvas::TextExtent(const std::string &text)
     CachedFont &font = cachedFont(m_font);
     auto found = font.widths.find(text);
     if (found != font.widths.end())
-        return { found->second, font.metrics.height() };
+        return { found->second, font.height };
     if (font.widths.size() > MaxKeptTexts)
         font.widths.clear();
     const int width = font.metrics.horizontalAdvance(CodePage::toQString(text));
     font.widths.emplace(text, width);
-    return { width, font.metrics.height() };
+    return { width, font.height };
 }
 
 void QtCanvas::StretchDraw(const TRect &r, const TPlatformImage &image)

@@ -80,6 +80,8 @@ private:
         uint64_t serial;
         QFont font;
         QFontMetrics metrics;
+        /** The metrics' height: asking them takes a lock all threads share. */
+        int height;
         std::unordered_map<std::string, int> widths;
         std::unordered_map<std::string, QStaticText> texts;
     };
