@@ -1,8 +1,9 @@
 // The sheet window's full repaint of its offscreen image, as after a gesture, a zoom step or a
 // scroll past the drawn margin: the 10,000-note sheet of thin links and the busy sheet of thick
 // ones in a window of 1280 x 800, scrolled to the middle of the sheet, at zooms from 10 to
-// 10000 per cent. The project is unchanged between repaints, as after a scroll; "Edited" moves a
-// note first, so the view derives the sheet afresh, as at the end of a gesture.
+// 10000 per cent. The project is unchanged between repaints, as after a scroll; "edited" moves a
+// note first, so the view derives the sheet afresh, as at the end of a gesture. "all threads ms"
+// is the processor time of every thread per repaint: the time waited when no core is free.
 #include "BenchProject.h"
 
 #include "drawing/SheetView.h"
@@ -18,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -56,6 +59,14 @@ struct Repaint
     }
 };
 
+double ProcessCpuMilliseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 /** Arguments: zoom; 0 the thin sheet, 1 the busy one; 1 when a note moves before each repaint. */
 void BM_Repaint(benchmark::State &state)
 {
@@ -67,6 +78,8 @@ void BM_Repaint(benchmark::State &state)
     r.Paint();
     TPosItem *moved = sheet->Position(0);
     int step = 0;
+    // The work of all threads together, which does not depend on how many cores are free.
+    const double cpuBefore = ProcessCpuMilliseconds();
     for (auto _ : state) {
         if (edited) {
             state.PauseTiming();
@@ -77,6 +90,8 @@ void BM_Repaint(benchmark::State &state)
         r.Paint();
         benchmark::DoNotOptimize(r.renderer.Image().constBits());
     }
+    state.counters["all threads ms"]
+        = (ProcessCpuMilliseconds() - cpuBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Repaint)
     ->ArgNames({ "zoom", "busy", "edited" })

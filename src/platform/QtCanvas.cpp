@@ -10,6 +10,8 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -250,6 +252,61 @@ void QtCanvas::Polyline(const TPoint *points, int32_t count)
         applyMode(TPenMode::Copy);
 }
 
+/**
+ * The widths of texts in one font, measured by any thread and kept for all: a sheet painted in
+ * tiles on several threads then shapes each caption word once, not once per thread. In shards,
+ * so that threads seldom wait for each other.
+ */
+class QtCanvas::SharedWidths
+{
+public:
+    /** The table of the font, made on first use; never destroyed, like the fonts. */
+    static SharedWidths &Of(const std::string &name, int32_t height)
+    {
+        static std::mutex mutex;
+        static auto *tables
+            = new std::map<std::pair<std::string, int32_t>, std::unique_ptr<SharedWidths>>;
+        const std::lock_guard lock(mutex);
+        auto &table = (*tables)[std::make_pair(name, height)];
+        if (!table)
+            table = std::make_unique<SharedWidths>();
+        return *table;
+    }
+
+    bool Find(const std::string &text, int &width)
+    {
+        Shard &shard = ShardOf(text);
+        const std::lock_guard lock(shard.mutex);
+        const auto found = shard.widths.find(text);
+        if (found == shard.widths.end())
+            return false;
+        width = found->second;
+        return true;
+    }
+
+    void Keep(const std::string &text, int width)
+    {
+        Shard &shard = ShardOf(text);
+        const std::lock_guard lock(shard.mutex);
+        if (shard.widths.size() > MaxKeptTexts / Shards)
+            shard.widths.clear();
+        shard.widths.emplace(text, width);
+    }
+
+private:
+    static constexpr size_t Shards = 16;
+    struct Shard
+    {
+        std::mutex mutex;
+        std::unordered_map<std::string, int> widths;
+    };
+    Shard &ShardOf(const std::string &text)
+    {
+        return m_shards[std::hash<std::string> {}(text) % Shards];
+    }
+    std::array<Shard, Shards> m_shards;
+};
+
 QtCanvas::CachedFont &QtCanvas::cachedFont(const TCanvasFont &font)
 {
     // Shared by every canvas of a thread, as a window makes a new one for each paint; parts of a
@@ -269,8 +326,8 @@ QtCanvas::CachedFont &QtCanvas::cachedFont(const TCanvasFont &font)
     qfont.setPixelSize(std::max(font.Height, 1));
     thread_local uint64_t serials = 0;
     const QFontMetrics metrics(qfont);
-    auto cached = std::make_unique<CachedFont>(
-        CachedFont { ++serials, qfont, metrics, metrics.height(), {}, {} });
+    auto cached = std::make_unique<CachedFont>(CachedFont { ++serials, qfont, metrics,
+        metrics.height(), {}, &SharedWidths::Of(font.Name, font.Height), {} });
     return *fonts->emplace(key, std::move(cached)).first->second;
 }
 
@@ -313,7 +370,11 @@ TTextSize QtCanvas::TextExtent(const std::string &text)
         return { found->second, font.height };
     if (font.widths.size() > MaxKeptTexts)
         font.widths.clear();
-    const int width = font.metrics.horizontalAdvance(CodePage::toQString(text));
+    int width = 0;
+    if (!font.shared->Find(text, width)) {
+        width = font.metrics.horizontalAdvance(CodePage::toQString(text));
+        font.shared->Keep(text, width);
+    }
     font.widths.emplace(text, width);
     return { width, font.height };
 }

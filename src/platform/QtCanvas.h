@@ -74,6 +74,7 @@ private:
         void SetStyle(TBrushStyle s) override { style = s; }
         TBrushStyle Style() const override { return style; }
     };
+    class SharedWidths;
     struct CachedFont
     {
         /** Unique among the fonts a thread has made, so that a canvas can tell them apart. */
@@ -83,6 +84,8 @@ private:
         /** The metrics' height: asking them takes a lock all threads share. */
         int height;
         std::unordered_map<std::string, int> widths;
+        /** The widths every thread has measured in this font. */
+        SharedWidths *shared;
         std::unordered_map<std::string, QStaticText> texts;
     };
 

@@ -33,6 +33,14 @@ void TCanvasBinding::Bind(TVCanvas &canvas, QtCanvas &platform)
 
 // ---- renderer -----------------------------------------------------------------------------------
 
+namespace {
+
+// Sheet units a tile spans at least: the text of a caption or label and a link's start mark
+// stay within it, mostly.
+constexpr int LargeFigure = 16;
+
+} // namespace
+
 TSheetRenderer::TSheetRenderer()
     : m_idleImage(1, 1, QImage::Format_RGB32)
 {
@@ -108,7 +116,7 @@ void TSheetRenderer::RenderTiles(const QRect &visible, const TViewport &viewport
             continue;
         const int column = static_cast<int>(i) % m_tileColumns;
         const int row = static_cast<int>(i) / m_tileColumns;
-        const QRect tile = QRect(column * m_tileSize, row * m_tileSize, m_tileSize, m_tileSize)
+        const QRect tile = QRect(column * m_tileEdge, row * m_tileEdge, m_tileEdge, m_tileEdge)
                                .intersected(m_image.rect());
         if (tile.intersects(local)) {
             tiles.push_back(tile);
@@ -172,8 +180,11 @@ void TSheetRenderer::RenderAll(const TViewport &viewport)
         m_image = QImage(w, h, QImage::Format_RGB32);
 
     m_position = QPoint(x0, y0);
-    m_tileColumns = (w + m_tileSize - 1) / m_tileSize;
-    const int rows = (h + m_tileSize - 1) / m_tileSize;
+    // A figure crossing a seam is drawn once for each tile it meets, and texts and start marks
+    // grow with the zoom: at high zooms the tiles grow with them, so that few are drawn twice.
+    m_tileEdge = std::max(m_tileSize, static_cast<int>(std::ceil(LargeFigure * scale)));
+    m_tileColumns = (w + m_tileEdge - 1) / m_tileEdge;
+    const int rows = (h + m_tileEdge - 1) / m_tileEdge;
     m_tileWaiting.assign(static_cast<size_t>(m_tileColumns * rows), true);
 
     m_stale = false;

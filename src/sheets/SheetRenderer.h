@@ -81,7 +81,10 @@ public:
 
     const QImage &Image() const { return m_image; }
     QPoint Position() const { return m_position; }
-    /** Width and height of the tiles, in pixels; the image is drawn afresh at the next paint. */
+    /**
+     * Width and height of the tiles, in pixels, at least (they grow at high zooms); the image is
+     * drawn afresh at the next paint.
+     */
     void SetTileSize(int size);
     /** The tiles drawn so far of the current image, and those still waiting for a scroll. */
     int TilesDrawn() const;
@@ -103,6 +106,7 @@ private:
     QImage m_image;
     QPoint m_position;
     int m_tileSize = 256;
+    int m_tileEdge = 256; // of the current image's tiles
     int m_tileColumns = 0;
     /** One per tile, row by row: the tile is still to be drawn. */
     std::vector<bool> m_tileWaiting;

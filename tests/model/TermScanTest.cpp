@@ -44,7 +44,8 @@ struct TPlacedCase
 };
 
 class TermScanPlacement : public testing::TestWithParam<TPlacedCase>
-{ };
+{
+};
 
 TEST_P(TermScanPlacement, FindsTheWordWhereverItStandsAndNothingOnePlaceOff)
 {
@@ -132,8 +133,7 @@ TEST(TermScan, AnswersAsThePlainReadingOnRandomTexts)
         const bool expected = Reference(term, text, caseSensitive);
         found += expected;
         ASSERT_EQ(TContainerSearch::TermMatches(term, text, caseSensitive), expected)
-            << "round " << round << " term of " << term.size() << " bytes, text of "
-            << text.size();
+            << "round " << round << " term of " << term.size() << " bytes, text of " << text.size();
     }
     EXPECT_GT(found, 2000);
     EXPECT_LT(found, 18000);

@@ -36,8 +36,7 @@ void Crowd(SheetProject &p, const QString &folder)
         const std::string caption = i % 3 == 0
             ? "A caption long enough to wrap over several lines " + std::to_string(i)
             : "n" + std::to_string(i);
-        TNoteItem *note
-            = p.note(caption, next(1200), next(900), 60 + next(120), 30 + next(80));
+        TNoteItem *note = p.note(caption, next(1200), next(900), 60 + next(120), 30 + next(80));
         if (i % 7 == 0)
             note->SetPictureFile(picturePath.toStdString());
         if (i % 11 == 0) {
@@ -142,14 +141,16 @@ void TestSheetTiles::tilesMatchOnePainting()
                 }
             }
         }
-        const QString stem = QDir::temp().filePath(QStringLiteral("tiles-%1-%2").arg(zoom).arg(tileSize));
+        const QString stem
+            = QDir::temp().filePath(QStringLiteral("tiles-%1-%2").arg(zoom).arg(tileSize));
         tiled.save(stem + QStringLiteral("-tiled.png"));
         whole.save(stem + QStringLiteral("-whole.png"));
-        QFAIL(qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3); images in %4-*.png")
-                             .arg(differing)
-                             .arg(first.x())
-                             .arg(first.y())
-                             .arg(stem)));
+        QFAIL(
+            qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3); images in %4-*.png")
+                           .arg(differing)
+                           .arg(first.x())
+                           .arg(first.y())
+                           .arg(stem)));
     }
 }
 
