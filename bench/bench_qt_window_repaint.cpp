@@ -43,8 +43,13 @@ struct Repaint
         , canvas(renderer.IdleCanvas())
         , view(&p, s, &canvas)
     {
-        canvas.SetZoom(zoom);
         renderer.Attach(&view, &canvas, sheet);
+        SetZoom(zoom);
+    }
+    /** The window's zoom, scrolled to the middle of the sheet. */
+    void SetZoom(int32_t zoom)
+    {
+        canvas.SetZoom(zoom);
         const QSize area(canvas.ToDevice(sheet->Width()), canvas.ToDevice(sheet->Height()));
         const QPoint scroll(std::max(0, area.width() / 2 - WindowWidth / 2),
             std::max(0, area.height() / 2 - WindowHeight / 2));
@@ -96,6 +101,36 @@ void BM_Repaint(benchmark::State &state)
 BENCHMARK(BM_Repaint)
     ->ArgNames({ "zoom", "busy", "edited" })
     ->ArgsProduct({ { 10, 20, 50, 80, 100, 200, 500, 1000, 3000, 10000 }, { 0, 1 }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+/**
+ * Zoom steps of 10 per cent, each to a zoom not drawn before, as when the user zooms in from
+ * argument 0: every text is laid out afresh in its new size. Argument 1: 0 the thin sheet, 1 the
+ * busy one.
+ */
+void BM_ZoomStep(benchmark::State &state)
+{
+    const bool busy = state.range(1) != 0;
+    TContainer &project = busy ? busyProject().project : benchProject(1).project;
+    TSheetItem *sheet = busy ? busyProject().sheet : benchProject(1).sheet;
+    const auto from = static_cast<int32_t>(state.range(0));
+    Repaint r(project, sheet, from);
+    r.Paint();
+    int32_t zoom = from;
+    const double cpuBefore = ProcessCpuMilliseconds();
+    for (auto _ : state) {
+        zoom = zoom + 10 > from + 2000 ? from : zoom + 10;
+        r.SetZoom(zoom);
+        r.Paint();
+        benchmark::DoNotOptimize(r.renderer.Image().constBits());
+    }
+    state.counters["all threads ms"]
+        = (ProcessCpuMilliseconds() - cpuBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ZoomStep)
+    ->ArgNames({ "from", "busy" })
+    ->ArgsProduct({ { 10, 100, 1000 }, { 0, 1 } })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
