@@ -93,7 +93,9 @@ void TSheetRenderer::Paint(QPainter &painter, const TViewport &viewport)
     RenderTiles(visible, viewport);
     if (!m_pendingParts.empty())
         RenderParts(visible, viewport);
-    painter.drawImage(m_position, m_image);
+    // Only the part in sight: the tiles beyond it may not be drawn yet.
+    const QRect shown = visible.translated(-m_position).intersected(m_image.rect());
+    painter.drawImage(shown.topLeft() + m_position, m_image, shown);
 }
 
 void TSheetRenderer::SetTileSize(int size)
