@@ -5,6 +5,7 @@
 #include "navigator/NavigatorHost.h"
 #include "properties/NoteProp.h"
 #include "properties/PropertyHost.h"
+#include "search/SearchHost.h"
 #include "sheets/SheetHost.h"
 #include "shell/ProjectManager.h"
 
@@ -26,7 +27,9 @@ class TContainer;
 class TDragNewNote;
 class TDrawSheet;
 class TEditKeys;
+class TExpDataFrm;
 class TfrmAutoSave;
+class TfrmSearch;
 class TNavForm;
 class TSheetPrp;
 class TSaveLoadFrm;
@@ -59,7 +62,8 @@ class TQivMain : public QMainWindow,
                  public TProjectWindows,
                  public TNavigatorHost,
                  public TSheetHost,
-                 public TPropertyHost
+                 public TPropertyHost,
+                 public TSearchHost
 {
     Q_OBJECT
 
@@ -102,6 +106,12 @@ public:
     void ShowUnlistedZoom(int32_t zoom) override;
     bool IsNavigatorOrPropertyWindow(const QObject *sourceForm) const override;
     QWidget *MainWindow() override { return this; }
+    TExpDataFrm *ExportWindow() override { return m_exportWindow; }
+    /**
+     * A new search window for the project, placed, shown on page (0 "Global" to 3
+     * "Attachments") and, when asked, with the focus in the page's first field.
+     */
+    TfrmSearch *Search(int page, bool focusFirstField);
 
     // ---- the sheet windows' own property windows ---------------------------------------------
     bool IsNoteWindowVisible(TDrawSheet *window) const override;
@@ -241,6 +251,7 @@ private:
     Tfrm_about *m_about = nullptr;
     TSaveLoadFrm *m_saveLoadFrm = nullptr;
     TNavForm *m_navigator = nullptr;
+    TExpDataFrm *m_exportWindow = nullptr;
     TEditKeys *m_editKeys = nullptr;
     bool m_startedUp = false;
     QPoint m_dragStart;
