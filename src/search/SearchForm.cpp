@@ -235,6 +235,9 @@ void TfrmSearch::BuildControls()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
+    // The window is placed 181 pixels wide beside the main window: narrower than the controls'
+    // own wish, which then share what there is.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
 
     imgSearchKind = new QLabel(this);
     imgSearchKind->setObjectName(QStringLiteral("imgSearchKind"));
@@ -293,8 +296,9 @@ void TfrmSearch::BuildControls()
     MI_Open->setObjectName(QStringLiteral("MI_Open"));
     MI_Open->setEnabled(false);
     connect(MI_Open, &QAction::triggered, this, &TfrmSearch::OpenSelected);
-    connect(trvSearchResults, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &at) { ME_Results->popup(trvSearchResults->viewport()->mapToGlobal(at)); });
+    connect(trvSearchResults, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        ME_Results->popup(trvSearchResults->viewport()->mapToGlobal(at));
+    });
 }
 
 QWidget *TfrmSearch::BuildGlobalPage()
@@ -337,8 +341,8 @@ QWidget *TfrmSearch::BuildNotesPage()
     TS_Notes->setObjectName(QStringLiteral("TS_Notes"));
     auto *lay = new QVBoxLayout(TS_Notes);
     lay->setContentsMargins(4, 4, 4, 4);
-    auto field = [&](const QString &caption, QLineEdit *&edit, const QString &name,
-                     QCheckBox *&box, const QString &boxName) {
+    auto field = [&](const QString &caption, QLineEdit *&edit, const QString &name, QCheckBox *&box,
+                     const QString &boxName) {
         auto *head = new QHBoxLayout;
         head->addWidget(label(caption, TS_Notes));
         head->addStretch();
@@ -377,8 +381,8 @@ QWidget *TfrmSearch::BuildNotesPage()
     field(QStringLiteral("Caption:"), edt_noteonsheetcaption,
         QStringLiteral("edt_noteonsheetcaption"), chk_noteonsheetcaptioncasesensitive,
         QStringLiteral("chk_noteonsheetcaptioncasesensitive"));
-    colorFilter(chk_noteonsheetcolor, QStringLiteral("chk_noteonsheetcolor"),
-        pnl_noteonsheetcolor, QStringLiteral("pnl_noteonsheetcolor"));
+    colorFilter(chk_noteonsheetcolor, QStringLiteral("chk_noteonsheetcolor"), pnl_noteonsheetcolor,
+        QStringLiteral("pnl_noteonsheetcolor"));
     lay->addStretch();
     return TS_Notes;
 }
@@ -398,9 +402,8 @@ QWidget *TfrmSearch::BuildSheetsPage()
     lay->addLayout(head);
     edt_sheetcaption = lineEdit(QStringLiteral("edt_sheetcaption"), TS_Sheets);
     lay->addWidget(edt_sheetcaption);
-    chk_Description
-        = checkBox(QStringLiteral("chk_Description"), QStringLiteral(" Include description"),
-            TS_Sheets);
+    chk_Description = checkBox(
+        QStringLiteral("chk_Description"), QStringLiteral(" Include description"), TS_Sheets);
     chk_Description->setChecked(true);
     lay->addWidget(chk_Description);
     auto *row = new QHBoxLayout;
@@ -426,8 +429,8 @@ QWidget *TfrmSearch::BuildAttachmentsPage()
     TS_Attachments->setObjectName(QStringLiteral("TS_Attachments"));
     auto *lay = new QVBoxLayout(TS_Attachments);
     lay->setContentsMargins(4, 4, 4, 4);
-    auto field = [&](const QString &caption, QLineEdit *&edit, const QString &name,
-                     QCheckBox *&box, const QString &boxName) {
+    auto field = [&](const QString &caption, QLineEdit *&edit, const QString &name, QCheckBox *&box,
+                     const QString &boxName) {
         auto *head = new QHBoxLayout;
         head->addWidget(label(caption, TS_Attachments));
         head->addStretch();
@@ -437,8 +440,9 @@ QWidget *TfrmSearch::BuildAttachmentsPage()
         edit = lineEdit(name, TS_Attachments);
         lay->addWidget(edit);
     };
-    field(QStringLiteral("Caption:"), edt_attachmentcaption, QStringLiteral("edt_attachmentcaption"),
-        chk_attachmentcaptioncasesensitive, QStringLiteral("chk_attachmentcaptioncasesensitive"));
+    field(QStringLiteral("Caption:"), edt_attachmentcaption,
+        QStringLiteral("edt_attachmentcaption"), chk_attachmentcaptioncasesensitive,
+        QStringLiteral("chk_attachmentcaptioncasesensitive"));
     field(QStringLiteral("Filename:"), edt_attachmentfilename,
         QStringLiteral("edt_attachmentfilename"), chk_attachmentfilenamecasesensitive,
         QStringLiteral("chk_attachmentfilenamecasesensitive"));
@@ -468,8 +472,10 @@ void TfrmSearch::SetProject(TContainer *project)
     trvSearchResults->setModel(TreeEngine.get());
     connect(trvSearchResults->selectionModel(), &QItemSelectionModel::currentChanged, this,
         &TfrmSearch::UpdateOpenCommand);
-    connect(TreeEngine.get(), &QAbstractItemModel::modelReset, this, &TfrmSearch::UpdateOpenCommand);
-    connect(TreeEngine.get(), &QAbstractItemModel::rowsRemoved, this, &TfrmSearch::UpdateOpenCommand);
+    connect(
+        TreeEngine.get(), &QAbstractItemModel::modelReset, this, &TfrmSearch::UpdateOpenCommand);
+    connect(
+        TreeEngine.get(), &QAbstractItemModel::rowsRemoved, this, &TfrmSearch::UpdateOpenCommand);
 }
 
 void TfrmSearch::SelectPage(int kind)
@@ -508,8 +514,8 @@ void TfrmSearch::PlaceWindow()
 
 void TfrmSearch::FocusFirstField()
 {
-    QWidget *first[4] = { cbGlobalText[0], edt_notecaption, edt_sheetcaption,
-        edt_attachmentcaption };
+    QWidget *first[4]
+        = { cbGlobalText[0], edt_notecaption, edt_sheetcaption, edt_attachmentcaption };
     const int page = SearchKind->currentIndex();
     if (page >= 0 && page < 4)
         first[page]->setFocus();
