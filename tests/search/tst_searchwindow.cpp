@@ -152,7 +152,8 @@ class TestSearchWindow : public QObject
         m_search->show();
     }
 
-    /** Sets a control by name: text for a field or box, 1/0 for a check box, #rrggbb for a swatch. */
+    /** Sets a control by name: text for a field or box, 1/0 for a check box, #rrggbb for a swatch.
+     */
     void set(const QString &name, const QString &value)
     {
         QWidget *w = m_search->findChild<QWidget *>(name);
@@ -213,28 +214,26 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QStringList>("expected");
 
-        const QStringList allNotes = lines({ "Ideas.brx [0]", "  Notes [2]", "    Delta [2]",
-            "    Alpha [2]", "      Minutes [3]", "    Charlie [2]", "      Website [3]",
-            "    Ideas [1]" });
+        const QStringList allNotes
+            = lines({ "Ideas.brx [0]", "  Notes [2]", "    Delta [2]", "    Alpha [2]",
+                "      Minutes [3]", "    Charlie [2]", "      Website [3]", "    Ideas [1]" });
         const QStringList alphaAndCharlie = lines({ "Ideas.brx [0]", "  Notes [2]", "    Alpha [2]",
             "      Minutes [3]", "    Charlie [2]", "      Website [3]" });
         const QStringList onPlan = lines({ "Ideas.brx [0]", "  Notes [2]", "    Delta [2]",
             "    Alpha [2]", "      Minutes [3]", "    Ideas [1]" });
         const QStringList noNotes = lines({ "Ideas.brx [0]", "  Notes [2]" });
         QTest::newRow("notes, no criterion") << 1 << QStringList() << allNotes;
-        QTest::newRow("notes by caption") << 1 << lines({ "edt_notecaption=ha" })
-                                          << alphaAndCharlie;
+        QTest::newRow("notes by caption")
+            << 1 << lines({ "edt_notecaption=ha" }) << alphaAndCharlie;
         QTest::newRow("note caption ignoring case")
             << 1 << lines({ "edt_notecaption=ALPHA" })
             << lines({ "Ideas.brx [0]", "  Notes [2]", "    Alpha [2]", "      Minutes [3]" });
         QTest::newRow("note caption with case")
-            << 1 << lines({ "edt_notecaption=ALPHA", "chk_notecaptioncasesensitive=1" })
-            << noNotes;
+            << 1 << lines({ "edt_notecaption=ALPHA", "chk_notecaptioncasesensitive=1" }) << noNotes;
         QTest::newRow("notes on sheets by caption")
             << 1 << lines({ "edt_noteonsheetcaption=plan" }) << onPlan;
-        QTest::newRow("note colour")
-            << 1 << lines({ "chk_notecolor=1", "pnl_notecolor=#c0ffc0" })
-            << lines({ "Ideas.brx [0]", "  Notes [2]", "    Ideas [1]" });
+        QTest::newRow("note colour") << 1 << lines({ "chk_notecolor=1", "pnl_notecolor=#c0ffc0" })
+                                     << lines({ "Ideas.brx [0]", "  Notes [2]", "    Ideas [1]" });
         QTest::newRow("note colour of three")
             << 1 << lines({ "chk_notecolor=1", "pnl_notecolor=#ffff00" })
             << lines({ "Ideas.brx [0]", "  Notes [2]", "    Delta [2]", "    Alpha [2]",
@@ -261,18 +260,15 @@ private slots:
             << lines({ "Ideas.brx [0]", "  Attachments [3]", "    Website [3]",
                    "      Charlie [2]" });
         QTest::newRow("attachment caption with its own case box")
-            << 3
-            << lines({ "edt_attachmentcaption=WEB", "chk_attachmentcaptioncasesensitive=1" })
+            << 3 << lines({ "edt_attachmentcaption=WEB", "chk_attachmentcaptioncasesensitive=1" })
             << lines({ "Ideas.brx [0]", "  Attachments [3]" });
         QTest::newRow("the file name's case box is not the caption's")
-            << 3
-            << lines({ "edt_attachmentcaption=WEB", "chk_attachmentfilenamecasesensitive=1" })
+            << 3 << lines({ "edt_attachmentcaption=WEB", "chk_attachmentfilenamecasesensitive=1" })
             << lines({ "Ideas.brx [0]", "  Attachments [3]", "    Website [3]",
                    "      Charlie [2]" });
-        QTest::newRow("attachment file name")
-            << 3 << lines({ "edt_attachmentfilename=minutes" })
-            << lines({ "Ideas.brx [0]", "  Attachments [3]", "    Minutes [3]",
-                   "      Alpha [2]" });
+        QTest::newRow("attachment file name") << 3 << lines({ "edt_attachmentfilename=minutes" })
+                                              << lines({ "Ideas.brx [0]", "  Attachments [3]",
+                                                     "    Minutes [3]", "      Alpha [2]" });
         QTest::newRow("global: all three groups")
             << 0 << lines({ "cbGlobalText1=Plan" })
             << lines({ "Ideas.brx [0]", "  Sheets [1]", "    Plan [1]", "      Delta [4]",
@@ -288,11 +284,9 @@ private slots:
                    "      Minutes [3]", "  Attachments [3]" });
         QTest::newRow("global: case box")
             << 0 << lines({ "cbGlobalText1=delta", "chk_globaltextcasesensitive=1" })
-            << lines({ "Ideas.brx [0]", "  Sheets [1]", "  Notes [2]",
-                   "  Attachments [3]" });
+            << lines({ "Ideas.brx [0]", "  Sheets [1]", "  Notes [2]", "  Attachments [3]" });
         QTest::newRow("global: colours are off")
-            << 0
-            << lines({ "cbGlobalText1=Website", "chk_notecolor=1", "pnl_notecolor=#c0ffc0" })
+            << 0 << lines({ "cbGlobalText1=Website", "chk_notecolor=1", "pnl_notecolor=#c0ffc0" })
             << lines({ "Ideas.brx [0]", "  Sheets [1]", "  Notes [2]", "  Attachments [3]",
                    "    Website [3]", "      Charlie [2]" });
     }
@@ -497,8 +491,8 @@ private slots:
         data.reset(view->CreateDragObject());
         const auto *attachments = TDragObject::From<TDragAttach>(data.get());
         QVERIFY(attachments);
-        QCOMPARE(static_cast<TAttachItem *>(attachments->Item(0))->Caption(),
-            std::string("Minutes"));
+        QCOMPARE(
+            static_cast<TAttachItem *>(attachments->Item(0))->Caption(), std::string("Minutes"));
 
         for (const char *path : { "Sheets/Plan", "Notes", "" }) {
             view->setCurrentIndex(nodeAt(tree(), QString::fromLatin1(path)));
@@ -666,14 +660,18 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("criterion");
         QTest::addColumn<QList<int>>("counts"); // sheets, notes, positions, links, attachments
-        QTest::newRow("sheets page, big") << QStringLiteral("rbShNotLnkAtt") << 2 << QStringLiteral("edt_sheetcaption=Plan")
-                                          << QList<int> { 1, 4, 3, 1, 2 };
-        QTest::newRow("sheets page, small") << QStringLiteral("rbNotAtt") << 2 << QStringLiteral("edt_sheetcaption=Plan")
-                                            << QList<int> { 0, 4, 0, 0, 2 };
-        QTest::newRow("mode untouched is small") << QStringLiteral("") << 2 << QStringLiteral("edt_sheetcaption=Plan")
-                                                 << QList<int> { 0, 4, 0, 0, 2 };
-        QTest::newRow("notes page, big") << QStringLiteral("rbShNotLnkAtt") << 1 << QStringLiteral("edt_notecaption=Delta")
-                                         << QList<int> { 2, 4, 5, 1, 2 };
+        QTest::newRow("sheets page, big")
+            << QStringLiteral("rbShNotLnkAtt") << 2 << QStringLiteral("edt_sheetcaption=Plan")
+            << QList<int> { 1, 4, 3, 1, 2 };
+        QTest::newRow("sheets page, small")
+            << QStringLiteral("rbNotAtt") << 2 << QStringLiteral("edt_sheetcaption=Plan")
+            << QList<int> { 0, 4, 0, 0, 2 };
+        QTest::newRow("mode untouched is small")
+            << QStringLiteral("") << 2 << QStringLiteral("edt_sheetcaption=Plan")
+            << QList<int> { 0, 4, 0, 0, 2 };
+        QTest::newRow("notes page, big")
+            << QStringLiteral("rbShNotLnkAtt") << 1 << QStringLiteral("edt_notecaption=Delta")
+            << QList<int> { 2, 4, 5, 1, 2 };
     }
     void exportOpensWithTheExpectedCounts()
     {
@@ -698,10 +696,11 @@ private slots:
         QVERIFY(!m_project->IsModified());
 
         TContainer exported;
-        exported.Open(QFile::encodeName(m_dir->filePath(QStringLiteral("Found.brx"))).toStdString());
-        const QList<int> found = { exported.Sheets().Count(), exported.Notes().Count(),
-            exported.Positions().Count(), exported.Links().Count(),
-            exported.Attachments().Count() };
+        exported.Open(
+            QFile::encodeName(m_dir->filePath(QStringLiteral("Found.brx"))).toStdString());
+        const QList<int> found
+            = { exported.Sheets().Count(), exported.Notes().Count(), exported.Positions().Count(),
+                  exported.Links().Count(), exported.Attachments().Count() };
         QCOMPARE(found, counts);
 
         // Leaving the button brings its caption back; so does closing the window.
