@@ -48,7 +48,8 @@ struct SearchProject
             TNote rec = DefaultNote;
             // Every tenth note carries the word the global search looks for.
             rec.Caption = "Idea " + std::to_string(i) + (i % 10 == 0 ? " milestone" : "");
-            rec.Text = i % 100 == 7 ? longText : "{\\rtf1\\ansi short text " + std::to_string(i) + "\\par}";
+            rec.Text = i % 100 == 7 ? longText
+                                    : "{\\rtf1\\ansi short text " + std::to_string(i) + "\\par}";
             if (i % 1000 == 999) {
                 rec.Kind = 0;
                 rec.Sheet = sheets[static_cast<size_t>((i / 1000) % Sheets)];
@@ -99,7 +100,8 @@ void BM_GlobalSearchShowsItsTree(benchmark::State &state)
     for (auto _ : state) {
         window->FindNow();
         window->repaint(); // the tree as the user first sees it
-        hits = window->TreeEngine->rowCount(window->TreeEngine->index(1, 0, window->TreeEngine->index(0, 0)));
+        hits = window->TreeEngine->rowCount(
+            window->TreeEngine->index(1, 0, window->TreeEngine->index(0, 0)));
     }
     state.counters["hits"] = hits;
     state.counters["nodes"] = window->TreeEngine->NodeCount();

@@ -169,7 +169,7 @@ TBusySpinner::TBusySpinner(QWidget *parent)
         m_frame = (m_frame + 1) % 12;
         update();
     });
-    setFixedSize(24, 24);
+    setFixedSize(20, 20);
 }
 
 void TBusySpinner::Start()
@@ -193,7 +193,7 @@ void TBusySpinner::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(width() / 2.0, height() / 2.0);
-    const double radius = std::min(width(), height()) / 2.0 - 3;
+    const double radius = std::min(width(), height()) / 2.0 - 2.5;
     for (int i = 0; i < 12; ++i) {
         const double angle = 2 * M_PI * i / 12;
         const QPointF dot = centre + QPointF(std::sin(angle), -std::cos(angle)) * radius;
@@ -202,7 +202,7 @@ void TBusySpinner::paintEvent(QPaintEvent *)
         const int alpha = m_running ? 255 - age * 18 : 60;
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 90, 160, alpha));
-        p.drawEllipse(dot, 2.0, 2.0);
+        p.drawEllipse(dot, 1.6, 1.6);
     }
 }
 
@@ -239,10 +239,13 @@ void TfrmSearch::BuildControls()
     // own wish, which then share what there is.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
 
+    auto *top = new QHBoxLayout;
     imgSearchKind = new QLabel(this);
     imgSearchKind->setObjectName(QStringLiteral("imgSearchKind"));
     imgSearchKind->setPixmap(m_kindIcons[0]);
-    layout->addWidget(imgSearchKind);
+    top->addWidget(imgSearchKind);
+    top->addStretch();
+    layout->addLayout(top);
 
     SearchKind = new QTabWidget(this);
     SearchKind->setObjectName(QStringLiteral("SearchKind"));
@@ -271,15 +274,21 @@ void TfrmSearch::BuildControls()
     btnHelp->setIcon(NavIcons::Icon(NavIcons::HelpPage));
     btnHelp->setToolTip(QStringLiteral("Help"));
     btnHelp->setAutoDefault(false);
-    btnHelp->setFixedWidth(28);
+    btnHelp->setFixedSize(24, 22);
     connect(btnHelp, &QPushButton::clicked, this, &TfrmSearch::ShowHelp);
-    for (QPushButton *b : { btnNewSearch, btnFindNow })
-        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    // The two buttons and the animation share the 181 pixels of the default width: the buttons
+    // give up their padding before their text, and the help button sits in the top row.
+    for (QPushButton *b : { btnNewSearch, btnFindNow }) {
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        b->setMinimumWidth(
+            b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&'))) + 12);
+    }
+    buttons->setSpacing(2);
     buttons->addWidget(btnNewSearch);
     buttons->addWidget(Animate1);
     buttons->addWidget(btnFindNow);
-    buttons->addWidget(btnHelp);
     layout->addLayout(buttons);
+    top->addWidget(btnHelp);
 
     trvSearchResults = new TResultTreeView(this, this);
     trvSearchResults->setObjectName(QStringLiteral("trvSearchResults"));

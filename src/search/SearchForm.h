@@ -65,7 +65,7 @@ public:
     bool Running() const { return m_running; }
     /** How often it was started; for tests. */
     int Starts() const { return m_starts; }
-    QSize sizeHint() const override { return { 24, 24 }; }
+    QSize sizeHint() const override { return { 20, 20 }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
