@@ -101,6 +101,20 @@ QLineEdit *lineEdit(const QString &name, QWidget *parent)
     return edit;
 }
 
+/** A caption with its case box on one row, and the field below them. */
+void termField(QVBoxLayout *lay, QWidget *page, const QString &caption, QLineEdit *&edit,
+    const QString &name, QCheckBox *&box, const QString &boxName)
+{
+    auto *head = new QHBoxLayout;
+    head->addWidget(label(caption, page));
+    head->addStretch();
+    box = checkBox(boxName, CaseText, page);
+    head->addWidget(box);
+    lay->addLayout(head);
+    edit = lineEdit(name, page);
+    lay->addWidget(edit);
+}
+
 std::string model(const QString &text)
 {
     return CodePage::fromQString(text);
@@ -352,14 +366,7 @@ QWidget *TfrmSearch::BuildNotesPage()
     lay->setContentsMargins(4, 4, 4, 4);
     auto field = [&](const QString &caption, QLineEdit *&edit, const QString &name, QCheckBox *&box,
                      const QString &boxName) {
-        auto *head = new QHBoxLayout;
-        head->addWidget(label(caption, TS_Notes));
-        head->addStretch();
-        box = checkBox(boxName, CaseText, TS_Notes);
-        head->addWidget(box);
-        lay->addLayout(head);
-        edit = lineEdit(name, TS_Notes);
-        lay->addWidget(edit);
+        termField(lay, TS_Notes, caption, edit, name, box, boxName);
     };
     auto colorFilter = [&](QCheckBox *&box, const QString &boxName, TFilterSwatch *&swatch,
                            const QString &swatchName) {
@@ -402,15 +409,9 @@ QWidget *TfrmSearch::BuildSheetsPage()
     TS_Sheets->setObjectName(QStringLiteral("TS_Sheets"));
     auto *lay = new QVBoxLayout(TS_Sheets);
     lay->setContentsMargins(4, 4, 4, 4);
-    auto *head = new QHBoxLayout;
-    head->addWidget(label(QStringLiteral("Caption:"), TS_Sheets));
-    head->addStretch();
-    chk_sheetcaptioncasesensitive
-        = checkBox(QStringLiteral("chk_sheetcaptioncasesensitive"), CaseText, TS_Sheets);
-    head->addWidget(chk_sheetcaptioncasesensitive);
-    lay->addLayout(head);
-    edt_sheetcaption = lineEdit(QStringLiteral("edt_sheetcaption"), TS_Sheets);
-    lay->addWidget(edt_sheetcaption);
+    termField(lay, TS_Sheets, QStringLiteral("Caption:"), edt_sheetcaption,
+        QStringLiteral("edt_sheetcaption"), chk_sheetcaptioncasesensitive,
+        QStringLiteral("chk_sheetcaptioncasesensitive"));
     chk_Description = checkBox(
         QStringLiteral("chk_Description"), QStringLiteral(" Include description"), TS_Sheets);
     chk_Description->setChecked(true);
@@ -440,14 +441,7 @@ QWidget *TfrmSearch::BuildAttachmentsPage()
     lay->setContentsMargins(4, 4, 4, 4);
     auto field = [&](const QString &caption, QLineEdit *&edit, const QString &name, QCheckBox *&box,
                      const QString &boxName) {
-        auto *head = new QHBoxLayout;
-        head->addWidget(label(caption, TS_Attachments));
-        head->addStretch();
-        box = checkBox(boxName, CaseText, TS_Attachments);
-        head->addWidget(box);
-        lay->addLayout(head);
-        edit = lineEdit(name, TS_Attachments);
-        lay->addWidget(edit);
+        termField(lay, TS_Attachments, caption, edit, name, box, boxName);
     };
     field(QStringLiteral("Caption:"), edt_attachmentcaption,
         QStringLiteral("edt_attachmentcaption"), chk_attachmentcaptioncasesensitive,

@@ -14,6 +14,7 @@
 #include "properties/SheetProp.h"
 #include "search/ExpDataFrm.h"
 #include "search/ResultTree.h"
+#include "search/ResultTreeProbe.h"
 #include "search/SearchForm.h"
 #include "sheets/SheetForm.h"
 #include "shell/Main.h"
@@ -57,21 +58,6 @@ class TestSearchWiring : public QObject
         search->cbGlobalText[0]->setEditText(text);
         QTest::mouseClick(search->btnFindNow, Qt::LeftButton);
         return search;
-    }
-
-    static QModelIndex nodeAt(const TTVEngine &tree, std::initializer_list<const char *> path)
-    {
-        QModelIndex at = tree.index(0, 0);
-        for (const char *name : path) {
-            const QString step = QString::fromUtf8(name);
-            QModelIndex found;
-            for (int row = 0; row < tree.rowCount(at) && !found.isValid(); ++row) {
-                if (tree.index(row, 0, at).data().toString() == step)
-                    found = tree.index(row, 0, at);
-            }
-            at = found;
-        }
-        return at;
     }
 
 private slots:
@@ -179,16 +165,16 @@ private slots:
         TfrmSearch *search = globalSearch(QStringLiteral("a"));
         const TTVEngine &tree = *search->TreeEngine;
         // A sheet opens a drawing window that becomes the current one.
-        search->ResultDoubleClicked(nodeAt(tree, { "Sheets", "Plan" }));
+        search->ResultDoubleClicked(nodeAt(tree, QStringLiteral("Sheets/Plan")));
         QCOMPARE(m_main->SheetWindows().size(), 1);
         TDrawSheet *drawing = m_main->SheetWindows().first();
         QCOMPARE(drawing->Sheet, m_plan);
         QCOMPARE(m_main->ActiveSheetWindow(), drawing);
-        search->ResultDoubleClicked(nodeAt(tree, { "Sheets", "Plan" }));
+        search->ResultDoubleClicked(nodeAt(tree, QStringLiteral("Sheets/Plan")));
         QCOMPARE(m_main->SheetWindows().size(), 1);
 
         // A note opens a note window on its text page, kept as the search window's note window.
-        search->ResultDoubleClicked(nodeAt(tree, { "Notes", "Alpha" }));
+        search->ResultDoubleClicked(nodeAt(tree, QStringLiteral("Notes/Alpha")));
         auto *note = qobject_cast<TNotePrp *>(search->NoteWindow.data());
         QVERIFY(note);
         QVERIFY(note->isVisible());
@@ -197,15 +183,15 @@ private slots:
         QCOMPARE(note->PC_Note->currentWidget(), note->TS_Memo);
         QCOMPARE(note->parentWidget(), search);
         // A click on another note shows it there.
-        search->ResultClicked(nodeAt(tree, { "Notes", "Beta" }));
+        search->ResultClicked(nodeAt(tree, QStringLiteral("Notes/Beta")));
         QCOMPARE(note->Note(), m_beta);
         note->close();
         QTRY_VERIFY(!search->NoteWindow);
-        search->ResultClicked(nodeAt(tree, { "Notes", "Alpha" }));
+        search->ResultClicked(nodeAt(tree, QStringLiteral("Notes/Alpha")));
         QVERIFY(!search->NoteWindow);
 
         // A note that stands for a sheet opens a sheet window on that sheet.
-        search->ResultDoubleClicked(nodeAt(tree, { "Notes", "Ideas" }));
+        search->ResultDoubleClicked(nodeAt(tree, QStringLiteral("Notes/Ideas")));
         auto *sheet = qobject_cast<TSheetPrp *>(search->SheetWindow.data());
         QVERIFY(sheet);
         QCOMPARE(sheet->Sheet(), m_ideas);
@@ -230,7 +216,7 @@ private slots:
     {
         TfrmSearch *search = globalSearch(QStringLiteral("a"));
         const TTVEngine &tree = *search->TreeEngine;
-        search->trvSearchResults->setCurrentIndex(nodeAt(tree, { "Sheets", "Plan" }));
+        search->trvSearchResults->setCurrentIndex(nodeAt(tree, QStringLiteral("Sheets/Plan")));
         QVERIFY(search->MI_Open->isEnabled());
         search->MI_Open->trigger();
         auto sheets = search->findChildren<TSheetPrp *>();
@@ -239,13 +225,14 @@ private slots:
         QVERIFY(sheets.first()->isWindow());
         QVERIFY(m_main->SheetWindows().isEmpty()); // a property window, not a drawing
 
-        search->trvSearchResults->setCurrentIndex(nodeAt(tree, { "Attachments", "Paper" }));
+        search->trvSearchResults->setCurrentIndex(
+            nodeAt(tree, QStringLiteral("Attachments/Paper")));
         search->MI_Open->trigger();
         auto attachments = search->findChildren<TAttachPrp *>();
         QCOMPARE(attachments.size(), 1);
         QVERIFY(attachments.first()->isVisible());
 
-        search->trvSearchResults->setCurrentIndex(nodeAt(tree, { "Notes", "Beta" }));
+        search->trvSearchResults->setCurrentIndex(nodeAt(tree, QStringLiteral("Notes/Beta")));
         search->MI_Open->trigger();
         auto *note = qobject_cast<TNotePrp *>(search->NoteWindow.data());
         QVERIFY(note);
@@ -256,14 +243,14 @@ private slots:
     {
         TfrmSearch *search = globalSearch(QStringLiteral("Beta"));
         QVERIFY(!project().History().CanUndo());
-        search->ResultDoubleClicked(nodeAt(*search->TreeEngine, { "Notes", "Beta" }));
+        search->ResultDoubleClicked(nodeAt(*search->TreeEngine, QStringLiteral("Notes/Beta")));
         auto *note = qobject_cast<TNotePrp *>(search->NoteWindow.data());
         QVERIFY(note);
         note->ED_Caption->setText(QStringLiteral("Gamma"));
         note->Transfer(true);
         QCOMPARE(m_beta->Caption(), std::string("Gamma"));
         // The result tree shows the new caption, and the change is one step back.
-        QVERIFY(nodeAt(*search->TreeEngine, { "Notes", "Gamma" }).isValid());
+        QVERIFY(nodeAt(*search->TreeEngine, QStringLiteral("Notes/Gamma")).isValid());
         QVERIFY(project().History().CanUndo());
         m_main->Undo();
         QCOMPARE(m_beta->Caption(), std::string("Beta"));
