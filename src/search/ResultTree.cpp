@@ -335,6 +335,7 @@ void TTVEngine::Release()
     if (m_project)
         m_project->Hub().RemoveObserver(this);
     m_project = nullptr;
+    emit ProjectReleased();
 }
 
 // --- the view --------------------------------------------------------------------------------

@@ -59,6 +59,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     void ItemsChanged(std::span<TPoolItem *const> items) override;
+    /** The project is going away; the tree is empty and follows no project any more. */
+    Q_SIGNAL void ProjectReleased();
     void ItemsAboutToBeDeleted(std::span<TPoolItem *const> items) override;
     void ProjectReset(TResetReason reason) override;
 

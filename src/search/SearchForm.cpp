@@ -475,6 +475,13 @@ void TfrmSearch::SetProject(TContainer *project)
     trvSearchResults->setModel(TreeEngine.get());
     connect(trvSearchResults->selectionModel(), &QItemSelectionModel::currentChanged, this,
         &TfrmSearch::UpdateOpenCommand);
+    connect(TreeEngine.get(), &TTVEngine::ProjectReleased, this, [this] {
+        // The hits, the criteria's project and the windows opened from them are the old
+        // project's: the window lets go of it at once and closes once the release is over.
+        Project = nullptr;
+        Engine.reset();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
     connect(
         TreeEngine.get(), &QAbstractItemModel::modelReset, this, &TfrmSearch::UpdateOpenCommand);
     connect(
@@ -649,7 +656,7 @@ void TfrmSearch::FindNow()
 
 void TfrmSearch::ExportResults(const std::string &mode, const std::string &target)
 {
-    if (!Engine)
+    if (!Engine || !Project)
         return;
     ::ExportResults(*Engine, model(CurrentPageName()), mode, target);
 }

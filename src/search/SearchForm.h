@@ -86,7 +86,7 @@ private:
  * itself, and drags notes and attachments to other windows.
  *
  * Searching changes nothing in the project; what the opened windows change goes through their
- * own edit steps.
+ * own edit steps. When the project goes (another one is opened), the window closes.
  */
 class TfrmSearch : public QWidget
 {

@@ -496,6 +496,23 @@ private slots:
         QCOMPARE(tree().rowCount(), 0);
     }
 
+    void closesWhenItsProjectGoes()
+    {
+        search().SelectPage(0);
+        set(QStringLiteral("cbGlobalText1"), QStringLiteral("a"));
+        QTest::mouseClick(search().btnFindNow, Qt::LeftButton);
+        search().ResultDoubleClicked(nodeAt(tree(), QStringLiteral("Sheets/Plan")));
+        m_host->exportWindow->ShowFor(m_search);
+        m_project.reset();
+        // Until it has closed, nothing it offers reaches the project that went.
+        QTest::mouseClick(search().btnFindNow, Qt::LeftButton);
+        QCOMPARE(tree().rowCount(), 0);
+        QVERIFY(!search().SelectedRef().Item());
+        QTRY_VERIFY(!m_search);
+        QVERIFY(!m_host->drawings[0]);
+        QVERIFY(m_host->exportWindow->isHidden());
+    }
+
     void creationPlacement()
     {
         delete m_search.data();

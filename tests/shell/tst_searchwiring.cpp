@@ -256,6 +256,20 @@ private slots:
         QCOMPARE(m_beta->Caption(), std::string("Beta"));
     }
 
+    void aNewProjectClosesTheSearchWindows()
+    {
+        QPointer<TfrmSearch> search = globalSearch(QStringLiteral("a"));
+        m_dialogs.answer(DialogService::Answer::Yes); // a new project
+        m_dialogs.answer(DialogService::Answer::No); // the old one not saved
+        m_main->TB_NewClick();
+        QVERIFY(m_dialogs.allAnswersUsed());
+        QTRY_VERIFY(!search);
+        QCOMPARE(project().NoteCount(), 0);
+        // A search of the new project works as ever.
+        TfrmSearch *fresh = globalSearch(QStringLiteral("a"));
+        QCOMPARE(fresh->Project, &project());
+    }
+
     void exportResultsShowsTheOneExportWindow()
     {
         TfrmSearch *first = globalSearch(QStringLiteral("a"));
