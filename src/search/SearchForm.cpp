@@ -2,6 +2,7 @@
 
 #include "model/Container.h"
 #include "model/ContainerSearch.h"
+#include "model/Errors.h"
 #include "model/ExportData.h"
 #include "model/NoteItem.h"
 #include "model/SheetItem.h"
@@ -35,6 +36,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <exception>
+#include <new>
+#include <stdexcept>
 
 const QStringList TfrmSearch::PageNames = { QStringLiteral("Global"), QStringLiteral("Notes"),
     QStringLiteral("Sheets"), QStringLiteral("Attachments") };
@@ -701,12 +704,16 @@ void TfrmSearch::ResultDoubleClicked(const QModelIndex &index)
     if (TSheetItem *sheet = ref.Sheet()) {
         if (!m_host || m_host->IsSheetOpen(sheet))
             return;
+        // As the navigator opens sheets: a window that cannot be made (no memory, no window)
+        // stays unopened; a broken program is not taken for that.
         try {
             if (QWidget *window = m_host->OpenSheetWindow(this, Project, sheet))
                 DrawingWindows << window;
-        } catch (const std::exception &) {
-            // Like the navigator's Open, a sheet window that cannot be made is left unopened.
-        }
+            m_host->FitToScreen();
+        } catch (const EInternalError &) {
+            throw;
+        } catch (const std::bad_alloc &) {
+        } catch (const std::runtime_error &) { }
     } else if (TNoteItem *note = ref.Note()) {
         OpenNoteWindow(note);
     }

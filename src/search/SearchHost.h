@@ -24,6 +24,8 @@ public:
      * child and returns that child. Raises a std::exception when the window cannot be made.
      */
     virtual QWidget *OpenSheetWindow(QWidget *owner, TContainer *project, TSheetItem *sheet) = 0;
+    /** The main window's Fit to screen command, which follows every new drawing window. */
+    virtual void FitToScreen() = 0;
     /** The one export window of the program. */
     virtual TExpDataFrm *ExportWindow() = 0;
 };

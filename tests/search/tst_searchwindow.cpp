@@ -41,6 +41,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -51,6 +52,8 @@ struct FakeSearchHost : TSearchHost
     QWidget main;
     std::vector<TSheetItem *> openSheets;
     std::vector<QPointer<QWidget>> drawings;
+    int fits = 0;
+    bool failOpen = false;
     std::unique_ptr<TExpDataFrm> exportWindow = std::make_unique<TExpDataFrm>();
 
     ~FakeSearchHost() override
@@ -65,12 +68,15 @@ struct FakeSearchHost : TSearchHost
     }
     QWidget *OpenSheetWindow(QWidget *, TContainer *, TSheetItem *sheet) override
     {
+        if (failOpen)
+            throw std::runtime_error("out of windows");
         auto *window = new QWidget;
         window->setAttribute(Qt::WA_DeleteOnClose);
         openSheets.push_back(sheet);
         drawings.emplace_back(window);
         return window;
     }
+    void FitToScreen() override { ++fits; }
     TExpDataFrm *ExportWindow() override { return exportWindow.get(); }
 };
 
@@ -378,6 +384,56 @@ private slots:
         QCOMPARE(tree().rowCount(nodeAt(tree(), QStringLiteral("Notes"))), 4);
     }
 
+    void colourSwatchesOpenTheChooser_data()
+    {
+        QTest::addColumn<QString>("swatch");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("onDoubleClick");
+        QTest::newRow("note colour")
+            << QStringLiteral("pnl_notecolor") << QStringLiteral("chk_notecolor") << 1 << false;
+        QTest::newRow("colour of the note's sheets")
+            << QStringLiteral("pnl_noteonsheetcolor") << QStringLiteral("chk_noteonsheetcolor") << 1
+            << false;
+        QTest::newRow("sheet colour")
+            << QStringLiteral("pnl_sheetcolor") << QStringLiteral("chk_sheetcolor") << 2 << true;
+    }
+    void colourSwatchesOpenTheChooser()
+    {
+        QFETCH(QString, swatch);
+        QFETCH(QString, box);
+        QFETCH(int, page);
+        QFETCH(bool, onDoubleClick);
+        search().SelectPage(page);
+        auto *filter = search().findChild<TFilterSwatch *>(swatch);
+        auto *check = search().findChild<QCheckBox *>(box);
+        QVERIFY(filter && check);
+        // Disabled, a cross-hatched square covers the white swatch.
+        QVERIFY(!filter->isEnabled());
+        const QImage hatched = filter->grab().toImage();
+        QTest::mouseClick(filter, Qt::LeftButton);
+        QTest::mouseDClick(filter, Qt::LeftButton);
+        QVERIFY(m_dialogs.shown().empty());
+
+        check->setChecked(true);
+        QVERIFY(filter->isEnabled());
+        QVERIFY(filter->grab().toImage() != hatched);
+        m_dialogs.colorReply(QColor(0x12, 0x34, 0x56));
+        if (onDoubleClick) {
+            QTest::mouseClick(filter, Qt::LeftButton);
+            QVERIFY(m_dialogs.shown().empty());
+            QTest::mouseDClick(filter, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(filter, Qt::LeftButton);
+        }
+        QCOMPARE(m_dialogs.shown().size(), size_t(1));
+        QCOMPARE(m_dialogs.shown()[0].kind, ScriptedDialogService::Kind::Color);
+        QCOMPARE(filter->Color(), QColor(0x12, 0x34, 0x56));
+        check->setChecked(false);
+        QCOMPARE(filter->grab().toImage().pixelColor(8, 8),
+            hatched.pixelColor(8, 8)); // hatched again over the chosen colour
+    }
+
     void pageChangesByTheUser_data()
     {
         QTest::addColumn<int>("page");
@@ -542,8 +598,13 @@ private slots:
     {
         search().SelectPage(2);
         QTest::mouseClick(search().btnFindNow, Qt::LeftButton);
+        m_host->failOpen = true;
+        search().ResultDoubleClicked(nodeAt(tree(), QStringLiteral("Sheets/Plan")));
+        QCOMPARE(m_host->fits, 0);
+        m_host->failOpen = false;
         search().ResultDoubleClicked(nodeAt(tree(), QStringLiteral("Sheets/Plan")));
         QCOMPARE(m_host->openSheets.size(), size_t(1));
+        QCOMPARE(m_host->fits, 1);
         // An open sheet is not opened again; other nodes open no drawing.
         search().ResultDoubleClicked(nodeAt(tree(), QStringLiteral("Sheets/Plan")));
         search().ResultDoubleClicked(nodeAt(tree(), QStringLiteral("Sheets")));
