@@ -228,6 +228,7 @@ void TBusySpinner::paintEvent(QPaintEvent *)
 TfrmSearch::TfrmSearch(TSearchHost *host, QWidget *owner)
     : QWidget(owner, Qt::Window)
     , m_host(host)
+    , m_exportWindow(host ? host->ExportWindow() : nullptr)
     , m_kindIcons(kindIcons())
 {
     setObjectName(QStringLiteral("frmSearch"));
@@ -730,8 +731,8 @@ void TfrmSearch::OpenSelected()
 
 void TfrmSearch::ShowExportWindow()
 {
-    if (TExpDataFrm *window = m_host ? m_host->ExportWindow() : nullptr)
-        window->ShowFor(this);
+    if (m_exportWindow)
+        m_exportWindow->ShowFor(this);
 }
 
 void TfrmSearch::ShowHelp()
@@ -767,7 +768,8 @@ void TfrmSearch::closeEvent(QCloseEvent *event)
             window->close();
     }
     DrawingWindows.clear();
-    if (TExpDataFrm *window = m_host ? m_host->ExportWindow() : nullptr)
-        window->SearchWindowClosed(this);
+    // Not through the host: a search window also closes while the main window is destroyed.
+    if (m_exportWindow)
+        m_exportWindow->SearchWindowClosed(this);
     event->accept();
 }

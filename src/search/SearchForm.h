@@ -21,6 +21,7 @@ class QTabWidget;
 class QTimer;
 class TContainer;
 class TContainerSearch;
+class TExpDataFrm;
 class TPropertyFrm;
 class TResultTreeView;
 class TSearchHost;
@@ -194,6 +195,7 @@ private:
     QList<QCheckBox *> CaseBoxes() const;
 
     TSearchHost *m_host;
+    QPointer<TExpDataFrm> m_exportWindow;
     bool m_selectingPage = false;
     QList<QPixmap> m_kindIcons;
 };
