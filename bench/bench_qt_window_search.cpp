@@ -8,6 +8,7 @@
 #include "model/AttachItem.h"
 #include "model/Container.h"
 #include "model/ContainerSearch.h"
+#include "model/EditHistory.h"
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
 #include "model/SheetItem.h"
@@ -135,6 +136,25 @@ void BM_ResultTreeBuild(benchmark::State &state)
     state.counters["nodes"] = tree.NodeCount();
 }
 BENCHMARK(BM_ResultTreeBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenameWhileAHugeTreeShows(benchmark::State &state)
+{
+    // Every item of the project in the tree; one note renamed, back and forth, through the edit
+    // layer, whose notice the tree follows.
+    TContainer &project = searchProject().project;
+    TTVEngine tree(&project);
+    tree.Build(true, true, true);
+    TNoteItem *note = project.Notes().Item(Notes / 2);
+    const std::string names[2] = { note->Caption() + " (renamed)", note->Caption() };
+    int round = 0;
+    for (auto _ : state)
+        project.Edits().Rename(note, names[round++ % 2]);
+    if (round % 2)
+        project.Edits().Rename(note, names[1]);
+    project.History().Clear();
+    state.counters["nodes"] = tree.NodeCount();
+}
+BENCHMARK(BM_RenameWhileAHugeTreeShows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SheetSearchShowsTenFullSheets(benchmark::State &state)
 {

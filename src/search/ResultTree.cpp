@@ -14,6 +14,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QPalette>
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -26,6 +27,33 @@ QString projectFileName(const TContainer &project)
     // A path holds the file system's bytes, not the project's code page.
     return QFile::decodeName(QByteArray::fromStdString(name));
 }
+
+/**
+ * The items of one notice, asked for every node of the tree: a few (a rename, a placement) are
+ * compared directly, many (a deletion's cascade) through a hash set.
+ */
+class TItemSet
+{
+public:
+    explicit TItemSet(std::span<TPoolItem *const> items)
+        : m_items(items)
+    {
+        if (items.size() > 8)
+            m_set.insert(items.begin(), items.end());
+    }
+    bool Contains(const void *item) const
+    {
+        if (!item)
+            return false;
+        if (m_items.size() > 8)
+            return m_set.count(item) != 0;
+        return std::find(m_items.begin(), m_items.end(), item) != m_items.end();
+    }
+
+private:
+    std::span<TPoolItem *const> m_items;
+    std::unordered_set<const void *> m_set;
+};
 
 } // namespace
 
@@ -265,11 +293,11 @@ void TTVEngine::ItemsChanged(std::span<TPoolItem *const> items)
 {
     if (m_nodes.empty())
         return;
-    const std::unordered_set<const void *> changed(items.begin(), items.end());
+    const TItemSet changed(items);
     for (size_t id = 0; id < m_nodes.size(); ++id) {
         Node &node = m_nodes[id];
-        if (node.alive && (changed.count(node.ref.ptr) || changed.count(node.via))) {
-            if (node.via && changed.count(node.via))
+        if (node.alive && (changed.Contains(node.ref.ptr) || changed.Contains(node.via))) {
+            if (changed.Contains(node.via))
                 node.image = PositionImage(*static_cast<TPosItem *>(node.via));
             const QModelIndex at = IndexOf(static_cast<int32_t>(id));
             emit dataChanged(at, at);
@@ -294,11 +322,11 @@ void TTVEngine::ItemsAboutToBeDeleted(std::span<TPoolItem *const> items)
 {
     if (m_nodes.empty())
         return;
-    const std::unordered_set<const void *> deleted(items.begin(), items.end());
+    const TItemSet deleted(items);
     std::vector<int32_t> doomed;
     for (size_t id = 1; id < m_nodes.size(); ++id) {
         const Node &node = m_nodes[id];
-        if (node.alive && (deleted.count(node.ref.ptr) || (node.via && deleted.count(node.via))))
+        if (node.alive && (deleted.Contains(node.ref.ptr) || deleted.Contains(node.via)))
             doomed.push_back(static_cast<int32_t>(id));
     }
     // Parents come before their children in the table, so a doomed child of a doomed parent is
