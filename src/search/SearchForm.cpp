@@ -251,7 +251,7 @@ TfrmSearch::~TfrmSearch()
 void TfrmSearch::BuildControls()
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
     // The window is placed 181 pixels wide beside the main window: narrower than the controls'
     // own wish, which then share what there is.
@@ -333,7 +333,7 @@ QWidget *TfrmSearch::BuildGlobalPage()
     TS_Global = new QWidget;
     TS_Global->setObjectName(QStringLiteral("TS_Global"));
     auto *lay = new QVBoxLayout(TS_Global);
-    lay->setContentsMargins(4, 4, 4, 4);
+    lay->setContentsMargins(2, 2, 2, 2);
     auto *head = new QHBoxLayout;
     head->addWidget(label(QStringLiteral("Text:"), TS_Global));
     head->addStretch();
@@ -367,7 +367,7 @@ QWidget *TfrmSearch::BuildNotesPage()
     TS_Notes = new QWidget;
     TS_Notes->setObjectName(QStringLiteral("TS_Notes"));
     auto *lay = new QVBoxLayout(TS_Notes);
-    lay->setContentsMargins(4, 4, 4, 4);
+    lay->setContentsMargins(2, 2, 2, 2);
     auto field = [&](const QString &caption, QLineEdit *&edit, const QString &name, QCheckBox *&box,
                      const QString &boxName) {
         termField(lay, TS_Notes, caption, edit, name, box, boxName);
@@ -412,7 +412,7 @@ QWidget *TfrmSearch::BuildSheetsPage()
     TS_Sheets = new QWidget;
     TS_Sheets->setObjectName(QStringLiteral("TS_Sheets"));
     auto *lay = new QVBoxLayout(TS_Sheets);
-    lay->setContentsMargins(4, 4, 4, 4);
+    lay->setContentsMargins(2, 2, 2, 2);
     termField(lay, TS_Sheets, QStringLiteral("Caption:"), edt_sheetcaption,
         QStringLiteral("edt_sheetcaption"), chk_sheetcaptioncasesensitive,
         QStringLiteral("chk_sheetcaptioncasesensitive"));
@@ -442,7 +442,7 @@ QWidget *TfrmSearch::BuildAttachmentsPage()
     TS_Attachments = new QWidget;
     TS_Attachments->setObjectName(QStringLiteral("TS_Attachments"));
     auto *lay = new QVBoxLayout(TS_Attachments);
-    lay->setContentsMargins(4, 4, 4, 4);
+    lay->setContentsMargins(2, 2, 2, 2);
     auto field = [&](const QString &caption, QLineEdit *&edit, const QString &name, QCheckBox *&box,
                      const QString &boxName) {
         termField(lay, TS_Attachments, caption, edit, name, box, boxName);
