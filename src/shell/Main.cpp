@@ -14,6 +14,8 @@
 #include "platform/Settings.h"
 #include "properties/NoteProp.h"
 #include "properties/PropertyForm.h"
+#include "search/ExpDataFrm.h"
+#include "search/SearchForm.h"
 #include "sheets/QivToExcel.h"
 #include "sheets/SheetForm.h"
 #include "sheets/SheetPrint.h"
@@ -158,6 +160,7 @@ void TQivMain::CreateProgramWindows()
     m_projects->SetAutoSaveForm(autoSave);
     TPropertyFrm::SetHost(this);
     InstallPropertyWindows();
+    m_exportWindow = new TExpDataFrm(this); // shown by the search windows' "E&xport results"
     // The navigator is shown at once, as an MDI child.
     m_navigator = new TNavForm(this);
     m_navigator->setProperty("helpPage", QStringLiteral("html/showhideproperties.htm"));
@@ -220,13 +223,20 @@ void TQivMain::CreateActions()
     MI_NewSheet = plain(QStringLiteral("New &Sheet..."), &TQivMain::NewSheet);
     MI_NewSheet->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
 
-    MI_SearchGlobal = unavailable(QStringLiteral("&Global..."));
+    // Each search command opens a further search window on its page, the focus in its first field.
+    auto search = [this](const QString &text, int page, const char *name) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, page] { Search(page, true); });
+        return a;
+    };
+    MI_SearchGlobal = search(QStringLiteral("&Global..."), 0, "MI_SearchGlobal");
     MI_SearchGlobal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    MI_SearchNotes = unavailable(QStringLiteral("&Notes..."));
+    MI_SearchNotes = search(QStringLiteral("&Notes..."), 1, "MI_SearchNotes");
     MI_SearchNotes->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     // Shows Ctrl+S without owning it, so that Ctrl+S always saves.
-    MI_SearchSheets = unavailable(QStringLiteral("&Sheets...\tCtrl+S"));
-    MI_SearchAttachments = unavailable(QStringLiteral("&Attachments..."));
+    MI_SearchSheets = search(QStringLiteral("&Sheets...\tCtrl+S"), 2, "MI_SearchSheets");
+    MI_SearchAttachments = search(QStringLiteral("&Attachments..."), 3, "MI_SearchAttachments");
     MI_SearchAttachments->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     MI_Overlap = plain(QStringLiteral("&Overlap"), &TQivMain::ShowOverlap);
     MI_Overlap->setObjectName(QStringLiteral("MI_Overlap"));
@@ -252,8 +262,10 @@ void TQivMain::CreateActions()
     TB_Exit = action(QStringLiteral("Exit Qiv"), T::Exit, &TQivMain::Exit);
     tbImport = action(QStringLiteral("Import file"), T::Import, &TQivMain::tbImportClick);
     tbAutoSave = action(QStringLiteral("Auto save"), T::AutoSave, &TQivMain::ShowAutoSave);
-    TB_Search = unavailable(QStringLiteral("Search"));
-    TB_Search->setIcon(Artwork::ToolIcon(T::Search));
+    // The notes page, without moving the focus.
+    TB_Search = new QAction(Artwork::ToolIcon(T::Search), QStringLiteral("Search"), this);
+    TB_Search->setObjectName(QStringLiteral("TB_Search"));
+    connect(TB_Search, &QAction::triggered, this, [this] { Search(1, false); });
     TB_Tile = action(QStringLiteral("Tile windows"), T::Tile, &TQivMain::Tile);
     TB_Cascade = action(QStringLiteral("Cascade windows"), T::Cascade, &TQivMain::Cascade);
     TB_FitToScreen
@@ -607,6 +619,20 @@ void TQivMain::SyncSheetWindows()
 bool TQivMain::SheetExists(const TSheetItem *sheet) const
 {
     return sheet && Project()->ContainsSheet(sheet);
+}
+
+TfrmSearch *TQivMain::Search(int page, bool focusFirstField)
+{
+    auto *window = new TfrmSearch(this, this);
+    window->SetProject(Project());
+    window->PlaceWindow();
+    window->show();
+    window->SelectPage(page);
+    if (focusFirstField) {
+        window->activateWindow();
+        window->FocusFirstField();
+    }
+    return window;
 }
 
 bool TQivMain::IsSheetOpen(const TSheetItem *sheet)

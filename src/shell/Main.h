@@ -3,6 +3,7 @@
 #include "model/ModelHost.h"
 #include "model/Pools.h"
 #include "properties/NoteProp.h"
+#include "search/SearchHost.h"
 #include "shell/ProjectManager.h"
 #include "widgets/NavigatorHost.h"
 #include "widgets/PropertyHost.h"
@@ -26,7 +27,9 @@ class TContainer;
 class TDragNewNote;
 class TDrawSheet;
 class TEditKeys;
+class TExpDataFrm;
 class TfrmAutoSave;
+class TfrmSearch;
 class TNavForm;
 class TQivToExcl;
 class TSheetPrp;
@@ -60,7 +63,8 @@ class TQivMain : public QMainWindow,
                  public TProjectWindows,
                  public TNavigatorHost,
                  public TSheetHost,
-                 public TPropertyHost
+                 public TPropertyHost,
+                 public TSearchHost
 {
     Q_OBJECT
 
@@ -103,6 +107,12 @@ public:
     void ShowUnlistedZoom(int32_t zoom) override;
     bool IsNavigatorOrPropertyWindow(const QObject *sourceForm) const override;
     QWidget *MainWindow() override { return this; }
+    TExpDataFrm *ExportWindow() override { return m_exportWindow; }
+    /**
+     * A new search window for the project, placed, shown on page (0 "Global" to 3
+     * "Attachments") and, when asked, with the focus in the page's first field.
+     */
+    TfrmSearch *Search(int page, bool focusFirstField);
 
     // ---- the sheet windows' own property windows ---------------------------------------------
     bool IsNoteWindowVisible(TDrawSheet *window) const override;
@@ -245,6 +255,7 @@ private:
     Tfrm_about *m_about = nullptr;
     TSaveLoadFrm *m_saveLoadFrm = nullptr;
     TNavForm *m_navigator = nullptr;
+    TExpDataFrm *m_exportWindow = nullptr;
     TEditKeys *m_editKeys = nullptr;
     bool m_startedUp = false;
     QPoint m_dragStart;
