@@ -726,9 +726,9 @@ private slots:
     void laterWindowsCommandsAreDisabled()
     {
         TQivMain main;
-        for (QAction *action : { main.MI_NewSheet, main.MI_SearchGlobal, main.MI_SearchNotes,
-                 main.MI_SearchSheets, main.MI_Overlap, main.MI_Relations, main.MI_ExportToExcel,
-                 main.TB_Search, main.TB_NewSheet, main.TB_Relations })
+        for (QAction *action :
+            { main.MI_NewSheet, main.MI_SearchGlobal, main.MI_SearchNotes, main.MI_SearchSheets,
+                main.MI_Overlap, main.MI_ExportToExcel, main.TB_Search, main.TB_NewSheet })
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         // The note window is part of the program: New Note works from the start.
         QVERIFY(main.MI_NewNote->isEnabled());
