@@ -24,7 +24,8 @@ namespace {
 
 constexpr int RelationRole = Qt::UserRole;
 
-/** An entry of the list: sorted by caption, without regard to case, as the link dialogs list them. */
+/** An entry of the list: sorted by caption, without regard to case, as the link dialogs list them.
+ */
 class TRelationEntry : public QTableWidgetItem
 {
 public:
@@ -58,8 +59,8 @@ class THotTrackDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(
-        QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override
     {
         if ((option.state & QStyle::State_MouseOver) && !(option.state & QStyle::State_Selected)) {
             QColor hot = option.palette.color(QPalette::Highlight);
@@ -96,6 +97,8 @@ TRelationForm::TRelationForm(QWidget *parent)
     LV_Relations->horizontalHeader()->setHighlightSections(false);
     LV_Relations->setColumnWidth(0, 335);
     LV_Relations->verticalHeader()->hide();
+    // Rows as tight as a list's, so that the dialog's small list shows several entries.
+    LV_Relations->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     LV_Relations->setShowGrid(true);
     LV_Relations->setWordWrap(false);
     LV_Relations->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -221,9 +224,9 @@ void TRelationForm::ShowMessage(const QString &text)
 void TRelationForm::BTN_AddClick()
 {
     FinishEditing();
-    const std::optional<QString> name = DialogService::instance().inputQuery(this,
-        QStringLiteral("Create new relation"), QStringLiteral("Relation type "),
-        QStringLiteral("New Relation"));
+    const std::optional<QString> name
+        = DialogService::instance().inputQuery(this, QStringLiteral("Create new relation"),
+            QStringLiteral("Relation type "), QStringLiteral("New Relation"));
     if (!name)
         return;
     AddEntry(CodePage::toQString(CodePage::fromQString(*name)), nullptr);
@@ -243,8 +246,8 @@ void TRelationForm::BTN_DeleteClick()
             continue;
         TRelationItem *relation = EntryRelation(row);
         if (!relation) {
-            if (DialogService::confirm(this, DialogService::Buttons::YesNo,
-                    QStringLiteral("Delete relation type ?"))
+            if (DialogService::confirm(
+                    this, DialogService::Buttons::YesNo, QStringLiteral("Delete relation type ?"))
                 == DialogService::Answer::Yes)
                 LV_Relations->removeRow(row);
         } else if (relation->LinkCount() > 0) {

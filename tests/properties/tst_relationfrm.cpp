@@ -96,8 +96,8 @@ private slots:
         m_form->FormShow();
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Relation Type Maintenance"));
         QCOMPARE(m_form->size(), QSize(340, 189));
-        QCOMPARE(m_form->LV_Relations->horizontalHeaderItem(0)->text(),
-            QStringLiteral("Relation type"));
+        QCOMPARE(
+            m_form->LV_Relations->horizontalHeaderItem(0)->text(), QStringLiteral("Relation type"));
         QCOMPARE(m_form->LV_Relations->columnWidth(0), 335);
         QCOMPARE(m_form->LV_Relations->selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(captions(*m_form),
@@ -127,11 +127,11 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("expected");
         const QStringList before { QStringLiteral("leads to") };
-        QTest::newRow("confirmed") << true << QStringLiteral("assumes")
-                                   << QStringList { QStringLiteral("assumes"),
-                                          QStringLiteral("leads to") };
-        QTest::newRow("empty name") << true << QString()
-                                    << QStringList { QString(), QStringLiteral("leads to") };
+        QTest::newRow("confirmed")
+            << true << QStringLiteral("assumes")
+            << QStringList { QStringLiteral("assumes"), QStringLiteral("leads to") };
+        QTest::newRow("empty name")
+            << true << QString() << QStringList { QString(), QStringLiteral("leads to") };
         QTest::newRow("outside the code page")
             << true << QStringLiteral("\u03a9 mega")
             << QStringList { QStringLiteral("? mega"), QStringLiteral("leads to") };
@@ -205,8 +205,8 @@ private slots:
         QTest::addColumn<bool>("refused");
         QTest::newRow("Friend, friend") << "Friend" << QString() << "friend" << false;
         QTest::newRow("Friend, Friend") << "Friend" << QString() << "Friend" << true;
-        QTest::newRow("renamed to another's caption")
-            << "leads to" << "Friend" << QString() << true;
+        QTest::newRow("renamed to another's caption") << "leads to"
+                                                      << "Friend" << QString() << true;
         QTest::newRow("trailing blank") << "Friend" << QString() << "Friend " << false;
         // Both are stored as "?": they would be the same caption in the file.
         QTest::newRow("two characters outside the code page")
@@ -393,7 +393,8 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
         QVERIFY(m_form->isVisible());
-        QCOMPARE(captions(*m_form), (QStringList { QStringLiteral("leads to"), QStringLiteral("zeta") }));
+        QCOMPARE(captions(*m_form),
+            (QStringList { QStringLiteral("leads to"), QStringLiteral("zeta") }));
         QCOMPARE(m_p->project.Relation(0)->Caption(), std::string("assumes"));
         // Nor does Return in the list itself (no question asked, nothing applied).
         list->setFocus();
