@@ -1487,11 +1487,10 @@ void Parser::textOut(QString &&text, const QTextCharFormat &format)
 
 void Parser::blockOut(const QTextCharFormat &format)
 {
-    // Qt gives the blocks of one insertion the format of the block it starts in, and each the
-    // insertion's character format: the same as inserting the block on its own when the block
-    // it starts in has the paragraph format and the formats agree.
-    const bool joins = m_blockPlain && m_blockKnown
-        && (m_out.isEmpty() ? true : m_outFolds && format == m_outFormat);
+    // Qt gives the blocks of one insertion the format of the block it starts in (and each the
+    // insertion's character format, which textOut keeps to one): the same as inserting the
+    // block on its own when that block has the paragraph format.
+    const bool joins = m_blockPlain && m_blockKnown && (m_out.isEmpty() || m_outFolds);
     if (joins) {
         textOut(QString(QChar::ParagraphSeparator), format);
     } else {
