@@ -1,5 +1,6 @@
 // RTF reading and writing: a 1 MB text-heavy document, 10,000 small note texts, 50,000 one-row
 // tables and a text of many large pictures.
+#include "FormattedNote.h"
 #include "platform/RichText.h"
 
 #include <QBuffer>
@@ -170,6 +171,14 @@ void BM_ReadDenselyFormatted(benchmark::State &state)
     readEachTime(state, dense());
 }
 BENCHMARK(BM_ReadDenselyFormatted)->Unit(benchmark::kMillisecond);
+
+/** The note window's 1 MB note: paragraphs with bold, italic and coloured runs, links, tables. */
+void BM_ReadFormattedNote(benchmark::State &state)
+{
+    static const std::string note = bench::formattedNote(size_t(1) << 20);
+    readEachTime(state, note);
+}
+BENCHMARK(BM_ReadFormattedNote)->Unit(benchmark::kMillisecond);
 
 void BM_WriteLargeDocument(benchmark::State &state)
 {
