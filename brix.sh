@@ -103,7 +103,7 @@ case "$cmd" in
     ensure_packages
     configure_and_build build-bench -DCMAKE_BUILD_TYPE=Release
     for b in build-bench/bench/bench_*; do
-      [ -x "$b" ] || continue
+      [ -f "$b" ] && [ -x "$b" ] || continue # not the autogen folders
       echo "== $(basename "$b")"
       "$b" ${1:+--benchmark_filter="$1"}
     done
