@@ -14,6 +14,7 @@
 #include "platform/Settings.h"
 #include "properties/NoteProp.h"
 #include "properties/PropertyForm.h"
+#include "properties/RelationFrm.h"
 #include "search/ExpDataFrm.h"
 #include "search/SearchForm.h"
 #include "sheets/QivToExcel.h"
@@ -153,6 +154,7 @@ TQivMain::~TQivMain()
 void TQivMain::CreateProgramWindows()
 {
     // Same order as the program has always created them; later windows join here.
+    m_relations = new TRelationForm(this);
     m_about = new Tfrm_about(this);
     m_saveLoadFrm = new TSaveLoadFrm(this); // kept hidden; every save shows its own
     auto *autoSave = new TfrmAutoSave(m_projects, this);
@@ -246,7 +248,8 @@ void TQivMain::CreateActions()
     MI_ZoomIn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     MI_ZoomOut = plain(QStringLiteral("Zoom &Out"), &TQivMain::ZoomOut);
     MI_ZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
-    MI_Relations = unavailable(QStringLiteral("&Relation types..."));
+    MI_Relations = plain(QStringLiteral("&Relation types..."), &TQivMain::RelationTypes);
+    MI_Relations->setObjectName(QStringLiteral("MI_Relations"));
     MI_Relations->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
 
     MI_Cascade = plain(QStringLiteral("&Cascade"), &TQivMain::Cascade);
@@ -270,8 +273,8 @@ void TQivMain::CreateActions()
     TB_Cascade = action(QStringLiteral("Cascade windows"), T::Cascade, &TQivMain::Cascade);
     TB_FitToScreen
         = action(QStringLiteral("Fit to screen"), T::FitToScreen, &TQivMain::FitToScreen);
-    TB_Relations = unavailable(QStringLiteral("Relation types"));
-    TB_Relations->setIcon(Artwork::ToolIcon(T::Relations));
+    TB_Relations = action(QStringLiteral("Relation types"), T::Relations, &TQivMain::RelationTypes);
+    TB_Relations->setObjectName(QStringLiteral("TB_Relations"));
     TB_NewNote = action(QStringLiteral("New Note"), T::NewNote, &TQivMain::NewNote);
     TB_NewSheet = action(QStringLiteral("New Sheet"), T::NewSheet, &TQivMain::NewSheet);
     TB_ZoomIn = action(QStringLiteral("Open Sheet zoom in"), T::ZoomIn, &TQivMain::ZoomIn);
@@ -767,6 +770,14 @@ void TQivMain::NewSheet()
     const QList<TNavForm *> navigators = Navigators();
     if (!navigators.isEmpty())
         navigators.first()->TB_NewSheetClick();
+}
+
+void TQivMain::RelationTypes()
+{
+    if (!m_relations)
+        return;
+    m_relations->SetProject(Project());
+    m_relations->exec();
 }
 
 QString TQivMain::NewNoteFontName()

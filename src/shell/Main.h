@@ -32,6 +32,7 @@ class TfrmAutoSave;
 class TfrmSearch;
 class TNavForm;
 class TQivToExcl;
+class TRelationForm;
 class TSheetPrp;
 class TSaveLoadFrm;
 class TSheetItem;
@@ -176,6 +177,7 @@ public:
     TadpMRU *adpMRU1;
     TfrmAutoSave *AutoSaveForm() const { return m_projects->AutoSaveForm(); }
     Tfrm_about *AboutBox() const { return m_about; }
+    TRelationForm *RelationForm() const { return m_relations; }
 
     // Menu items and tool buttons, named as their handlers expect.
     QMenu *MI_Reopen;
@@ -218,6 +220,8 @@ public slots:
     void Print();
     void Exit();
     void NewSheet();
+    /** Hands the project to the relation type window and shows it modally. */
+    void RelationTypes();
     /** Creates a note on no sheet (one step) and opens a floating note window on it. */
     void NewNote();
     void FontBoxChange();
@@ -252,6 +256,7 @@ private:
     QMdiArea *m_mdi = nullptr;
     TProjectManager *m_projects;
     std::unique_ptr<TProgressBarIndicator> m_startIndicator;
+    TRelationForm *m_relations = nullptr;
     Tfrm_about *m_about = nullptr;
     TSaveLoadFrm *m_saveLoadFrm = nullptr;
     TNavForm *m_navigator = nullptr;

@@ -763,8 +763,8 @@ private slots:
     void laterWindowsCommandsAreDisabled()
     {
         TQivMain main;
-        for (QAction *action : { main.MI_NewSheet, main.MI_Overlap, main.MI_Relations,
-                 main.MI_ExportToExcel, main.TB_NewSheet, main.TB_Relations })
+        for (QAction *action :
+            { main.MI_NewSheet, main.MI_Overlap, main.MI_ExportToExcel, main.TB_NewSheet })
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         // The search window is part of the program too.
         for (QAction *action : { main.MI_SearchGlobal, main.MI_SearchNotes, main.MI_SearchSheets,
@@ -777,6 +777,8 @@ private slots:
         main.CreateProgramWindows();
         QTRY_VERIFY(main.MI_Overlap->isEnabled());
         QVERIFY(main.MI_ExportToExcel->isEnabled());
+        QVERIFY(main.MI_Relations->isEnabled());
+        QVERIFY(main.TB_Relations->isEnabled());
         QCOMPARE(main.IL_Nav.size(), qsizetype(13));
         for (const QPixmap &image : main.IL_Nav)
             QCOMPARE(image.size(), QSize(16, 16));
