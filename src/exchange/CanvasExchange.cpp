@@ -52,6 +52,21 @@ std::string bytes(const QString &text)
     return CodePage::fromQString(text);
 }
 
+const QString AsciiPunctuation = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
+
+/** Text that Markdown shows as it is: every ASCII punctuation character escaped. */
+QString escapedMarkdown(const QString &plain)
+{
+    QString escaped;
+    escaped.reserve(plain.size() * 2);
+    for (const QChar c : plain) {
+        if (c.unicode() < 128 && AsciiPunctuation.contains(c))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped;
+}
+
 JsonCanvas::Node noteNode(TContainer &project, TNoteItem *note, const TPosItem *pos)
 {
     JsonCanvas::Node node;
@@ -73,7 +88,7 @@ JsonCanvas::Node noteNode(TContainer &project, TNoteItem *note, const TPosItem *
         return node;
     }
     node.type = NodeType::Text;
-    node.text = QStringLiteral("# ") + text(note->Caption());
+    node.text = QStringLiteral("# ") + escapedMarkdown(text(note->Caption()));
     if (!body.isEmpty())
         node.text += QStringLiteral("\n\n") + body;
     return node;
@@ -102,16 +117,20 @@ std::pair<QString, QString> splitCaption(const QString &markdown)
         if (end == 0 || caption[end - 1] == u' ')
             caption = caption.left(end).trimmed();
     } else {
+        caption = line;
+    }
+    // The heading's or line's text without its Markdown: "*May*" is "May", "\*" is "*".
+    if (!caption.isEmpty()) {
         QTextDocument document;
-        document.setMarkdown(line);
+        document.setMarkdown(caption, QTextDocument::MarkdownDialectGitHub);
         caption = document.toPlainText().trimmed();
     }
     caption.replace(QLatin1Char('\r'), QLatin1Char(' '));
     return { caption, lines.mid(first + 1).join(QLatin1Char('\n')) };
 }
 
-TRelationItem *relationNamed(TContainer &project, const std::string &caption,
-    std::map<std::string, TRelationItem *> &known)
+TRelationItem *relationNamed(
+    TContainer &project, const std::string &caption, std::map<std::string, TRelationItem *> &known)
 {
     if (const auto it = known.find(caption); it != known.end())
         return it->second;
@@ -301,8 +320,8 @@ TSheetItem *importCanvas(TContainer &project, const JsonCanvas::Document &canvas
             attachment.Note = note;
             project.Edits().NewAttachment(attachment);
         }
-        project.Edits().PlaceNote(note, sheet, static_cast<int32_t>(node->x - left),
-            static_cast<int32_t>(node->y - top));
+        project.Edits().PlaceNote(
+            note, sheet, static_cast<int32_t>(node->x - left), static_cast<int32_t>(node->y - top));
         notes.emplace(node->id, note);
     }
 
@@ -316,8 +335,7 @@ TSheetItem *importCanvas(TContainer &project, const JsonCanvas::Document &canvas
         if (from == to)
             continue; // a note is not linked to itself
         TRelationItem *relation = relationNamed(project,
-            edge.label.isEmpty() ? std::string(UnlabelledRelation) : bytes(edge.label),
-            relations);
+            edge.label.isEmpty() ? std::string(UnlabelledRelation) : bytes(edge.label), relations);
         if (project.LinkExists(from, to, relation, sheet))
             continue;
         TLinkLook look;

@@ -59,8 +59,7 @@ void embedImages(QTextDocument &document)
         const QString name = format.name();
         if (name.startsWith(QLatin1String("data:")))
             return;
-        const QVariant resource
-            = document.resource(QTextDocument::ImageResource, QUrl(name));
+        const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(name));
         const QImage image = resource.value<QImage>();
         if (image.isNull())
             return;
@@ -68,8 +67,8 @@ void embedImages(QTextDocument &document)
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
-        format.setName(QStringLiteral("data:image/png;base64,")
-            + QString::fromLatin1(png.toBase64()));
+        format.setName(
+            QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
         cursor.setCharFormat(format);
     });
 }
@@ -82,8 +81,7 @@ void embedImages(QTextDocument &document)
 
 } // namespace
 
-void combine(QTextDocument &target, const QTextDocument &description,
-    const QTextDocument &contents)
+void combine(QTextDocument &target, const QTextDocument &description, const QTextDocument &contents)
 {
     target.clear();
     target.setDefaultFont(description.defaultFont());

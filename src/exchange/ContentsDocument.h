@@ -19,8 +19,8 @@ enum class Format
 };
 
 /** The description followed by the contents, as one document with both documents' pictures. */
-void combine(QTextDocument &target, const QTextDocument &description,
-    const QTextDocument &contents);
+void combine(
+    QTextDocument &target, const QTextDocument &description, const QTextDocument &contents);
 
 /** Writes the document to path as a whole or not at all; throws std::runtime_error on failure. */
 void write(const QTextDocument &document, const QString &path, Format format);

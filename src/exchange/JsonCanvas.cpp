@@ -219,8 +219,7 @@ QByteArray write(const Document &document)
         QJsonObject object;
         object.insert(QStringLiteral("id"), node.id);
         static const char *const types[] = { "text", "file", "link", "group" };
-        object.insert(
-            QStringLiteral("type"), QLatin1String(types[static_cast<int>(node.type)]));
+        object.insert(QStringLiteral("type"), QLatin1String(types[static_cast<int>(node.type)]));
         object.insert(QStringLiteral("x"), node.x);
         object.insert(QStringLiteral("y"), node.y);
         object.insert(QStringLiteral("width"), node.width);
@@ -267,9 +266,8 @@ QByteArray write(const Document &document)
 
 std::optional<int32_t> colorValue(const QString &color)
 {
-    auto bgr = [](int32_t rgb) {
-        return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-    };
+    auto bgr
+        = [](int32_t rgb) { return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); };
     if (color.size() == 1 && color[0] >= u'1' && color[0] <= u'6')
         return bgr(PresetRgb[static_cast<size_t>(color[0].unicode() - u'1')]);
     if (color.size() != 7 || color[0] != u'#')
@@ -278,8 +276,8 @@ std::optional<int32_t> colorValue(const QString &color)
     for (qsizetype i = 1; i < 7; ++i) {
         const int digit = QStringView(color).mid(i, 1).toInt(nullptr, 16);
         const char16_t c = color[i].unicode();
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')
-            || (c >= u'A' && c <= u'F');
+        const bool hex
+            = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
         if (!hex)
             return std::nullopt;
         rgb = rgb * 16 + digit;

@@ -160,8 +160,8 @@ bool write(TContainer &project, TSheetItem *sheet, const Options &options, const
         pdf.setCreator(QStringLiteral("Brix"));
         pdf.setResolution(72);
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setPageSize(QPageSize(QSizeF(area.width(), area.height()), QPageSize::Point,
-            QString(), QPageSize::ExactMatch));
+        pdf.setPageSize(QPageSize(QSizeF(area.width(), area.height()), QPageSize::Point, QString(),
+            QPageSize::ExactMatch));
         QPainter painter;
         if (!painter.begin(&pdf))
             fail(cannotWrite(path, file.errorString()));

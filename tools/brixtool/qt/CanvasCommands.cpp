@@ -42,13 +42,11 @@ int canvasImport(const std::vector<std::string> &args)
     return 0;
 }
 
-const BrixToolRegistration canvasExportCommand({ "canvas-export",
-    "PROJECT.brx SHEET OUT.canvas",
+const BrixToolRegistration canvasExportCommand({ "canvas-export", "PROJECT.brx SHEET OUT.canvas",
     "Writes the sheet (its 0-based place in the sheet list, or its caption) as a JSON Canvas "
     "file.",
     canvasExport });
-const BrixToolRegistration canvasImportCommand({ "canvas-import",
-    "PROJECT.brx IN.canvas OUT.brx",
+const BrixToolRegistration canvasImportCommand({ "canvas-import", "PROJECT.brx IN.canvas OUT.brx",
     "Adds the JSON Canvas file to the project as a new last sheet and saves the project as OUT; "
     "a file that is not a canvas is refused and OUT is not written.",
     canvasImport });
