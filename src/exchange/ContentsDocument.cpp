@@ -1,12 +1,12 @@
 #include "exchange/ContentsDocument.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextDocumentWriter>
 #include <QTextFragment>
 #include <QUrl>
@@ -14,63 +14,56 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace ContentsDocument {
 
 namespace {
 
-/** Calls f(cursor over the fragment, its image format) for every picture of the document. */
-template <class F> void forEachImage(QTextDocument &document, F &&f)
+/** Where a picture stands in a document, and its format. */
+struct ImageAt
 {
+    int position;
+    int length;
+    QTextImageFormat format;
+};
+
+std::vector<ImageAt> imagesOf(const QTextDocument &document)
+{
+    std::vector<ImageAt> images;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
-                continue;
-            QTextCursor cursor(&document);
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            f(cursor, fragment.charFormat().toImageFormat());
+            if (fragment.isValid() && fragment.charFormat().isImageFormat())
+                images.push_back({ fragment.position(), fragment.length(),
+                    fragment.charFormat().toImageFormat() });
         }
     }
-}
-
-/** Pictures live as resources of their document; a copied fragment names them only. */
-void copyImages(QTextDocument &target, const QTextDocument &source)
-{
-    auto &from = const_cast<QTextDocument &>(source);
-    forEachImage(from, [&](QTextCursor &, const QTextImageFormat &format) {
-        const QUrl name(format.name());
-        const QVariant image = source.resource(QTextDocument::ImageResource, name);
-        if (image.isValid())
-            target.addResource(QTextDocument::ImageResource, name, image);
-    });
-}
-
-void append(QTextCursor &cursor, const QTextDocument &source)
-{
-    cursor.insertFragment(QTextDocumentFragment(&source));
+    return images;
 }
 
 /** HTML names pictures by resource; they go into the file as data addresses. */
 void embedImages(QTextDocument &document)
 {
-    forEachImage(document, [&](QTextCursor &cursor, QTextImageFormat format) {
-        const QString name = format.name();
+    for (ImageAt &image : imagesOf(document)) {
+        const QString name = image.format.name();
         if (name.startsWith(QLatin1String("data:")))
-            return;
-        const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(name));
-        const QImage image = resource.value<QImage>();
-        if (image.isNull())
-            return;
+            continue;
+        const QImage picture
+            = document.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+        if (picture.isNull())
+            continue;
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        format.setName(
+        picture.save(&buffer, "PNG");
+        image.format.setName(
             QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
-        cursor.setCharFormat(format);
-    });
+        QTextCursor cursor(&document);
+        cursor.setPosition(image.position);
+        cursor.setPosition(image.position + image.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(image.format);
+    }
 }
 
 [[noreturn]] void fail(const QString &path, const QString &why)
@@ -81,20 +74,28 @@ void embedImages(QTextDocument &document)
 
 } // namespace
 
-void combine(QTextDocument &target, const QTextDocument &description, const QTextDocument &contents)
+void takeImages(QTextDocument &target, const QTextDocument &source)
 {
-    target.clear();
-    target.setDefaultFont(description.defaultFont());
-    QTextCursor cursor(&target);
-    cursor.beginEditBlock();
-    if (!description.isEmpty()) {
-        append(cursor, description);
-        cursor.insertBlock();
+    for (const ImageAt &image : imagesOf(source)) {
+        const QUrl name(image.format.name());
+        const QVariant picture = source.resource(QTextDocument::ImageResource, name);
+        if (picture.isValid())
+            target.addResource(QTextDocument::ImageResource, name, picture);
     }
-    append(cursor, contents);
-    cursor.endEditBlock();
-    copyImages(target, description);
-    copyImages(target, contents);
+}
+
+bool formatOfSuffix(const QString &path, Format &format)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("odt"))
+        format = Format::Odf;
+    else if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        format = Format::Html;
+    else if (suffix == QLatin1String("md") || suffix == QLatin1String("markdown"))
+        format = Format::Markdown;
+    else
+        return false;
+    return true;
 }
 
 void write(const QTextDocument &document, const QString &path, Format format)
@@ -109,8 +110,8 @@ void write(const QTextDocument &document, const QString &path, Format format)
     } else {
         QByteArray bytes;
         if (format == Format::Html) {
-            std::unique_ptr<QTextDocument> copy(document.clone());
-            copyImages(*copy, document);
+            const std::unique_ptr<QTextDocument> copy(document.clone());
+            takeImages(*copy, document);
             embedImages(*copy);
             bytes = copy->toHtml().toUtf8();
         } else {

@@ -271,27 +271,29 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(QFile::copy(Fixtures + "/render/picture.jpg", dir.filePath("photo.jpg")));
-        const QByteArray canvas = J("{"
-"'nodes': ["
-"{'id':'t','type':'text','x':-100,'y':50,'width':250,'height':120,'color':'4',"
-"'text':'## Plan for *May*\\n\\nFirst **step**\\n\\n- one\\n- two'},"
-"{'id':'p','type':'text','x':300,'y':-20,'width':100,'height':60,'color':'#1A2B3C',"
-"'text':'Just a line\\nand more'},"
-"{'id':'f','type':'file','x':500,'y':300,'width':200,'height':150,'file':'photo.jpg'},"
-"{'id':'d','type':'file','x':800,'y':300,'width':200,'height':60,'file':'/no/such.ods'},"
-"{'id':'l','type':'link','x':0,'y':400,'width':300,'height':80,"
-"'url':'https://example.org/'},"
-"{'id':'g','type':'group','x':-120,'y':-20,'width':1000,'height':600,'label':'Area',"
-"'color':'1','futureField':{'nested':true}}"
-"],"
-"'edges': ["
-"{'id':'e1','fromNode':'t','toNode':'p','label':'leads to','color':'2'},"
-"{'id':'e2','fromNode':'p','toNode':'f'},"
-"{'id':'e3','fromNode':'l','toNode':'t','fromEnd':'arrow','toEnd':'none',"
-"'label':'needs','color':'#00FF00','fromSide':'top','toSide':'bottom'}"
-"],"
-"'unknown': 1"
-"}");
+        const QByteArray canvas = J(
+            "{"
+            "'nodes': ["
+            "{'id':'t','type':'text','x':-100,'y':50,'width':250,'height':120,'color':'4',"
+            "'text':'## Plan for *May*\\n\\nFirst **step**\\n\\n- one\\n- two'},"
+            "{'id':'p','type':'text','x':300,'y':-20,'width':100,'height':60,'color':'#1A2B3C',"
+            "'text':'Just a line\\nand more'},"
+            "{'id':'f','type':'file','x':500,'y':300,'width':200,'height':150,'file':'photo.jpg'},"
+            "{'id':'d','type':'file','x':800,'y':300,'width':200,'height':60,'file':'/no/"
+            "such.ods'},"
+            "{'id':'l','type':'link','x':0,'y':400,'width':300,'height':80,"
+            "'url':'https://example.org/'},"
+            "{'id':'g','type':'group','x':-120,'y':-20,'width':1000,'height':600,'label':'Area',"
+            "'color':'1','futureField':{'nested':true}}"
+            "],"
+            "'edges': ["
+            "{'id':'e1','fromNode':'t','toNode':'p','label':'leads to','color':'2'},"
+            "{'id':'e2','fromNode':'p','toNode':'f'},"
+            "{'id':'e3','fromNode':'l','toNode':'t','fromEnd':'arrow','toEnd':'none',"
+            "'label':'needs','color':'#00FF00','fromSide':'top','toSide':'bottom'}"
+            "],"
+            "'unknown': 1"
+            "}");
         const QString path = dir.filePath("Trip.canvas");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -383,50 +385,42 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("message");
         const QByteArray node = J("{'id':'a','type':'text','x':0,'y':0,'width':10,'height':10,");
-        QTest::newRow("broken JSON") << QByteArray(J("{'nodes':[{'id':'a',"))
-                                     << "the file is not valid JSON";
+        QTest::newRow("broken JSON")
+            << QByteArray(J("{'nodes':[{'id':'a',")) << "the file is not valid JSON";
         QTest::newRow("not an object") << QByteArray("[]") << "does not hold a JSON object";
         QTest::newRow("nodes not an array")
             << QByteArray(J("{'nodes':{}}")) << "\"nodes\" is not an array";
-        QTest::newRow("missing height")
-            << QByteArray(J("{'nodes':[{'id':'a','type':'text','x':0,'y':0,'width':10,"
-"'text':'x'}]}"))
-            << "node \"a\" has no \"height\"";
-        QTest::newRow("missing id") << QByteArray(J("{'nodes':[{'type':'text'}]}"))
-                                    << "node 1 has no \"id\"";
+        QTest::newRow("missing height") << QByteArray(
+            J("{'nodes':[{'id':'a','type':'text','x':0,'y':0,'width':10,"
+              "'text':'x'}]}")) << "node \"a\" has no \"height\"";
+        QTest::newRow("missing id")
+            << QByteArray(J("{'nodes':[{'type':'text'}]}")) << "node 1 has no \"id\"";
         QTest::newRow("text node without text")
             << J("{'nodes':[") + node + J("'other':1}]}") << "node \"a\" has no \"text\"";
-        QTest::newRow("file node without file")
-            << QByteArray(
-                   J("{'nodes':[{'id':'a','type':'file','x':0,'y':0,'width':1,'height':1}]}"))
-            << "node \"a\" has no \"file\"";
-        QTest::newRow("link node without url")
-            << QByteArray(
-                   J("{'nodes':[{'id':'a','type':'link','x':0,'y':0,'width':1,'height':1}]}"))
-            << "node \"a\" has no \"url\"";
-        QTest::newRow("x a string")
-            << QByteArray(J("{'nodes':[{'id':'a','type':'group','x':'0','y':0,'width':1,"
-"'height':1}]}"))
-            << "node \"a\": \"x\" is not a number";
-        QTest::newRow("x out of range")
-            << QByteArray(J("{'nodes':[{'id':'a','type':'group','x':1e12,'y':0,'width':1,"
-"'height':1}]}"))
-            << "node \"a\": \"x\" is out of range";
-        QTest::newRow("negative size")
-            << QByteArray(J("{'nodes':[{'id':'a','type':'group','x':0,'y':0,'width':-5,"
-"'height':1}]}"))
-            << "node \"a\" has a negative size";
-        QTest::newRow("unknown type")
-            << QByteArray(J("{'nodes':[{'id':'a','type':'shape','x':0,'y':0,'width':1,"
-"'height':1}]}"))
-            << "unknown type \"shape\"";
+        QTest::newRow("file node without file") << QByteArray(
+            J("{'nodes':[{'id':'a','type':'file','x':0,'y':0,'width':1,'height':1}]}"))
+                                                << "node \"a\" has no \"file\"";
+        QTest::newRow("link node without url") << QByteArray(
+            J("{'nodes':[{'id':'a','type':'link','x':0,'y':0,'width':1,'height':1}]}"))
+                                               << "node \"a\" has no \"url\"";
+        QTest::newRow("x a string") << QByteArray(
+            J("{'nodes':[{'id':'a','type':'group','x':'0','y':0,'width':1,"
+              "'height':1}]}")) << "node \"a\": \"x\" is not a number";
+        QTest::newRow("x out of range") << QByteArray(
+            J("{'nodes':[{'id':'a','type':'group','x':1e12,'y':0,'width':1,"
+              "'height':1}]}")) << "node \"a\": \"x\" is out of range";
+        QTest::newRow("negative size") << QByteArray(
+            J("{'nodes':[{'id':'a','type':'group','x':0,'y':0,'width':-5,"
+              "'height':1}]}")) << "node \"a\" has a negative size";
+        QTest::newRow("unknown type") << QByteArray(
+            J("{'nodes':[{'id':'a','type':'shape','x':0,'y':0,'width':1,"
+              "'height':1}]}")) << "unknown type \"shape\"";
         QTest::newRow("bad colour") << J("{'nodes':[") + node + J("'text':'x','color':'7'}]}")
                                     << "the colour \"7\" is neither";
         QTest::newRow("short hex colour")
             << J("{'nodes':[") + node + J("'text':'x','color':'#FFF'}]}") << "the colour \"#FFF\"";
-        QTest::newRow("duplicate ids")
-            << "{\"nodes\":[" + node + J("'text':'x'},") + node + J("'text':'y'}]}")
-            << "two nodes have the id \"a\"";
+        QTest::newRow("duplicate ids") << "{\"nodes\":[" + node + J("'text':'x'},") + node
+                + J("'text':'y'}]}") << "two nodes have the id \"a\"";
         QTest::newRow("edge to a missing node")
             << "{\"nodes\":[" + node
                 + J("'text':'x'}],'edges':[{'id':'e','fromNode':'a','toNode':'b'}]}")
@@ -434,11 +428,10 @@ private slots:
         QTest::newRow("edge without toNode")
             << "{\"nodes\":[" + node + J("'text':'x'}],'edges':[{'id':'e','fromNode':'a'}]}")
             << "edge \"e\" has no \"toNode\"";
-        QTest::newRow("bad side")
-            << "{\"nodes\":[" + node
+        QTest::newRow("bad side") << "{\"nodes\":[" + node
                 + J("'text':'x'}],'edges':[{'id':'e','fromNode':'a','toNode':'a',"
-"'toSide':'middle'}]}")
-            << "\"toSide\" cannot be \"middle\"";
+                    "'toSide':'middle'}]}")
+                                  << "\"toSide\" cannot be \"middle\"";
     }
 
     void refusesMalformedCanvases()
@@ -510,8 +503,8 @@ private slots:
         TNoteItem *a = board.note(CodePage::fromQString(QString::fromUtf8("Ünïcode & *stars*")),
             150, 240, 160, 90, 0x80FFFF, rtfWithBold("Some ", "bold"));
         TNoteItem *b = board.note("Second", 600, 200, 80, 50, 0xC0C0FF);
-        TNoteItem *c = board.note("Third # hash", 300, 700, 120, 60, 0xFFE0E0,
-            rtfWithBold("Two\nlines ", "and more"));
+        TNoteItem *c = board.note(
+            "Third # hash", 300, 700, 120, 60, 0xFFE0E0, rtfWithBold("Two\nlines ", "and more"));
         TNoteItem *d = board.note("", 900, 900, 40, 40, 0x00FF00);
         TRelationItem *leads = board.relation("leads to");
         TRelationItem *parts = board.relation("consists of");

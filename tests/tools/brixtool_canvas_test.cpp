@@ -63,10 +63,10 @@ TEST(BrixtoolCanvas, ImportAddsTheCanvasAsTheLastSheet)
     ASSERT_EQ(brixtool({ "canvas-import", kRender, canvas, out }).status, 0);
     const Result before = brixtool({ "info", kRender });
     const Result after = brixtool({ "info", out });
-    EXPECT_EQ(before.out,
-        "sheets: 2\nnotes: 9\npositions: 10\nlinks: 8\nrelations: 3\nattachments: 0\n");
-    EXPECT_EQ(after.out,
-        "sheets: 3\nnotes: 11\npositions: 12\nlinks: 9\nrelations: 4\nattachments: 1\n");
+    EXPECT_EQ(
+        before.out, "sheets: 2\nnotes: 9\npositions: 10\nlinks: 8\nrelations: 3\nattachments: 0\n");
+    EXPECT_EQ(
+        after.out, "sheets: 3\nnotes: 11\npositions: 12\nlinks: 9\nrelations: 4\nattachments: 1\n");
     // The new sheet is last and named after the file.
     const std::string sheets = readFile((dir / "Out_Sht.dat"));
     EXPECT_NE(sheets.rfind("Ideas"), std::string::npos);
@@ -82,8 +82,7 @@ TEST(BrixtoolCanvas, RefusedCanvasWritesNoProject)
     EXPECT_EQ(brixtool({ "canvas-import", kRender, canvas, out }).status, 1);
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_FALSE(std::filesystem::exists((dir / "Out_Not.dat")));
-    EXPECT_EQ(brixtool({ "canvas-import", kRender, (dir / "missing.canvas"), out }).status,
-        1);
+    EXPECT_EQ(brixtool({ "canvas-import", kRender, (dir / "missing.canvas"), out }).status, 1);
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
