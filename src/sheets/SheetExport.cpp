@@ -65,9 +65,8 @@ bool Run(QWidget *parent, TContainer &project, TSheetItem *sheet, const QRect &v
     try {
         // An extension typed counts; otherwise the filter chosen says what to write.
         SheetPicture::Options options;
-        const bool canvas = QFileInfo(path).suffix().compare(QLatin1String("canvas"),
-                                Qt::CaseInsensitive)
-                == 0
+        const bool canvas
+            = QFileInfo(path).suffix().compare(QLatin1String("canvas"), Qt::CaseInsensitive) == 0
             || (!SheetPicture::formatOfSuffix(path, options.format)
                 && choice->filter == QLatin1String("JSON Canvas"));
         if (canvas) {
@@ -88,20 +87,20 @@ bool Run(QWidget *parent, TContainer &project, TSheetItem *sheet, const QRect &v
         if (form.RB_VisiblePart->isChecked())
             options.part = visiblePart;
 
-        QProgressDialog progress(QStringLiteral("Exporting \"%1\"...")
-                                     .arg(QFileInfo(path).fileName()),
+        QProgressDialog progress(
+            QStringLiteral("Exporting \"%1\"...").arg(QFileInfo(path).fileName()),
             QStringLiteral("Cancel"), 0, 1, parent);
         progress.setObjectName(QStringLiteral("PD_Export"));
         progress.setWindowTitle(QStringLiteral("Export Sheet"));
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(500);
         progress.setValue(0);
-        const bool written = SheetPicture::write(project, sheet, options, path,
-            [&](int done, int total) {
-                progress.setMaximum(total);
-                progress.setValue(done);
-                return !progress.wasCanceled();
-            });
+        const bool written
+            = SheetPicture::write(project, sheet, options, path, [&](int done, int total) {
+                  progress.setMaximum(total);
+                  progress.setValue(done);
+                  return !progress.wasCanceled();
+              });
         return written;
     } catch (const std::exception &e) {
         DialogService::error(parent, QString::fromStdString(e.what()));
