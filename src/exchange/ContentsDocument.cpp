@@ -103,12 +103,14 @@ void write(const QTextDocument &document, const QString &path, Format format)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(path, file.errorString());
+    QByteArray bytes;
     if (format == Format::Odf) {
-        QTextDocumentWriter writer(&file, "ODF");
+        // The ODF writer closes its device when done, which a QSaveFile does not allow.
+        QBuffer buffer(&bytes);
+        QTextDocumentWriter writer(&buffer, "ODF");
         if (!writer.write(&document))
-            fail(path, file.errorString());
+            fail(path, QStringLiteral("the document could not be written as ODF text"));
     } else {
-        QByteArray bytes;
         if (format == Format::Html) {
             const std::unique_ptr<QTextDocument> copy(document.clone());
             takeImages(*copy, document);
@@ -117,9 +119,9 @@ void write(const QTextDocument &document, const QString &path, Format format)
         } else {
             bytes = document.toMarkdown(QTextDocument::MarkdownDialectGitHub).toUtf8();
         }
-        if (file.write(bytes) != bytes.size())
-            fail(path, file.errorString());
     }
+    if (file.write(bytes) != bytes.size())
+        fail(path, file.errorString());
     if (!file.commit())
         fail(path, file.errorString());
 }

@@ -12,11 +12,11 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QRegularExpression>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -135,8 +135,7 @@ private slots:
         m_window->MI_ExportSheet->trigger();
         QVERIFY(seen);
         const QImage exported(path);
-        QCOMPARE(exported.size(),
-            QSize(qRound(2000 * zoom / 100.0), qRound(1500 * zoom / 100.0)));
+        QCOMPARE(exported.size(), QSize(qRound(2000 * zoom / 100.0), qRound(1500 * zoom / 100.0)));
         const QImage part = exported.copy(QRect(QPoint(0, 0), shown.size()));
         QCOMPARE(differingPixels(part, shown.convertToFormat(part.format())), 0);
     }
@@ -172,10 +171,12 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("half"));
         m_dialogs.fileReply(path, QStringLiteral("PNG Picture"));
         bool seen = false;
-        answerChoices([](TExportSheetForm &form) {
-            QCOMPARE(form.ED_Zoom->value(), 100); // the default
-            form.ED_Zoom->setValue(50);
-        }, &seen);
+        answerChoices(
+            [](TExportSheetForm &form) {
+                QCOMPARE(form.ED_Zoom->value(), 100); // the default
+                form.ED_Zoom->setValue(50);
+            },
+            &seen);
         m_window->MI_ExportSheet->trigger();
         QVERIFY(seen);
         // The extension of the filter chosen was added.
@@ -190,8 +191,10 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("huge.png"));
         m_dialogs.fileReply(path, QStringLiteral("PNG Picture"));
         bool seen = false;
+        m_dialogs.answer(DialogService::Answer::Ok);
         answerChoices([](TExportSheetForm &form) { form.ED_Zoom->setValue(1000); }, &seen);
         m_window->MI_ExportSheet->trigger();
+        QCOMPARE(m_dialogs.unanswered(), 0);
         QVERIFY(seen);
         QCOMPARE(m_dialogs.messages(),
             QStringList { QStringLiteral(
@@ -204,10 +207,12 @@ private slots:
 
         // The visible part of the same zoom fits.
         m_dialogs.fileReply(path, QStringLiteral("PNG Picture"));
-        answerChoices([](TExportSheetForm &form) {
-            form.ED_Zoom->setValue(1000);
-            form.RB_VisiblePart->setChecked(true);
-        }, &seen);
+        answerChoices(
+            [](TExportSheetForm &form) {
+                form.ED_Zoom->setValue(1000);
+                form.RB_VisiblePart->setChecked(true);
+            },
+            &seen);
         const QSize viewport = m_window->SB_Sheet->viewport()->size();
         m_window->MI_ExportSheet->trigger();
         QVERIFY(m_dialogs.messages().isEmpty());
@@ -253,8 +258,10 @@ private slots:
         m_window->MI_ExportSheet->trigger();
         QVERIFY(seen);
         const QString info = run(QStringLiteral("pdfinfo"), { path });
-        QVERIFY2(info.contains(QStringLiteral("Page size:       2000 x 1500 pts")), qPrintable(info));
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+        QVERIFY2(
+            info.contains(QStringLiteral("Page size:       2000 x 1500 pts")), qPrintable(info));
+        QVERIFY2(
+            info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
         const QString text = run(QStringLiteral("pdftotext"), { path, QStringLiteral("-") });
         for (const char *caption : { "Start here", "Third", "Far away", "leads to", "see also" })
             QVERIFY2(text.contains(QLatin1String(caption)), caption);
@@ -310,8 +317,8 @@ private slots:
         options.format = SheetPicture::Format(format);
         int calls = 0;
         bool inRange = true;
-        const bool written = SheetPicture::write(m_p->project, m_p->sheet, options, path,
-            [&](int done, int total) {
+        const bool written = SheetPicture::write(
+            m_p->project, m_p->sheet, options, path, [&](int done, int total) {
                 ++calls;
                 inRange = inRange && done >= 0 && done <= total;
                 return done < stopAt;
