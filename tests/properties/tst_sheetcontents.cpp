@@ -106,11 +106,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("written"); // the file the chooser's answer ends up as
-        QTest::newRow("ODF") << "plan.odt" << "ODF Text" << "plan.odt";
-        QTest::newRow("HTML") << "plan.html" << "HTML" << "plan.html";
-        QTest::newRow("Markdown") << "plan.md" << "Markdown" << "plan.md";
-        QTest::newRow("HTML by filter") << "plan" << "HTML" << "plan.html";
-        QTest::newRow("typed extension counts") << "plan.md" << "ODF Text" << "plan.md";
+        QTest::newRow("ODF") << "plan.odt"
+                             << "ODF Text"
+                             << "plan.odt";
+        QTest::newRow("HTML") << "plan.html"
+                              << "HTML"
+                              << "plan.html";
+        QTest::newRow("Markdown") << "plan.md"
+                                  << "Markdown"
+                                  << "plan.md";
+        QTest::newRow("HTML by filter") << "plan"
+                                        << "HTML"
+                                        << "plan.html";
+        QTest::newRow("typed extension counts") << "plan.md"
+                                                << "ODF Text"
+                                                << "plan.md";
     }
 
     void savesAndReadsBack()
@@ -162,8 +172,8 @@ private slots:
                 = QRegularExpression(QStringLiteral("src=\"data:image/png;base64,([^\"]+)\""))
                       .match(QString::fromUtf8(bytes));
             QVERIFY(data.hasMatch());
-            const QImage picture = QImage::fromData(
-                QByteArray::fromBase64(data.captured(1).toLatin1()), "PNG");
+            const QImage picture
+                = QImage::fromData(QByteArray::fromBase64(data.captured(1).toLatin1()), "PNG");
             QCOMPARE(picture.size(), QSize(24, 16));
             QCOMPARE(picture.pixel(3, 3), qRgb(10, 200, 30));
         } else {
