@@ -37,6 +37,19 @@ constexpr int32_t AttachmentSpacing = 10;
 constexpr int32_t SmallestBox = 20;
 constexpr int32_t SheetMargin = 20;
 
+constexpr int32_t GroupStripHeight = 30;
+
+/** Whether another node's box lies wholly inside the group's. */
+bool holdsOthers(const JsonCanvas::Node &group, const std::vector<JsonCanvas::Node> &nodes)
+{
+    const int64_t right = int64_t(group.x) + group.width;
+    const int64_t bottom = int64_t(group.y) + group.height;
+    return std::any_of(nodes.begin(), nodes.end(), [&](const JsonCanvas::Node &node) {
+        return &node != &group && node.x >= group.x && node.y >= group.y
+            && int64_t(node.x) + node.width <= right && int64_t(node.y) + node.height <= bottom;
+    });
+}
+
 QString noteId(int32_t index)
 {
     return QStringLiteral("note-%1").arg(index);
@@ -313,6 +326,10 @@ TSheetItem *importCanvas(TContainer &project, const JsonCanvas::Document &canvas
         case NodeType::Group:
             if (!node->label.isEmpty())
                 record.Caption = bytes(node->label);
+            // Links are drawn beneath every note: a box around other notes would hide the
+            // links between them, so such a group keeps only its top as a labelled strip.
+            if (holdsOthers(*node, canvas.nodes))
+                record.Height = std::min(record.Height, GroupStripHeight);
             break;
         }
         TNoteItem *note = project.Edits().NewNote(record);

@@ -21,8 +21,10 @@ class TSheetItem;
  * Import: the canvas becomes a new last sheet, added as one step of the project's history. Text
  * nodes become notes (the first heading, else the first line, is the caption), file nodes notes
  * with a file attachment (showing the picture of an image file), link nodes notes with a
- * web-address attachment, group nodes notes captioned with their label; edges become links of a
- * relation type named after their label ("relates to" without one). Places are shifted so that
+ * web-address attachment, group nodes notes captioned with their label (only a strip along the
+ * group's top when it holds other nodes: links are drawn beneath notes, and a box around the
+ * group's notes would hide the links among them); edges become links of a relation type named
+ * after their label ("relates to" without one). Places are shifted so that
  * the smallest coordinates are 0.
  */
 namespace CanvasExchange {

@@ -351,6 +351,9 @@ private slots:
         QVERIFY(g);
         QVERIFY(!g->IsAggregation());
         QCOMPARE(g->Color(), 0x4C46FB); // preset 1, red
+        // It holds other notes: only its top strip, so that the links among them show.
+        QCOMPARE(g->Width(), 1000);
+        QCOMPARE(g->Height(), 30);
         // The group lies beneath: its position comes first.
         QCOMPARE(sheet->Position(0)->Note(), g);
 
@@ -506,6 +509,15 @@ private slots:
         TNoteItem *c = board.note(
             "Third # hash", 300, 700, 120, 60, 0xFFE0E0, rtfWithBold("Two\nlines ", "and more"));
         TNoteItem *d = board.note("", 900, 900, 40, 40, 0x00FF00);
+        // An aggregation note goes out as a group holding nothing and comes back whole.
+        TNote aggregation = DefaultNote;
+        aggregation.Kind = 0;
+        aggregation.Caption = "Elsewhere";
+        aggregation.Sheet = board.otherSheet;
+        aggregation.Width = 90;
+        aggregation.Height = 60;
+        aggregation.Color = 0xFFFFFF;
+        board.project.PlaceNote(board.project.NewNote(aggregation), board.sheet, 1100, 300);
         TRelationItem *leads = board.relation("leads to");
         TRelationItem *parts = board.relation("consists of");
         board.link(a, b, leads, 0x0000FF);
@@ -524,7 +536,9 @@ private slots:
         std::map<const TNoteItem *, TNoteItem *> twin;
         for (int32_t i = 0; i < board.sheet->PositionCount(); ++i) {
             TNoteItem *original = board.sheet->Position(i)->Note();
-            TNoteItem *imported = copy->Position(i)->Note();
+            // Captions differ here; groups come first in the copy, so places in the list do not.
+            TNoteItem *imported = noteCaptioned(copy, original->Caption());
+            QVERIFY(imported);
             twin[original] = imported;
             QCOMPARE(imported->Caption(), original->Caption());
             QCOMPARE(plainTextOf(imported), plainTextOf(original));
