@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -107,6 +108,18 @@ JsonCanvas::Node noteNode(TContainer &project, TNoteItem *note, const TPosItem *
     return node;
 }
 
+/**
+ * Qt's Markdown reader inserts a paragraph piece by piece, and outside an edit block every
+ * piece lays the whole paragraph out again: long paragraphs took quadratic time.
+ */
+void readMarkdown(QTextDocument &document, const QString &markdown)
+{
+    QTextCursor block(&document);
+    block.beginEditBlock();
+    document.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+    block.endEditBlock();
+}
+
 /** The caption and the Markdown after it: the first heading, else the first line. */
 std::pair<QString, QString> splitCaption(const QString &markdown)
 {
@@ -135,7 +148,7 @@ std::pair<QString, QString> splitCaption(const QString &markdown)
     // The heading's or line's text without its Markdown: "*May*" is "May", "\*" is "*".
     if (!caption.isEmpty()) {
         QTextDocument document;
-        document.setMarkdown(caption, QTextDocument::MarkdownDialectGitHub);
+        readMarkdown(document, caption);
         caption = document.toPlainText().trimmed();
     }
     caption.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -180,7 +193,7 @@ std::string rtfOf(const QString &markdown)
     if (markdown.trimmed().isEmpty())
         return {};
     QTextDocument document;
-    document.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+    readMarkdown(document, markdown);
     return RichText::save(document);
 }
 
