@@ -43,8 +43,8 @@ struct Board
                 text += "A longer paragraph of thought, {\\b with bold} and {\\i italic} words. ";
             return text + "\\par}";
         }();
-        const std::string picture
-            = CodePage::fromQString(QStringLiteral(BRIX_SOURCE_DIR "/tests/fixtures/render/picture.jpg"));
+        const std::string picture = CodePage::fromQString(
+            QStringLiteral(BRIX_SOURCE_DIR "/tests/fixtures/render/picture.jpg"));
         std::vector<TNoteItem *> notes;
         for (int i = 0; i < 2000; ++i) {
             TNote n = DefaultNote;

@@ -37,6 +37,9 @@ constexpr int32_t AttachmentSpacing = 10;
 // The smallest note box the sheet window can handle, and room left around imported notes.
 constexpr int32_t SmallestBox = 20;
 constexpr int32_t SheetMargin = 20;
+// Far beyond any board drawn by hand, and small enough that every coordinate on the sheet, zoomed
+// in the window, still fits 32 bits.
+constexpr int64_t LargestSheet = 1000000;
 
 constexpr int32_t GroupStripHeight = 30;
 
@@ -283,9 +286,17 @@ TSheetItem *importCanvas(TContainer &project, const JsonCanvas::Document &canvas
     TSheet sheetRecord = DefaultSheet;
     sheetRecord.Caption = caption;
     if (!first) {
-        // Coordinates are read within +-1e9, so the spans fit 32 bits.
-        sheetRecord.Width = static_cast<int32_t>(right - left + SheetMargin);
-        sheetRecord.Height = static_cast<int32_t>(bottom - top + SheetMargin);
+        const int64_t width = right - left + SheetMargin;
+        const int64_t height = bottom - top + SheetMargin;
+        if (width > LargestSheet || height > LargestSheet)
+            throw JsonCanvas::FormatError(QStringLiteral("the canvas spans %1 x %2 units; a sheet "
+                                                         "can hold at most %3 on a side")
+                                              .arg(width)
+                                              .arg(height)
+                                              .arg(LargestSheet)
+                                              .toStdString());
+        sheetRecord.Width = static_cast<int32_t>(width);
+        sheetRecord.Height = static_cast<int32_t>(height);
     }
 
     TEditGroup step(project.History(), "Import Canvas \"" + caption + "\"");

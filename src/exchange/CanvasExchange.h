@@ -39,7 +39,8 @@ void exportFile(TContainer &project, TSheetItem *sheet, const QString &path);
 
 /**
  * Adds the canvas to the project as a new last sheet captioned caption, as one undoable step
- * "Import Canvas"; relative file names are taken from folder. Returns the new sheet.
+ * "Import Canvas"; relative file names are taken from folder. Returns the new sheet. A canvas
+ * wider or higher than a sheet can be throws JsonCanvas::FormatError, and nothing is added.
  */
 TSheetItem *importCanvas(TContainer &project, const JsonCanvas::Document &canvas,
     const std::string &caption, const QString &folder);

@@ -412,6 +412,10 @@ private slots:
         QTest::newRow("x out of range") << QByteArray(
             J("{'nodes':[{'id':'a','type':'group','x':1e12,'y':0,'width':1,"
               "'height':1}]}")) << "node \"a\": \"x\" is out of range";
+        QTest::newRow("too wide to be a sheet")
+            << J("{'nodes':[{'id':'a','type':'group','x':-900000000,'y':0,'width':1,'height':1},"
+                 "{'id':'b','type':'group','x':900000000,'y':0,'width':900000000,'height':1}]}")
+            << "the canvas spans 2700000020 x 40 units; a sheet can hold at most 1000000 on a side";
         QTest::newRow("negative size") << QByteArray(
             J("{'nodes':[{'id':'a','type':'group','x':0,'y':0,'width':-5,"
               "'height':1}]}")) << "node \"a\" has a negative size";
