@@ -12,14 +12,13 @@
 
 static void ensureApplication()
 {
-    static QGuiApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "fuzz_qt_canvas";
-        static char *argv[] = { name, nullptr };
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
+    // An object, not a leaked pointer: its end at exit releases the font caches it set up.
+    static int argc = 1;
+    static char name[] = "fuzz_qt_canvas";
+    static char *argv[] = { name, nullptr };
+    static const bool platform = qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    (void)platform;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -29,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         const JsonCanvas::Document canvas = JsonCanvas::read(
             QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
-        TSheetItem *sheet
-            = CanvasExchange::importCanvas(project, canvas, "Fuzz", QDir::tempPath());
+        TSheetItem *sheet = CanvasExchange::importCanvas(project, canvas, "Fuzz", QDir::tempPath());
         (void)JsonCanvas::write(CanvasExchange::exportSheet(project, sheet));
     } catch (const JsonCanvas::FormatError &) {
         // A refusal adds nothing.

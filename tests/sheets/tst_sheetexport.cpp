@@ -28,27 +28,28 @@
 
 namespace {
 
+/** Fills and confirms the export choices once they are shown; closes any other modal window. */
+void pollChoices(const std::function<void(TExportSheetForm &)> &fill, bool *seen, int attempts)
+{
+    auto *form = qobject_cast<TExportSheetForm *>(QApplication::activeModalWidget());
+    if (!form) {
+        if (attempts < 200)
+            QTimer::singleShot(
+                10, [fill, seen, attempts] { pollChoices(fill, seen, attempts + 1); });
+        else if (QWidget *other = QApplication::activeModalWidget())
+            other->close(); // a safety net: the test fails instead of hanging
+        return;
+    }
+    *seen = true;
+    fill(*form);
+    QTest::mouseClick(form->BB_Ok->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
 /** Answers the export choices dialog once it is shown, or fails the test instead of hanging. */
 void answerChoices(std::function<void(TExportSheetForm &)> fill, bool *seen)
 {
     *seen = false;
-    auto attempts = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [fill, seen, attempts, poll] {
-        auto *form = qobject_cast<TExportSheetForm *>(QApplication::activeModalWidget());
-        if (!form) {
-            if (++*attempts < 200) {
-                QTimer::singleShot(10, *poll);
-            } else if (QWidget *other = QApplication::activeModalWidget()) {
-                other->close(); // a safety net: something else is modal
-            }
-            return;
-        }
-        *seen = true;
-        fill(*form);
-        QTest::mouseClick(form->BB_Ok->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [fill = std::move(fill), seen] { pollChoices(fill, seen, 0); });
 }
 
 QString run(const QString &program, const QStringList &args)
