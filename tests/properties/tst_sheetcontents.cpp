@@ -5,6 +5,7 @@
 #undef QT_NO_CAST_FROM_ASCII
 
 #include "FakePropertyHost.h"
+#include "PropertyTestServices.h"
 #include "QuietPlatform.h"
 
 #include "model/Container.h"
@@ -77,27 +78,28 @@ QString output(const QString &program, const QStringList &args)
 
 } // namespace
 
-class TestSheetContents : public QObject
+class TestSheetContents : public QObject, private PropertyTestServices
 {
     Q_OBJECT
 
-    ScriptedDialogService dialogs;
     FakePropertyHost host;
 
 private slots:
-    void initTestCase() { quietOffscreenPlatform(); }
+    void initTestCase()
+    {
+        quietOffscreenPlatform();
+        installServices();
+    }
+    void cleanupTestCase() { removeServices(); }
     void init()
     {
         dialogs.clear();
-        DialogService::setInstance(&dialogs);
-        host = FakePropertyHost();
         TPropertyFrm::SetHost(&host);
     }
     void cleanup()
     {
         QCOMPARE(dialogs.unanswered(), 0);
         QVERIFY(dialogs.allAnswersUsed());
-        DialogService::setInstance(nullptr);
         TPropertyFrm::SetHost(nullptr);
     }
 

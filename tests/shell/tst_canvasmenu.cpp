@@ -2,6 +2,7 @@
 // one step and opens in its window; a malformed one is refused with its fault named and nothing
 // added; the active sheet window's sheet goes out.
 #include "QuietPlatform.h"
+#include "ShellFixtures.h"
 #include "model/Container.h"
 #include "model/EditHistory.h"
 #include "model/NoteItem.h"
@@ -25,31 +26,19 @@ class TestCanvasMenu : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { quietOffscreenPlatform(); }
-    void init()
+    void initTestCase()
     {
-        m_dir.emplace();
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir->path());
-        Settings::setFileName(m_dir->filePath(QStringLiteral("Brix.ini")));
-        m_dialogs.clear();
-        DialogService::setInstance(&m_dialogs);
+        quietOffscreenPlatform();
+        m_env.initTestCase();
     }
-    void cleanup()
-    {
-        QCOMPARE(m_dialogs.unanswered(), 0);
-        QVERIFY(m_dialogs.allAnswersUsed());
-        DialogService::setInstance(nullptr);
-        Settings::resetFileName();
-        QDir::setCurrent(m_previous);
-    }
+    void cleanupTestCase() { m_env.cleanupTestCase(); }
+    void init() { m_env.init(); }
+    void cleanup() { QVERIFY(m_env.cleanup()); }
 
     void importOpensTheNewSheetAndUndoesAsOneStep()
     {
         TQivMain main;
-        main.CreateProgramWindows();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(started(main));
         TContainer &project = *main.Project();
         const int32_t sheets = project.SheetCount();
         const size_t steps = project.History().Count();
@@ -82,9 +71,7 @@ private slots:
     void malformedCanvasIsRefused()
     {
         TQivMain main;
-        main.CreateProgramWindows();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(started(main));
         TContainer &project = *main.Project();
         const int32_t sheets = project.SheetCount();
         const int32_t notes = project.NoteCount();
@@ -108,9 +95,7 @@ private slots:
     void exportSheetNeedsAndUsesTheActiveSheetWindow()
     {
         TQivMain main;
-        main.CreateProgramWindows();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(started(main));
         QVERIFY(!main.MI_ExportSheet->isEnabled());
         TContainer &project = *main.Project();
         TSheet record = DefaultSheet;
@@ -131,6 +116,14 @@ private slots:
     }
 
 private:
+    /** The main window with its program windows, shown, so that its sheet windows activate. */
+    static bool started(TQivMain &main)
+    {
+        main.CreateProgramWindows();
+        main.show();
+        return QTest::qWaitForWindowExposed(&main);
+    }
+
     QString write(const QString &name, const char *json)
     {
         const QString path = m_dir->filePath(name);
@@ -140,9 +133,9 @@ private:
         return path;
     }
 
-    std::optional<QTemporaryDir> m_dir;
-    QString m_previous;
-    ScriptedDialogService m_dialogs;
+    ShellTestEnvironment m_env;
+    std::optional<QTemporaryDir> &m_dir = m_env.m_dir;
+    ScriptedDialogService &m_dialogs = m_env.m_dialogs;
 };
 
 QTEST_MAIN(TestCanvasMenu)
