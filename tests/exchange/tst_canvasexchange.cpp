@@ -41,6 +41,16 @@ QByteArray J(const char *text)
 
 const QString Fixtures = QStringLiteral(BRIX_FIXTURES);
 
+/** The bytes as a file of the folder; empty when it cannot be written. */
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
 std::string rtfWithBold(const QString &plain, const QString &bold)
 {
     QTextDocument document;
@@ -294,11 +304,8 @@ private slots:
             "],"
             "'unknown': 1"
             "}");
-        const QString path = dir.filePath("Trip.canvas");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(canvas);
-        file.close();
+        const QString path = writeFile(dir, "Trip.canvas", canvas);
+        QVERIFY(!path.isEmpty());
 
         Board board;
         board.relation("leads to");
@@ -446,11 +453,8 @@ private slots:
         QFETCH(QByteArray, json);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString path = dir.filePath("bad.canvas");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(json);
-        file.close();
+        const QString path = writeFile(dir, "bad.canvas", json);
+        QVERIFY(!path.isEmpty());
         Board board;
         board.note("Kept", 10, 10, 80, 50, 0);
         const Counts before = countsOf(board.project);
