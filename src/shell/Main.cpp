@@ -1,5 +1,6 @@
 #include "shell/Main.h"
 
+#include "exchange/CanvasExchange.h"
 #include "model/Container.h"
 #include "model/Errors.h"
 #include "model/NoteItem.h"
@@ -207,6 +208,10 @@ void TQivMain::CreateActions()
     MI_AutoSave = plain(QStringLiteral("A&uto Save..."), &TQivMain::ShowAutoSave);
     MI_ExportToExcel = plain(QStringLiteral("&Export to Excel"), &TQivMain::ExportToExcel);
     MI_ExportToExcel->setObjectName(QStringLiteral("MI_ExportToExcel"));
+    MI_ExportSheet = plain(QStringLiteral("Export Sheet..."), &TQivMain::ExportSheet);
+    MI_ExportSheet->setObjectName(QStringLiteral("MI_ExportSheet"));
+    MI_ImportCanvas = plain(QStringLiteral("Import Canvas..."), &TQivMain::ImportCanvas);
+    MI_ImportCanvas->setObjectName(QStringLiteral("MI_ImportCanvas"));
     MI_Print = plain(QStringLiteral("&Print..."), &TQivMain::Print);
     MI_Print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     MI_Exit = plain(QStringLiteral("E&xit"), &TQivMain::Exit);
@@ -344,6 +349,8 @@ void TQivMain::CreateMenus()
     file->addAction(MI_FileSaveAs);
     file->addAction(MI_AutoSave);
     file->addAction(MI_ExportToExcel);
+    file->addAction(MI_ExportSheet);
+    file->addAction(MI_ImportCanvas);
     file->addSeparator();
     file->addAction(MI_Print);
     file->addSeparator();
@@ -501,6 +508,7 @@ void TQivMain::UpdateCommands()
     TB_NewSheet->setEnabled(navigator);
     MI_Overlap->setEnabled(navigator && m_navigator);
     MI_ExportToExcel->setEnabled(m_excel != nullptr);
+    MI_ExportSheet->setEnabled(ActiveSheetWindow() != nullptr);
 }
 
 // --- services --------------------------------------------------------------------------------
@@ -763,6 +771,33 @@ void TQivMain::Print()
 {
     QPrinter printer;
     SheetPrint::PrintActiveSheet(this, ActiveSheetWindow(), printer);
+}
+
+void TQivMain::ExportSheet()
+{
+    if (TDrawSheet *window = ActiveSheetWindow())
+        window->ExportSheet();
+}
+
+void TQivMain::ImportCanvas()
+{
+    DialogService::FileRequest request;
+    request.title = QStringLiteral("Import Canvas");
+    request.filter = QStringLiteral("JSON Canvas|*.canvas|All Files|*");
+    const std::optional<QString> path = DialogService::instance().openFile(this, request);
+    if (!path)
+        return;
+    TSheetItem *sheet = nullptr;
+    try {
+        sheet = CanvasExchange::importFile(*Project(), *path);
+    } catch (const std::exception &e) {
+        DialogService::error(this,
+            QStringLiteral("The file %1 cannot be imported: %2")
+                .arg(QFileInfo(*path).fileName(), QString::fromStdString(e.what())));
+        return;
+    }
+    OpenSheetWindow(this, Project(), sheet);
+    SyncSheetWindows();
 }
 
 void TQivMain::NewSheet()

@@ -185,6 +185,7 @@ public:
     QAction *MI_New, *MI_Open, *MI_Save, *MI_FileSaveAs, *MI_AutoSave, *MI_ExportToExcel, *MI_Print,
         *MI_Exit;
     QAction *MI_Undo, *MI_Redo, *MI_NewNote, *MI_NewSheet;
+    QAction *MI_ExportSheet, *MI_ImportCanvas;
     QAction *MI_SearchGlobal, *MI_SearchNotes, *MI_SearchSheets, *MI_SearchAttachments, *MI_Overlap;
     QAction *MI_ZoomIn, *MI_ZoomOut, *MI_Relations;
     QAction *MI_Cascade, *MI_Tile, *MI_FitToScreen;
@@ -218,6 +219,10 @@ public slots:
     void Tile();
     void Cascade();
     void Print();
+    /** The active sheet window's "Export Sheet...". */
+    void ExportSheet();
+    /** A JSON Canvas file as a new last sheet of the project, one step; opened in a window. */
+    void ImportCanvas();
     void Exit();
     void NewSheet();
     /** Hands the project to the relation type window and shows it modally. */
