@@ -27,10 +27,10 @@ QStringList pageNamesInSources()
 {
     static const QRegularExpression literal(QStringLiteral("\"(html/[A-Za-z0-9_\\-]+\\.htm)\""));
     QSet<QString> names;
-    for (const QString &root : {QStringLiteral("src"), QStringLiteral("tools")}) {
+    for (const QString &root : { QStringLiteral("src"), QStringLiteral("tools") }) {
         QDirIterator it(QStringLiteral(BRIX_SOURCE_DIR "/") + root,
-                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
+            { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files,
+            QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString text = readAll(it.next());
             for (const auto &m : literal.globalMatch(text))
@@ -45,8 +45,8 @@ QStringList pageNamesInSources()
 QStringList helpPages()
 {
     QStringList pages;
-    QDirIterator it(kHelpDir, {QStringLiteral("*.htm")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        kHelpDir, { QStringLiteral("*.htm") }, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         pages << it.next();
     pages.sort();
@@ -61,8 +61,7 @@ QString relativeName(const QString &page)
 /** The href and src targets of a page (links, pictures, the style sheet). */
 QStringList targetsOf(const QString &html)
 {
-    static const QRegularExpression attr(
-        QStringLiteral("\\b(?:href|src)\\s*=\\s*\"([^\"]*)\""),
+    static const QRegularExpression attr(QStringLiteral("\\b(?:href|src)\\s*=\\s*\"([^\"]*)\""),
         QRegularExpression::CaseInsensitiveOption);
     QStringList targets;
     for (const auto &m : attr.globalMatch(html))
@@ -72,14 +71,14 @@ QStringList targetsOf(const QString &html)
 
 bool isExternal(const QString &target)
 {
-    return target.startsWith(QLatin1String("http:")) ||
-           target.startsWith(QLatin1String("https:")) ||
-           target.startsWith(QLatin1String("mailto:"));
+    return target.startsWith(QLatin1String("http:")) || target.startsWith(QLatin1String("https:"))
+        || target.startsWith(QLatin1String("mailto:"));
 }
 
 } // namespace
 
-class tst_HelpPages : public QObject {
+class tst_HelpPages : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -109,7 +108,8 @@ void tst_HelpPages::programPageExists()
 {
     QFETCH(QString, page);
     const QFileInfo file(kHelpDir + QLatin1Char('/') + page);
-    QVERIFY2(file.isFile(), qPrintable(page + QStringLiteral(" is opened by the program but missing")));
+    QVERIFY2(
+        file.isFile(), qPrintable(page + QStringLiteral(" is opened by the program but missing")));
     QVERIFY2(file.size() > 0, qPrintable(page));
 }
 
@@ -144,8 +144,8 @@ void tst_HelpPages::linksAndPicturesResolve()
             broken << target;
             continue;
         }
-        if (!fragment.isEmpty() &&
-            !readAll(file).contains(QStringLiteral("id=\"%1\"").arg(fragment)))
+        if (!fragment.isEmpty()
+            && !readAll(file).contains(QStringLiteral("id=\"%1\"").arg(fragment)))
             broken << target;
     }
     QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral(", "))));
@@ -162,15 +162,16 @@ void tst_HelpPages::pageIsWellFormed()
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     QVERIFY2(!xmllint.isEmpty(), "xmllint (libxml2-utils) is not installed");
     QProcess run;
-    run.start(xmllint, {QStringLiteral("--html"), QStringLiteral("--noout"), page});
+    run.start(xmllint, { QStringLiteral("--html"), QStringLiteral("--noout"), page });
     QVERIFY(run.waitForFinished(30000));
     const QString complaints = QString::fromUtf8(run.readAllStandardError());
-    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0 &&
-                 complaints.isEmpty(),
-             qPrintable(complaints));
+    QVERIFY2(
+        run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0 && complaints.isEmpty(),
+        qPrintable(complaints));
     // xmllint accepts a page without its parts; a browser tab and the style need them.
     const QString html = readAll(page);
-    for (const char *part : {"<!DOCTYPE html>", "<title>", "<h1>", "help.css", "charset=\"utf-8\""})
+    for (const char *part :
+        { "<!DOCTYPE html>", "<title>", "<h1>", "help.css", "charset=\"utf-8\"" })
         QVERIFY2(html.contains(QLatin1String(part)), part);
 }
 
@@ -194,7 +195,7 @@ void tst_HelpPages::everyPictureIsShown()
         allPages += readAll(page);
     QStringList unused;
     const QDir images(kHelpDir + QStringLiteral("/images"));
-    for (const QString &picture : images.entryList({QStringLiteral("*.png")}, QDir::Files))
+    for (const QString &picture : images.entryList({ QStringLiteral("*.png") }, QDir::Files))
         if (!allPages.contains(QStringLiteral("images/") + picture))
             unused << picture;
     QVERIFY2(unused.isEmpty(), qPrintable(unused.join(QStringLiteral(", "))));
@@ -204,12 +205,12 @@ void tst_HelpPages::toolCommandsAreDescribed_data()
 {
     QTest::addColumn<QString>("command");
     QProcess tool;
-    tool.start(QStringLiteral(BRIXTOOL), {QStringLiteral("--help")});
+    tool.start(QStringLiteral(BRIXTOOL), { QStringLiteral("--help") });
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitCode(), 0);
     // Usage lines read "  brixtool COMMAND ARGS"; their commands are what scripts can call.
-    static const QRegularExpression usage(QStringLiteral("^  brixtool ([a-z][a-z\\-]*)"),
-                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression usage(
+        QStringLiteral("^  brixtool ([a-z][a-z\\-]*)"), QRegularExpression::MultilineOption);
     QStringList commands;
     for (const auto &m : usage.globalMatch(QString::fromUtf8(tool.readAllStandardOutput())))
         commands << m.captured(1);
@@ -223,13 +224,13 @@ void tst_HelpPages::toolCommandsAreDescribed()
     QFETCH(QString, command);
     const QString page = readAll(kHelpDir + QStringLiteral("/html/exchanging.htm"));
     QVERIFY2(page.contains(QStringLiteral("brixtool ") + command + QLatin1Char(' ')),
-             qPrintable(command + QStringLiteral(" is missing from html/exchanging.htm")));
+        qPrintable(command + QStringLiteral(" is missing from html/exchanging.htm")));
     // The manual page writes each command as a tagged paragraph, hyphens escaped for troff.
     QString escaped = command;
     escaped.replace(QLatin1Char('-'), QStringLiteral("\\-"));
     const QString man = readAll(QStringLiteral(BRIX_SOURCE_DIR "/packaging/brixtool.1"));
     QVERIFY2(man.contains(QStringLiteral(".BI \"") + escaped + QLatin1Char(' ')),
-             qPrintable(command + QStringLiteral(" is missing from brixtool.1")));
+        qPrintable(command + QStringLiteral(" is missing from brixtool.1")));
 }
 
 QTEST_MAIN(tst_HelpPages)
