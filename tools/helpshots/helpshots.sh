@@ -51,11 +51,11 @@ window() {
 }
 settle() { sleep "${1:-0.8}"; }
 keys() { xdotool key "$@"; settle 0.5; }
-# shot NAME WINDOW: the window alone, as the user sees it.
+# shot NAME WINDOW [WxH+X+Y]: the window alone, as the user sees it, or the part of it given.
 shot() {
   if [ -z "$2" ]; then echo "skipped $1: the window did not open"; return; fi
   settle
-  import -window "$2" "$OUT/$1.png"
+  import -window "$2" ${3:+-crop "$3"} +repage "$OUT/$1.png"
   echo "wrote docs/help/images/$1.png ($(identify -format '%wx%h' "$OUT/$1.png"))"
 }
 # Closes a dialog the way a user does, and gives the main window the keyboard again.
@@ -75,7 +75,11 @@ focus_main
 xdotool mousemove --window "$MAIN" 80 98 click 1
 settle 0.5
 keys Right; keys Down; keys Right; keys Down
-shot attachment "$MAIN"
+# "Read me" is a text file: its preview shows its text. Only the upper part holds anything.
+xdotool mousemove --window "$MAIN" 303 157 click 1
+shot attachment "$MAIN" 1180x300+0+0
+xdotool mousemove --window "$MAIN" 110 134 click 1 # the keyboard back to the tree, on "Read me"
+settle 0.5
 keys Down; keys Down; keys Down; keys Down; keys Right; keys Down
 shot navigator "$MAIN"
 
