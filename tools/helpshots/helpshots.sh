@@ -121,6 +121,18 @@ LINK=$(window 'Relation')
 shot editlink "$LINK"
 dismiss "$LINK"
 
+# The sheet's menu, with that link highlighted so that "Curved Line" shows too. A menu is a
+# window of its own without a title: it is taken from the screen around the pointer.
+read -r LX LY <<<"$(sheet_point 254 178)"
+xdotool mousemove "$LX" "$LY" click 1
+settle 0.5
+read -r MX MY <<<"$(sheet_point 690 480)"
+xdotool mousemove "$MX" "$MY" click 3
+settle 0.8
+import -window root -crop 168x120+$(( MX - 4 ))+$(( MY - 4 )) +repage "$OUT/sheetmenu.png"
+echo "wrote docs/help/images/sheetmenu.png"
+keys Escape
+
 # The main window's own windows, opened by their keys; each shot waits for the title given.
 # dialog_shot NAME TITLE KEY...
 dialog_shot() {
