@@ -141,6 +141,7 @@ TSheetPrp::TSheetPrp(QWidget *parent)
     : TPropertyFrm(parent)
 {
     setObjectName(QStringLiteral("TSheetPrp"));
+    setProperty("helpPage", QStringLiteral("html/edit_options.htm"));
     setWindowTitle(QStringLiteral("Sheet"));
     SetInfoText(QStringLiteral("Sheet"));
     resize(881, 483);

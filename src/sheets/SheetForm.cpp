@@ -243,6 +243,7 @@ void TDrawSheet::Watch(TContainer *project)
 void TDrawSheet::FormCreate()
 {
     setWindowTitle(QStringLiteral("WorkSheet - "));
+    setProperty("helpPage", QStringLiteral("html/sheetwindow.htm"));
     QFont windowFont(QStringLiteral("MS Sans Serif"));
     windowFont.setPixelSize(11);
     setFont(windowFont);

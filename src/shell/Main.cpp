@@ -875,15 +875,18 @@ void TQivMain::HelpContents()
 
 void TQivMain::HelpForFocus()
 {
-    // The page of the focused window, else the main window's.
-    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+    Help::openPage(HelpPageFor(QApplication::focusWidget()));
+}
+
+QString TQivMain::HelpPageFor(const QWidget *widget) const
+{
+    // The nearest page wins: a note window's page inside the navigator names its own topic.
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
         const QString page = w->property("helpPage").toString();
-        if (!page.isEmpty()) {
-            Help::openPage(page);
-            return;
-        }
+        if (!page.isEmpty())
+            return page;
     }
-    Help::openPage(property("helpPage").toString());
+    return property("helpPage").toString();
 }
 
 void TQivMain::Exit()

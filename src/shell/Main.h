@@ -234,7 +234,10 @@ public slots:
     void ShowOverlap();
     void ExportToExcel();
     void HelpContents();
+    /** F1: opens the help page of the window that holds the keyboard focus. */
     void HelpForFocus();
+    /** The page a widget's window names ("helpPage" on it or a parent), else the main window's. */
+    QString HelpPageFor(const QWidget *widget) const;
 
 protected:
     void showEvent(QShowEvent *event) override;

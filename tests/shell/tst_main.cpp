@@ -784,6 +784,47 @@ private slots:
             QCOMPARE(image.size(), QSize(16, 16));
     }
 
+    void helpPageFollowsTheFocus_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("page");
+        const auto row = [](const char *control, const char *page) {
+            QTest::newRow(control)
+                << QString::fromLatin1(control) << QStringLiteral("html/") + QLatin1String(page);
+        };
+        // A control of each window and each page of the note window, in the navigator or open.
+        row("cmbFont", "mainwindow.htm");
+        row("TV_Container", "showhideproperties.htm");
+        row("RichViewEdit1", "captureideas.htm");
+        row("LV_LinksTo", "captureideas.htm");
+        row("PN_NoteColor", "changeanote.htm");
+        row("lst_availablesheets", "sheets_in_notes.htm");
+        row("PN_SheetColor", "edit_options.htm");
+        row("SheetSizeOK", "sheetwindow.htm");
+        row("RichViewEdit3", "edit_options.htm");
+        row("ED_AttachFile", "changeanote.htm");
+        row("PB_Sheet", "sheetwindow.htm");
+        row("edWorkFileAutoSaveHours", "autosaveandautobackup.htm");
+    }
+
+    void helpPageFollowsTheFocus()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, page);
+        TQivMain main;
+        main.CreateProgramWindows();
+        TContainer &project = *main.Project();
+        TSheetItem *sheet = project.NewSheet(DefaultSheet);
+        main.Navigator()->SetProject(&project);
+        main.OpenSheetWindow(main.Navigator(), &project, sheet);
+        const QList<QWidget *> found = main.findChildren<QWidget *>(control);
+        QVERIFY2(!found.isEmpty(), qPrintable(control));
+        for (const QWidget *widget : found)
+            QCOMPARE(main.HelpPageFor(widget), page);
+        // The page is one the program ships.
+        QVERIFY(QFileInfo::exists(QStringLiteral(BRIX_SOURCE_DIR "/docs/help/") + page));
+    }
+
     void helpOpensTheBundledPages()
     {
         TQivMain main;
