@@ -19,6 +19,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-pdf-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev
   fonts-liberation xvfb xauth
   clang libclang-rt-14-dev clang-format strace poppler-utils unzip
+  libxml2-utils imagemagick xdotool
 )
 
 ensure_packages() {

@@ -1,5 +1,6 @@
 // The note window with a 1 MB formatted note: showing it, a keystroke in it, and writing the
 // whole text back as RTF (what every stored edit costs).
+#include "FormattedNote.h"
 #include "QtBenchMain.h"
 #include "model/Container.h"
 #include "model/NoteItem.h"
@@ -18,45 +19,6 @@
 
 namespace {
 
-/** About size bytes of RTF: paragraphs with bold, italic and coloured runs, links and tables. */
-std::string formattedNote(size_t size)
-{
-    std::string rtf
-        = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman "
-          "Times New Roman;}}{\\colortbl;\\red200\\green0\\blue0;\\red0\\green0\\blue200;}"
-          "\\uc1\r\n";
-    static const char *const words[] = { "note", "sheet", "link", "idea", "plan", "draft", "review",
-        "caf\\'e9", "later", "today" };
-    unsigned seed = 11;
-    auto some = [&](int n) {
-        std::string out;
-        for (int i = 0; i < n; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            out += words[(seed >> 20) % 10];
-            out += ' ';
-        }
-        return out;
-    };
-    int paragraph = 0;
-    while (rtf.size() < size) {
-        rtf += "\\pard\\plain\\sa100\\f0\\fs20 " + some(25) + "{\\b " + some(3) + "}" + some(15)
-            + "{\\i\\cf1 " + some(4) + "}{\\f1\\fs24 " + some(10) + "}";
-        if (++paragraph % 8 == 0)
-            rtf += "{\\field{\\*\\fldinst{HYPERLINK \"http://example.org/\"}}{\\fldrslt{\\ul\\cf2 "
-                   "example}}}";
-        rtf += "\\par\r\n";
-        if (paragraph % 40 == 0) {
-            for (int row = 0; row < 3; ++row) {
-                rtf += "\\trowd\\cellx2000\\cellx4000\\cellx6000";
-                for (int cell = 0; cell < 3; ++cell)
-                    rtf += "\\pard\\intbl " + some(3) + "\\cell";
-                rtf += "\\row\r\n";
-            }
-        }
-    }
-    return rtf + "}";
-}
-
 struct Fixture
 {
     TContainer project;
@@ -68,7 +30,7 @@ struct Fixture
     {
         TNote record = DefaultNote;
         record.Caption = "Large";
-        record.Text = formattedNote(size_t(1) << 20);
+        record.Text = bench::formattedNote(size_t(1) << 20);
         note = project.NewNote(record);
         record.Caption = "Small";
         record.Text = "";
@@ -115,7 +77,7 @@ BENCHMARK(BM_ShowLargeNoteWithoutGridLines)->Unit(benchmark::kMillisecond);
 /** The part of showing that is the editor reading the RTF, in a hidden editor. */
 void BM_ReadLargeNoteIntoEditor(benchmark::State &state)
 {
-    const std::string text = formattedNote(size_t(1) << 20);
+    const std::string text = bench::formattedNote(size_t(1) << 20);
     RichEdit editor;
     for (auto _ : state)
         editor.setStoredText(text);
@@ -168,7 +130,7 @@ void BM_OpenLargeNotesFileAndShow(benchmark::State &state)
         TContainer project;
         project.Folder = dir.path().toStdString() + "/";
         TNote record = DefaultNote;
-        record.Text = formattedNote(size_t(1) << 20);
+        record.Text = bench::formattedNote(size_t(1) << 20);
         for (int i = 0; i < 68; ++i) {
             record.Caption = "Large " + std::to_string(i);
             project.NewNote(record);

@@ -1,5 +1,6 @@
 // RTF reading and writing: a 1 MB text-heavy document, 10,000 small note texts, 50,000 one-row
 // tables and a text of many large pictures.
+#include "FormattedNote.h"
 #include "QtBenchMain.h"
 #include "platform/RichText.h"
 
@@ -69,6 +70,35 @@ std::string largeProse(size_t size)
     return rtf;
 }
 
+/**
+ * Densely formatted text, as notes pasted from a word processor or marked up word by word are:
+ * a change of font, size, weight, slant, colour or highlight every word or two.
+ */
+std::string denseDocument(size_t size)
+{
+    std::string rtf
+        = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+          "{\\f1\\froman\\fcharset0 Times New Roman;}}{\\colortbl;\\red255\\green0\\blue0;"
+          "\\red0\\green0\\blue255;\\red255\\green255\\blue0;}\\viewkind4\\uc1\r\n";
+    static const char *const looks[] = { "\\b", "\\i", "\\ul", "\\cf1", "\\cf2\\b", "\\fs28",
+        "\\f1", "\\highlight3", "\\i\\cf1", "\\super", "\\strike", "\\f1\\fs16\\b" };
+    unsigned seed = 5;
+    int n = 0;
+    while (rtf.size() < size) {
+        rtf += (++n % 3 == 0) ? "\\pard\\qc\\sa60\\f0\\fs20 " : "\\pard\\li240\\sa60\\f0\\fs20 ";
+        for (int run = 0; run < 12; ++run) {
+            seed = seed * 1103515245u + 12345u;
+            const char *look = looks[(seed >> 16) % (sizeof looks / sizeof *looks)];
+            const int count = 1 + static_cast<int>(seed % 3);
+            rtf += std::string("{") + look + ' ' + words(seed, count) + "} ";
+            rtf += words(seed, 1) + ' ';
+        }
+        rtf += "\\par\r\n";
+    }
+    rtf += "}";
+    return rtf;
+}
+
 /** Note texts as the editor stores them: a few short paragraphs. */
 std::vector<std::string> smallNotes(int count)
 {
@@ -95,6 +125,12 @@ const std::string &large()
 const std::string &prose()
 {
     static const std::string doc = largeProse(1 << 20);
+    return doc;
+}
+
+const std::string &dense()
+{
+    static const std::string doc = denseDocument(1 << 20);
     return doc;
 }
 
@@ -129,6 +165,20 @@ void BM_ReadLargeProse(benchmark::State &state)
     readEachTime(state, prose());
 }
 BENCHMARK(BM_ReadLargeProse)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDenselyFormatted(benchmark::State &state)
+{
+    readEachTime(state, dense());
+}
+BENCHMARK(BM_ReadDenselyFormatted)->Unit(benchmark::kMillisecond);
+
+/** The note window's 1 MB note: paragraphs with bold, italic and coloured runs, links, tables. */
+void BM_ReadFormattedNote(benchmark::State &state)
+{
+    static const std::string note = bench::formattedNote(size_t(1) << 20);
+    readEachTime(state, note);
+}
+BENCHMARK(BM_ReadFormattedNote)->Unit(benchmark::kMillisecond);
 
 void BM_WriteLargeDocument(benchmark::State &state)
 {

@@ -1,5 +1,8 @@
-// A "Global" search with four terms, ignoring case, over a project of 1,000,000 notes with
-// 200-byte texts, measured in the same run as grep -c -i of one of the terms over the notes file.
+// A "Global" search with four terms, ignoring case, over projects of 300,000 and 1,000,000 notes
+// with 200-byte texts, measured in the same run as LC_ALL=C grep -c -i -E for the same words over
+// the same data files (notes, sheets, attachments), for three word sets: four words of the texts,
+// four short words, and four terms of two words each. The figures to compare are the medians of
+// five repetitions (--benchmark_repetitions=5).
 #include "model/Container.h"
 #include "model/ContainerSearch.h"
 
@@ -8,13 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kNotes = 1'000'000;
 constexpr int kSheets = 20;
 constexpr size_t kTextBytes = 200;
 
@@ -35,14 +38,17 @@ std::vector<std::string> vocabulary()
 /** A project on disk, written directly in the data file format, and opened once. */
 struct BigProject
 {
+    const int kNotes;
     std::filesystem::path folder;
     std::string project;
     std::vector<std::string> words = vocabulary();
     TContainer container;
 
-    BigProject()
+    explicit BigProject(int notes)
+        : kNotes(notes)
     {
-        folder = std::filesystem::temp_directory_path() / "brix-bench-search";
+        folder = std::filesystem::temp_directory_path()
+            / ("brix-bench-search-" + std::to_string(notes));
         std::filesystem::create_directories(folder);
         project = (folder / "Big.brx").string();
         const std::string base = (folder / "Big").string();
@@ -92,21 +98,53 @@ struct BigProject
 
     /** Terms that each occur in about one note in a hundred. */
     std::string term(int k) const { return words[static_cast<size_t>(10 * k)]; }
-    std::string notesFile() const { return (folder / "Big_Not.dat").string(); }
+    /** The files a search reads the texts of. */
+    std::string searchedFiles() const
+    {
+        std::string files;
+        for (const char *suffix : { "_Not.dat", "_Sht.dat", "_Att.dat" })
+            files += " '" + (folder / ("Big" + std::string(suffix))).string() + "'";
+        return files;
+    }
+
+    /**
+     * The four terms of a word set: 0 the terms every thousandth note holds, 1 the first four
+     * words of three letters (many near misses), 2 two words each (a space means or).
+     */
+    std::vector<std::string> wordSet(int set) const
+    {
+        std::vector<std::string> terms;
+        if (set == 0) {
+            for (int k = 1; k <= 4; ++k)
+                terms.push_back(term(k));
+        } else if (set == 1) {
+            for (const std::string &w : words) {
+                if (w.size() == 3 && terms.size() < 4)
+                    terms.push_back(w);
+            }
+        } else {
+            for (int k = 1; k <= 4; ++k)
+                terms.push_back(words[static_cast<size_t>(500 + k)] + ' ' + term(k));
+        }
+        return terms;
+    }
 };
 
-BigProject &bigProject()
+BigProject &bigProject(int notes = 1'000'000)
 {
-    static BigProject project;
-    return project;
+    // One project in memory at a time.
+    static std::unique_ptr<BigProject> project;
+    if (!project || project->kNotes != notes) {
+        project.reset();
+        project = std::make_unique<BigProject>(notes);
+    }
+    return *project;
 }
 
-void BM_GlobalSearchFourTermsIgnoringCase(benchmark::State &state)
+void setGlobalTerms(TContainerSearch &engine, const std::vector<std::string> &terms)
 {
-    BigProject &p = bigProject();
-    TContainerSearch engine(&p.container);
     for (int k = 1; k <= 4; ++k) {
-        const std::string t = p.term(k);
+        const std::string &t = terms[static_cast<size_t>(k - 1)];
         engine.SetNoteCaptionTerms(k, t), engine.SetNoteCaptionActive(k, true);
         engine.SetNoteTextTerms(k, t), engine.SetNoteTextActive(k, true);
         engine.SetNoteSheetTerms(k, t), engine.SetNoteSheetActive(k, true);
@@ -114,9 +152,16 @@ void BM_GlobalSearchFourTermsIgnoringCase(benchmark::State &state)
         engine.SetAttachCaptionTerms(k, t), engine.SetAttachCaptionActive(k, true);
         engine.SetAttachTargetTerms(k, t), engine.SetAttachTargetActive(k, true);
     }
+}
+
+/** Arguments: notes in the project, word set. */
+void BM_GlobalSearch(benchmark::State &state)
+{
+    BigProject &p = bigProject(static_cast<int>(state.range(0)));
+    TContainerSearch engine(&p.container);
+    setGlobalTerms(engine, p.wordSet(static_cast<int>(state.range(1))));
     int32_t found = 0;
     for (auto _ : state) {
-        // Each run is a new search, as after the window's "New search".
         state.PauseTiming();
         p.container.ResetViews();
         state.ResumeTiming();
@@ -126,20 +171,52 @@ void BM_GlobalSearchFourTermsIgnoringCase(benchmark::State &state)
     }
     state.counters["notes found"] = found;
 }
-BENCHMARK(BM_GlobalSearchFourTermsIgnoringCase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_GrepOneTermIgnoringCase(benchmark::State &state)
+/** The same words as one extended expression, over the same files. */
+void BM_GrepSameWords(benchmark::State &state)
 {
-    BigProject &p = bigProject();
-    const std::string command = "grep -c -i '" + p.term(1) + "' '" + p.notesFile() + "' >'"
-        + (p.folder / "count").string() + "'";
+    BigProject &p = bigProject(static_cast<int>(state.range(0)));
+    std::string expression;
+    for (const std::string &term : p.wordSet(static_cast<int>(state.range(1)))) {
+        size_t start = 0;
+        while (start <= term.size()) {
+            const size_t space = std::min(term.find(' ', start), term.size());
+            if (space > start)
+                expression += (expression.empty() ? "" : "|") + term.substr(start, space - start);
+            start = space + 1;
+        }
+    }
+    const std::string command = "LC_ALL=C grep -c -i -E '" + expression + "'" + p.searchedFiles()
+        + " >'" + (p.folder / "count").string() + "'";
     for (auto _ : state) {
         if (std::system(command.c_str()) == -1)
             state.SkipWithError("grep could not be started");
     }
 }
-BENCHMARK(BM_GrepOneTermIgnoringCase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // Search and grep side by side for each project and word set, so that each project is
+    // written and opened once.
+    for (int notes : { 300'000, 1'000'000 }) {
+        for (int set = 0; set < 3; ++set) {
+            using TRun = void (*)(benchmark::State &);
+            const std::pair<const char *, TRun> runs[] = { { "BM_GlobalSearch", BM_GlobalSearch },
+                { "BM_GrepSameWords", BM_GrepSameWords } };
+            for (auto [name, run] : runs) {
+                benchmark::RegisterBenchmark(name, run)
+                    ->Args({ notes, set })
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

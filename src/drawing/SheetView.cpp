@@ -82,14 +82,14 @@ bool TSheetView::SkipsLink(TLinkItem *link) const
     return !ShowAllRelations && !SheetQueries::IsLinkOnSheet(link, Sheet);
 }
 
-void TSheetView::DrawLink(TLinkItem *link)
+void TSheetView::DrawLink(TLinkItem *link, TLinkDrawBot &bot) const
 {
-    LinkBot->SetFullMode();
+    bot.SetFullMode();
     if (SkipsLink(link))
         return;
-    LinkBot->Selected = link == HighlightedLink;
-    LinkBot->SetLink(link, Sheet);
-    LinkBot->Draw();
+    bot.Selected = link == HighlightedLink;
+    bot.SetLink(link, Sheet);
+    bot.Draw();
 }
 
 TSheetView::TCacheKey TSheetView::CurrentKey() const
@@ -144,7 +144,7 @@ const TSheetView::TSheetCache &TSheetView::Cache() const
     TQivSpline spline;
     for (const auto &[rank, v] : links) {
         spline.Build(v.Link, Sheet, *v.From, *v.To);
-        cache.Curves.push_back({ v.Link, v.From, v.To, spline.CurveBounds(), nullptr,
+        cache.Curves.push_back({ v.Link, v.From, v.To, spline.CurveBounds(), TKeptSlot {},
             v.Link->LineWidth(), v.Link->Relation(), v.Link->Sheet() == Sheet });
     }
     m_cache = std::move(cache);
@@ -154,8 +154,8 @@ const TSheetView::TSheetCache &TSheetView::Cache() const
 
 const TSheetView::TKeptCurve &TSheetView::KeptOf(const TCurve &c) const
 {
-    if (c.Kept)
-        return *c.Kept;
+    if (const TKeptCurve *kept = c.Kept.Get())
+        return *kept;
     // The points as the link bot draws them; each piece shares its first point with the
     // previous one, so that the pieces hold every segment.
     auto kept = std::make_unique<TKeptCurve>();
@@ -182,21 +182,35 @@ const TSheetView::TKeptCurve &TSheetView::KeptOf(const TCurve &c) const
                 std::max(piece.MaxY, y) };
         }
     }
-    c.Kept = std::move(kept);
-    return *c.Kept;
+    return c.Kept.Offer(std::move(kept));
 }
 
 void TSheetView::Paint()
 {
+    PrepareParts();
+    PaintPart({ Canvas, NoteBot.get(), LinkBot.get(), AggBot.get() });
+}
+
+void TSheetView::PrepareParts()
+{
     PruneSelection();
+    Cache();
+}
+
+void TSheetView::PaintPart(const TPainters &painters) const
+{
+    TVCanvas *canvas = painters.Canvas;
+    TNoteDrawBot *noteBot = painters.NoteBot;
+    TLinkDrawBot *linkBot = painters.LinkBot;
+    TAggLinkDrawBot *aggBot = painters.AggBot;
     // The visible area stays put for the whole paint.
     struct CullScope
     {
-        TVCanvas *canvas;
-        ~CullScope() { canvas->ClearCullArea(); }
-    } cull { Canvas };
-    Canvas->SetCullArea(Canvas->Canvas->ClipBounds());
-    const TSheetCache &cache = Cache();
+        TVCanvas *target;
+        ~CullScope() { target->ClearCullArea(); }
+    } cull { canvas };
+    canvas->SetCullArea(canvas->Canvas->ClipBounds());
+    const TSheetCache &cache = m_cache;
 
     {
         // Every link whose two notes are placed here, in link-pool order. What is out of sight
@@ -215,50 +229,50 @@ void TSheetView::Paint()
                     return label.Extent;
             }
             const std::string &name = c.Relation->Caption();
-            const TTextSize extent = LinkBot->LabelExtent(c.OnSheet ? name : "* " + name);
+            const TTextSize extent = linkBot->LabelExtent(c.OnSheet ? name : "* " + name);
             labels.push_back({ c.Relation, c.OnSheet, extent });
             return extent;
         };
-        const TVCanvas::TSheetArea area = Canvas->CullAreaInSheet();
+        const TVCanvas::TSheetArea area = canvas->CullAreaInSheet();
         const TCurve *last = nullptr; // the last link the bot was given
         bool lastSet = false;
         for (const TCurve &c : cache.Curves) {
             if (c.Link == HighlightedLink)
                 continue;
-            LinkBot->SetFullMode();
+            linkBot->SetFullMode();
             if (!ShowAllRelations && !c.OnSheet)
                 continue;
-            LinkBot->Selected = false;
+            linkBot->Selected = false;
             last = &c;
             lastSet = false;
             // The box of the whole curve first, which rules out most links out of sight; then
             // its pieces, which rule out long links that only pass by.
             auto extent = [&] { return labelExtent(c); };
-            if (!LinkBot->MayShowIn(area, c.Bounds, { &c.Bounds, 1 }, c.LineWidth, extent))
+            if (!linkBot->MayShowIn(area, c.Bounds, { &c.Bounds, 1 }, c.LineWidth, extent))
                 continue;
             const TKeptCurve &kept = KeptOf(c);
-            if (!LinkBot->MayShowIn(area, c.Bounds, kept.Pieces, c.LineWidth, extent))
+            if (!linkBot->MayShowIn(area, c.Bounds, kept.Pieces, c.LineWidth, extent))
                 continue;
-            LinkBot->SetLink(c.Link, Sheet, *c.From, *c.To);
-            LinkBot->KeptPoints = kept.Points.data();
-            LinkBot->Draw();
-            LinkBot->KeptPoints = nullptr;
+            linkBot->SetLink(c.Link, Sheet, *c.From, *c.To);
+            linkBot->KeptPoints = kept.Points.data();
+            linkBot->Draw();
+            linkBot->KeptPoints = nullptr;
             lastSet = true;
         }
         // The bot ends up holding the last link, as when every link is set in turn.
         if (last && !lastSet)
-            LinkBot->SetLink(last->Link, Sheet, *last->From, *last->To);
+            linkBot->SetLink(last->Link, Sheet, *last->From, *last->To);
     }
 
     if (ShowAllRelations) {
-        AggBot->SetFullMode();
+        aggBot->SetFullMode();
         for (TPosItem *pos : cache.AggregationPositions) {
             TNoteItem *note = pos->Note();
             if (!note->IsPlacedOn(Sheet))
                 continue;
             for (TLinkItem *link : SheetQueries::AggregatedLinks(note, Sheet)) {
-                AggBot->SetAggregate(note, link, Sheet);
-                AggBot->Draw();
+                aggBot->SetAggregate(note, link, Sheet);
+                aggBot->Draw();
             }
         }
     }
@@ -268,26 +282,26 @@ void TSheetView::Paint()
     const std::unordered_set<const TPoolItem *> selected(Selection.begin(), Selection.end());
     auto isSelected
         = [&](const TPosItem *pos) { return !selected.empty() && selected.count(pos) != 0; };
-    NoteBot->Sheet = Sheet;
-    NoteBot->SetFullMode();
+    noteBot->Sheet = Sheet;
+    noteBot->SetFullMode();
     for (const TPlacement &placement : cache.Placements) {
         const TSheetIndex::Entry &entry = *placement.Entry;
         if (!entry.Placed
-            || !NoteBot->MayShowAt(entry.Box.X, entry.Box.Y, entry.Box.Width, entry.Box.Height))
+            || !noteBot->MayShowAt(entry.Box.X, entry.Box.Y, entry.Box.Width, entry.Box.Height))
             continue;
-        NoteBot->SetFullMode();
-        NoteBot->Selected = isSelected(placement.Position);
-        NoteBot->Note = entry.Note;
-        NoteBot->Draw(entry.Position, true);
+        noteBot->SetFullMode();
+        noteBot->Selected = isSelected(placement.Position);
+        noteBot->Note = entry.Note;
+        noteBot->Draw(entry.Position, true);
     }
     if (!cache.Placements.empty()) {
         const TPlacement &last = cache.Placements.back();
-        NoteBot->Selected = isSelected(last.Position);
-        NoteBot->Note = last.Entry->Note;
+        noteBot->Selected = isSelected(last.Position);
+        noteBot->Note = last.Entry->Note;
     }
 
     if (HighlightedLink)
-        DrawLink(HighlightedLink);
+        DrawLink(HighlightedLink, *linkBot);
 }
 
 void TSheetView::PruneSelection()

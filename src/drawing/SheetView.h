@@ -7,6 +7,7 @@
 #include "drawing/View.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -39,6 +40,26 @@ public:
     ~TSheetView() override;
 
     void Paint();
+
+    /** A canvas and bots of its own, for painting a part of the sheet on another thread. */
+    struct TPainters
+    {
+        TVCanvas *Canvas;
+        TNoteDrawBot *NoteBot;
+        TLinkDrawBot *LinkBot;
+        TAggLinkDrawBot *AggBot;
+    };
+    /**
+     * Gets ready for PaintPart: prunes the selection and derives the sheet, so that parts
+     * painted on several threads at once only read the view and the project.
+     */
+    void PrepareParts();
+    /**
+     * What Paint draws within the canvas's clip, on the given canvas with the given bots; the
+     * view's own bots are left alone. Safe on several threads at once after PrepareParts, as long
+     * as neither the view nor the project changes meanwhile.
+     */
+    void PaintPart(const TPainters &painters) const;
 
     /** The notes of the selection, in the order they were selected. */
     std::vector<TNoteItem *> SelectedNotes() const;
@@ -107,7 +128,7 @@ private:
     bool SkipsLink(TLinkItem *link) const;
     TPosItem *FirstPositionOf(TNoteItem *note) const;
     /** The rule for one link; a link known to be visible skips that test. */
-    void DrawLink(TLinkItem *link);
+    void DrawLink(TLinkItem *link, TLinkDrawBot &bot) const;
     struct TVisibleLink
     {
         TLinkItem *Link;
@@ -143,6 +164,32 @@ private:
         /** A long link crosses the boxes of most small areas, its pieces only a few. */
         std::array<TCurveBounds, 10> Pieces;
     };
+    /**
+     * A curve's kept points, made by the first paint that needs them. Parts painted on several
+     * threads may make them at once: the first one offered stays, the others are dropped.
+     */
+    class TKeptSlot
+    {
+    public:
+        TKeptSlot() = default;
+        // Moved only while the cache is built, on one thread.
+        TKeptSlot(TKeptSlot &&other) noexcept
+            : m_kept(other.m_kept.exchange(nullptr))
+        { }
+        TKeptSlot &operator=(TKeptSlot &&) = delete;
+        ~TKeptSlot() { delete m_kept.load(); }
+        const TKeptCurve *Get() const { return m_kept.load(std::memory_order_acquire); }
+        const TKeptCurve &Offer(std::unique_ptr<TKeptCurve> made) const
+        {
+            TKeptCurve *expected = nullptr;
+            if (m_kept.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+                return *made.release();
+            return *expected;
+        }
+
+    private:
+        mutable std::atomic<TKeptCurve *> m_kept { nullptr };
+    };
     struct TCurve
     {
         TLinkItem *Link;
@@ -150,7 +197,7 @@ private:
         const TNoteBox *To;
         TCurveBounds Bounds;
         /** Its points and pieces, once a paint needed them; kept with the rest. */
-        mutable std::unique_ptr<TKeptCurve> Kept;
+        TKeptSlot Kept;
         int32_t LineWidth;
         TRelationItem *Relation;
         /** The link was made on this sheet. */

@@ -7,12 +7,17 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 /**
- * One word of a term, prepared once per search for a Horspool scan. Without case the word is
- * lower-cased and the text's bytes are folded as they are looked at, so a text is never copied
- * and most of its bytes are skipped, not read.
+ * One word of a term, prepared once per search. The scan looks at sixteen places of the text at
+ * once: a place is a candidate when its byte and the byte where the word would end are, folded,
+ * the word's first and last bytes (each compared with the at most two bytes that fold to it), and
+ * only candidates are compared in full. A text is never copied and rarely looked at twice.
  */
 class TWordSearcher
 {
@@ -23,13 +28,20 @@ public:
     {
         if (m_fold)
             m_word = CaseMapping::LowerCase(m_word);
-        const size_t m = m_word.size();
-        std::array<uint32_t, 256> byFolded;
-        byFolded.fill(static_cast<uint32_t>(m));
-        for (size_t j = 0; j + 1 < m; ++j)
-            byFolded[static_cast<unsigned char>(m_word[j])] = static_cast<uint32_t>(m - 1 - j);
-        for (unsigned b = 0; b < 256; ++b)
-            m_shift[b] = byFolded[m_fold ? CaseMapping::Lower(static_cast<unsigned char>(b)) : b];
+        const auto variants = [this](unsigned char c) {
+            // Every byte folds to itself or to one lower-case letter; at most two fold alike.
+            std::array<unsigned char, 2> both { c, c };
+            if (m_fold) {
+                for (unsigned b = 0; b < 256; ++b) {
+                    if (b != c && CaseMapping::Lower(static_cast<unsigned char>(b)) == c)
+                        both[1] = static_cast<unsigned char>(b);
+                }
+            }
+            return both;
+        };
+        const auto *w = reinterpret_cast<const unsigned char *>(m_word.data());
+        m_first = variants(w[0]);
+        m_last = variants(w[m_word.size() - 1]);
     }
 
     bool FoundIn(std::string_view text) const
@@ -38,6 +50,18 @@ public:
     }
 
 private:
+    template <bool Fold> bool SameAt(const unsigned char *t) const
+    {
+        // The first and last bytes are known to match.
+        const auto *w = reinterpret_cast<const unsigned char *>(m_word.data());
+        const auto &lower = CaseMapping::LowerTable();
+        for (size_t j = 1; j + 1 < m_word.size(); ++j) {
+            if ((Fold ? lower[t[j]] : t[j]) != w[j])
+                return false;
+        }
+        return true;
+    }
+
     template <bool Fold> bool Scan(std::string_view text) const
     {
         const size_t m = m_word.size();
@@ -45,26 +69,42 @@ private:
         if (m > n)
             return false;
         const auto *t = reinterpret_cast<const unsigned char *>(text.data());
-        const auto *w = reinterpret_cast<const unsigned char *>(m_word.data());
-        const auto &lower = CaseMapping::LowerTable();
-        const unsigned char last = w[m - 1];
-        for (size_t i = 0; i + m <= n;) {
-            const unsigned char c = t[i + m - 1];
-            if ((Fold ? lower[c] : c) == last) {
-                size_t j = 0;
-                while (j + 1 < m && (Fold ? lower[t[i + j]] : t[i + j]) == w[j])
-                    ++j;
-                if (j + 1 >= m)
+        const size_t places = n - m + 1;
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i first0 = _mm_set1_epi8(static_cast<char>(m_first[0]));
+        const __m128i first1 = _mm_set1_epi8(static_cast<char>(m_first[1]));
+        const __m128i last0 = _mm_set1_epi8(static_cast<char>(m_last[0]));
+        const __m128i last1 = _mm_set1_epi8(static_cast<char>(m_last[1]));
+        for (; i + 16 <= places; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i + m - 1));
+            const __m128i atFirst
+                = _mm_or_si128(_mm_cmpeq_epi8(a, first0), _mm_cmpeq_epi8(a, first1));
+            const __m128i atLast = _mm_or_si128(_mm_cmpeq_epi8(b, last0), _mm_cmpeq_epi8(b, last1));
+            auto candidates
+                = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(atFirst, atLast)));
+            while (candidates) {
+                const auto bit = static_cast<size_t>(__builtin_ctz(candidates));
+                if (SameAt<Fold>(t + i + bit))
                     return true;
+                candidates &= candidates - 1;
             }
-            i += m_shift[c];
+        }
+#endif
+        for (; i < places; ++i) {
+            const unsigned char a = t[i], b = t[i + m - 1];
+            if ((a == m_first[0] || a == m_first[1]) && (b == m_last[0] || b == m_last[1])
+                && SameAt<Fold>(t + i))
+                return true;
         }
         return false;
     }
 
     std::string m_word;
     bool m_fold;
-    std::array<uint32_t, 256> m_shift;
+    std::array<unsigned char, 2> m_first {};
+    std::array<unsigned char, 2> m_last {};
 };
 
 /** A term split once per search into its non-empty words. */

@@ -96,6 +96,12 @@ QString DialogService::extensionFor(const FileRequest &request, const QString &f
     return request.defaultExtension;
 }
 
+QString DialogService::inputBox(
+    QWidget *parent, const QString &title, const QString &prompt, const QString &preset)
+{
+    return inputQuery(parent, title, prompt, preset).value_or(preset);
+}
+
 std::optional<QString> DialogService::saveFile(QWidget *parent, const FileRequest &request)
 {
     const std::optional<FileChoice> choice = chooseSaveFile(parent, request);
@@ -195,13 +201,15 @@ int QtDialogService::choose(QWidget *parent, Icon icon, const QString &text,
     return chosen == made.end() ? int(made.size()) - 1 : int(chosen - made.begin());
 }
 
-QString QtDialogService::inputBox(
+std::optional<QString> QtDialogService::inputQuery(
     QWidget *parent, const QString &title, const QString &prompt, const QString &preset)
 {
     bool ok = false;
     const QString text
         = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, preset, &ok);
-    return ok ? text : preset;
+    if (!ok)
+        return std::nullopt;
+    return text;
 }
 
 std::optional<QString> QtDialogService::openFile(QWidget *parent, const FileRequest &request)
@@ -352,7 +360,7 @@ std::optional<QString> ScriptedDialogService::textReply()
 DialogService::Answer ScriptedDialogService::message(
     QWidget *, Icon icon, Buttons buttons, const QString &text, const QString &title)
 {
-    m_shown.push_back({ Kind::Message, icon, buttons, title, text, {} });
+    m_shown.push_back({ Kind::Message, icon, buttons, title, text, {}, {} });
     if (const std::optional<Reply> reply = next())
         return reply->answer;
     return buttons == Buttons::YesNo ? Answer::No
@@ -370,23 +378,23 @@ int ScriptedDialogService::choose(
     return int(buttons.size()) - 1; // as Escape
 }
 
-QString ScriptedDialogService::inputBox(
+std::optional<QString> ScriptedDialogService::inputQuery(
     QWidget *, const QString &title, const QString &prompt, const QString &preset)
 {
-    m_shown.push_back({ Kind::Input, Icon::None, Buttons::Ok, title, prompt, {} });
-    return textReply().value_or(preset);
+    m_shown.push_back({ Kind::Input, Icon::None, Buttons::Ok, title, prompt, {}, {}, preset });
+    return textReply();
 }
 
 std::optional<QString> ScriptedDialogService::openFile(QWidget *, const FileRequest &request)
 {
-    m_shown.push_back({ Kind::OpenFile, Icon::None, Buttons::Ok, request.title, {}, request });
+    m_shown.push_back({ Kind::OpenFile, Icon::None, Buttons::Ok, request.title, {}, request, {} });
     return textReply();
 }
 
 std::optional<DialogService::FileChoice> ScriptedDialogService::chooseSaveFile(
     QWidget *, const FileRequest &request)
 {
-    m_shown.push_back({ Kind::SaveFile, Icon::None, Buttons::Ok, request.title, {}, request });
+    m_shown.push_back({ Kind::SaveFile, Icon::None, Buttons::Ok, request.title, {}, request, {} });
     const std::optional<Reply> reply = next();
     if (!reply || reply->answer == Answer::Cancel || reply->answer == Answer::No)
         return std::nullopt;
@@ -399,13 +407,13 @@ std::optional<QString> ScriptedDialogService::folder(
 {
     FileRequest request;
     request.initialFolder = initialFolder;
-    m_shown.push_back({ Kind::Folder, Icon::None, Buttons::Ok, title, {}, request });
+    m_shown.push_back({ Kind::Folder, Icon::None, Buttons::Ok, title, {}, request, {} });
     return textReply();
 }
 
 std::optional<QColor> ScriptedDialogService::color(QWidget *, const QColor &)
 {
-    m_shown.push_back({ Kind::Color, Icon::None, Buttons::Ok, {}, {}, {} });
+    m_shown.push_back({ Kind::Color, Icon::None, Buttons::Ok, {}, {}, {}, {} });
     const std::optional<Reply> reply = next();
     if (!reply || reply->answer == Answer::Cancel || !reply->color.isValid())
         return std::nullopt;
@@ -414,7 +422,7 @@ std::optional<QColor> ScriptedDialogService::color(QWidget *, const QColor &)
 
 std::optional<QFont> ScriptedDialogService::font(QWidget *, const QFont &initial)
 {
-    m_shown.push_back({ Kind::Font, Icon::None, Buttons::Ok, {}, {}, {} });
+    m_shown.push_back({ Kind::Font, Icon::None, Buttons::Ok, {}, {}, {}, {} });
     const std::optional<QString> family = textReply();
     if (!family)
         return std::nullopt;
@@ -425,7 +433,7 @@ std::optional<QFont> ScriptedDialogService::font(QWidget *, const QFont &initial
 
 bool ScriptedDialogService::print(QWidget *, QPrinter &)
 {
-    m_shown.push_back({ Kind::Print, Icon::None, Buttons::Ok, {}, {}, {} });
+    m_shown.push_back({ Kind::Print, Icon::None, Buttons::Ok, {}, {}, {}, {} });
     const std::optional<Reply> reply = next();
     return reply && (reply->answer == Answer::Ok || reply->answer == Answer::Yes);
 }

@@ -78,10 +78,13 @@ public:
     virtual int choose(QWidget *parent, Icon icon, const QString &text, const QStringList &buttons,
         const QString &title = QString())
         = 0;
-    /** Like the input box of the original toolkit: a cancel returns the preset text. */
-    virtual QString inputBox(
+    /** An input box that tells a confirmed text (empty, perhaps) from a cancel. */
+    virtual std::optional<QString> inputQuery(
         QWidget *parent, const QString &title, const QString &prompt, const QString &preset)
         = 0;
+    /** Like the input box of the original toolkit: a cancel returns the preset text. */
+    QString inputBox(
+        QWidget *parent, const QString &title, const QString &prompt, const QString &preset);
     /** The chosen file, or none after a cancel. */
     virtual std::optional<QString> openFile(QWidget *parent, const FileRequest &request) = 0;
     /** The chosen path, its extension following the chosen filter, and that filter. */
@@ -129,7 +132,7 @@ public:
         const QString &title = QString()) override;
     int choose(QWidget *parent, Icon icon, const QString &text, const QStringList &buttons,
         const QString &title = QString()) override;
-    QString inputBox(QWidget *parent, const QString &title, const QString &prompt,
+    std::optional<QString> inputQuery(QWidget *parent, const QString &title, const QString &prompt,
         const QString &preset) override;
     std::optional<QString> openFile(QWidget *parent, const FileRequest &request) override;
     std::optional<FileChoice> chooseSaveFile(QWidget *parent, const FileRequest &request) override;
@@ -169,6 +172,7 @@ public:
         QString text; // message text or input prompt
         FileRequest file; // open and save dialogs
         QStringList choices; // the buttons of a choose
+        QString preset; // the text an input box starts with
     };
 
     /** Queues the answer to the next message box (or Ok/Cancel for any other dialog). */
@@ -194,7 +198,7 @@ public:
         const QString &title = QString()) override;
     int choose(QWidget *parent, Icon icon, const QString &text, const QStringList &buttons,
         const QString &title = QString()) override;
-    QString inputBox(QWidget *parent, const QString &title, const QString &prompt,
+    std::optional<QString> inputQuery(QWidget *parent, const QString &title, const QString &prompt,
         const QString &preset) override;
     std::optional<QString> openFile(QWidget *parent, const FileRequest &request) override;
     std::optional<FileChoice> chooseSaveFile(QWidget *parent, const FileRequest &request) override;

@@ -24,6 +24,8 @@ std::shared_ptr<const QtImage> ImageCache::load(const std::string &path)
 {
     if (path.empty())
         return nullptr;
+    // Parts of a sheet are painted on several threads at once; a file is decoded by one of them.
+    const std::lock_guard lock(m_mutex);
     QString file = CodePage::toQString(path);
     QFileInfo info(file);
     if (!info.isFile() && file.contains(QLatin1Char('\\'))) {
@@ -80,6 +82,7 @@ void ImageCache::evict()
 
 void ImageCache::clear()
 {
+    const std::lock_guard lock(m_mutex);
     m_entries.clear();
     m_lru.clear();
     m_bytes = 0;

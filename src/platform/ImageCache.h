@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -31,7 +32,8 @@ private:
  * Pictures and logos decoded through QImageReader (bmp, png, jpeg, gif, ico and whatever else the
  * Qt image plugins read), kept by path and the file's modification time and size, so that a
  * repaint does not decode them again while a changed file is read afresh. The least recently used
- * images go first once the cache holds more than its byte limit.
+ * images go first once the cache holds more than its byte limit. Loading is safe from several
+ * threads at once.
  */
 class ImageCache
 {
@@ -64,6 +66,7 @@ private:
     void evict();
     static qint64 bytesOf(const Entry &entry);
 
+    std::mutex m_mutex; // guards everything below
     qint64 m_limit;
     qint64 m_bytes = 0;
     int m_decodes = 0;

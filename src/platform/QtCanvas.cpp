@@ -10,11 +10,16 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <array>
+#include <mutex>
 #include <vector>
 
 namespace {
 
 constexpr int DotLength = 1; // dotted pens: one pixel on, one off
+// Texts laid out and widths measured per font: enough for every caption and label of a large
+// sheet, which would otherwise be laid out again at every paint.
+constexpr size_t MaxKeptTexts = 65536;
 
 } // namespace
 
@@ -247,12 +252,69 @@ void QtCanvas::Polyline(const TPoint *points, int32_t count)
         applyMode(TPenMode::Copy);
 }
 
+/**
+ * The widths of texts in one font, measured by any thread and kept for all: a sheet painted in
+ * tiles on several threads then shapes each caption word once, not once per thread. In shards,
+ * so that threads seldom wait for each other.
+ */
+class QtCanvas::SharedWidths
+{
+public:
+    /** The table of the font, made on first use; never destroyed, like the fonts. */
+    static SharedWidths &Of(const std::string &name, int32_t height)
+    {
+        static std::mutex mutex;
+        static auto *tables
+            = new std::map<std::pair<std::string, int32_t>, std::unique_ptr<SharedWidths>>;
+        const std::lock_guard lock(mutex);
+        auto &table = (*tables)[std::make_pair(name, height)];
+        if (!table)
+            table = std::make_unique<SharedWidths>();
+        return *table;
+    }
+
+    bool Find(const std::string &text, int &width)
+    {
+        Shard &shard = ShardOf(text);
+        const std::lock_guard lock(shard.mutex);
+        const auto found = shard.widths.find(text);
+        if (found == shard.widths.end())
+            return false;
+        width = found->second;
+        return true;
+    }
+
+    void Keep(const std::string &text, int width)
+    {
+        Shard &shard = ShardOf(text);
+        const std::lock_guard lock(shard.mutex);
+        if (shard.widths.size() > MaxKeptTexts / Shards)
+            shard.widths.clear();
+        shard.widths.emplace(text, width);
+    }
+
+private:
+    static constexpr size_t Shards = 16;
+    struct Shard
+    {
+        std::mutex mutex;
+        std::unordered_map<std::string, int> widths;
+    };
+    Shard &ShardOf(const std::string &text)
+    {
+        return m_shards[std::hash<std::string> {}(text) % Shards];
+    }
+    std::array<Shard, Shards> m_shards;
+};
+
 QtCanvas::CachedFont &QtCanvas::cachedFont(const TCanvasFont &font)
 {
-    // Shared by every canvas, as a window makes a new one for each paint. Never destroyed: the
-    // fonts must not outlive the application object at exit.
+    // Shared by every canvas of a thread, as a window makes a new one for each paint; parts of a
+    // sheet painted on other threads keep their own, as fonts and laid-out texts are not to be
+    // shared between threads. Never destroyed: the fonts must not outlive the application object
+    // at exit.
     using Fonts = std::map<std::pair<std::string, int32_t>, std::unique_ptr<CachedFont>>;
-    static Fonts *fonts = new Fonts;
+    thread_local Fonts *fonts = new Fonts;
     auto key = std::make_pair(font.Name, font.Height);
     auto found = fonts->find(key);
     if (found != fonts->end())
@@ -262,7 +324,10 @@ QtCanvas::CachedFont &QtCanvas::cachedFont(const TCanvasFont &font)
     QFont qfont(CodePage::toQString(font.Name));
     qfont.setStyleHint(QFont::SansSerif);
     qfont.setPixelSize(std::max(font.Height, 1));
-    auto cached = std::make_unique<CachedFont>(CachedFont { qfont, QFontMetrics(qfont), {}, {} });
+    thread_local uint64_t serials = 0;
+    const QFontMetrics metrics(qfont);
+    auto cached = std::make_unique<CachedFont>(CachedFont { ++serials, qfont, metrics,
+        metrics.height(), {}, &SharedWidths::Of(font.Name, font.Height), {} });
     return *fonts->emplace(key, std::move(cached)).first->second;
 }
 
@@ -274,7 +339,7 @@ void QtCanvas::TextOut(int32_t x, int32_t y, const std::string &text)
     // A laid-out text is kept per font: a repaint draws the same captions and labels again.
     auto found = font.texts.find(text);
     if (found == font.texts.end()) {
-        if (font.texts.size() > 4096)
+        if (font.texts.size() > MaxKeptTexts)
             font.texts.clear();
         QStaticText laidOut(CodePage::toQString(text));
         laidOut.setTextFormat(Qt::PlainText);
@@ -285,10 +350,12 @@ void QtCanvas::TextOut(int32_t x, int32_t y, const std::string &text)
     if (brushPaints()) {
         // An opaque text background, as with a solid brush on the original platform.
         const QSizeF size = found->second.size();
-        m_painter.fillRect(
-            QRect(x, y, qCeil(size.width()), font.metrics.height()), toQColor(m_brush.color));
+        m_painter.fillRect(QRect(x, y, qCeil(size.width()), font.height), toQColor(m_brush.color));
     }
-    m_painter.setFont(font.font);
+    if (m_painterFont != font.serial) {
+        m_painter.setFont(font.font);
+        m_painterFont = font.serial;
+    }
     m_painter.setPen(m_font.Color == clNone ? QColor(Qt::black) : toQColor(m_font.Color));
     applyMode(TPenMode::Copy);
     m_painter.drawStaticText(QPoint(x, y), found->second);
@@ -300,12 +367,16 @@ TTextSize QtCanvas::TextExtent(const std::string &text)
     CachedFont &font = cachedFont(m_font);
     auto found = font.widths.find(text);
     if (found != font.widths.end())
-        return { found->second, font.metrics.height() };
-    if (font.widths.size() > 8192)
+        return { found->second, font.height };
+    if (font.widths.size() > MaxKeptTexts)
         font.widths.clear();
-    const int width = font.metrics.horizontalAdvance(CodePage::toQString(text));
+    int width = 0;
+    if (!font.shared->Find(text, width)) {
+        width = font.metrics.horizontalAdvance(CodePage::toQString(text));
+        font.shared->Keep(text, width);
+    }
     font.widths.emplace(text, width);
-    return { width, font.metrics.height() };
+    return { width, font.height };
 }
 
 void QtCanvas::StretchDraw(const TRect &r, const TPlatformImage &image)

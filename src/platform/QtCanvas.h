@@ -74,11 +74,18 @@ private:
         void SetStyle(TBrushStyle s) override { style = s; }
         TBrushStyle Style() const override { return style; }
     };
+    class SharedWidths;
     struct CachedFont
     {
+        /** Unique among the fonts a thread has made, so that a canvas can tell them apart. */
+        uint64_t serial;
         QFont font;
         QFontMetrics metrics;
+        /** The metrics' height: asking them takes a lock all threads share. */
+        int height;
         std::unordered_map<std::string, int> widths;
+        /** The widths every thread has measured in this font. */
+        SharedWidths *shared;
         std::unordered_map<std::string, QStaticText> texts;
     };
 
@@ -96,4 +103,6 @@ private:
     BrushState m_brush;
     TCanvasFont m_font { "MS Sans Serif", 11, clNone };
     QPoint m_penPos;
+    /** The serial of the font last given to the painter: giving it again costs a font lookup. */
+    uint64_t m_painterFont = 0;
 };

@@ -70,6 +70,20 @@ struct CharProps
     bool operator==(const CharProps &) const = default;
 };
 
+struct CharPropsHash
+{
+    size_t operator()(const CharProps &p) const
+    {
+        size_t h = static_cast<size_t>(p.font) * 0x9E3779B1u;
+        for (const int v : { p.halfPoints, p.fg, p.bg, p.link })
+            h = (h ^ static_cast<size_t>(v)) * 0x100000001B3ull;
+        const unsigned flags = static_cast<unsigned>(p.vertical + 1) | unsigned(p.bold) << 2
+            | unsigned(p.italic) << 3 | unsigned(p.underline) << 4 | unsigned(p.strike) << 5
+            | unsigned(p.listLabel) << 6;
+        return (h ^ flags) * 0x100000001B3ull;
+    }
+};
+
 struct ParProps
 {
     int align = 0; // 0 left, 1 centre, 2 right, 3 justify
@@ -622,13 +636,26 @@ private:
     void startTable();
     void endTable();
     void applyBlockFormat();
+    /** The cursor will no longer be in a block known to have the paragraph format. */
+    void forgetBlock()
+    {
+        m_blockKnown = false;
+        m_blockPlain = false;
+    }
+    void textOut(const QString &text, const QTextCharFormat &format);
+    /** The same, taking the text's buffer where it can; text is left empty. */
+    void textOut(QString &&text, const QTextCharFormat &format);
+    void blockOut(const QTextCharFormat &format);
+    void commitText();
     void endCell();
     void finishPicture();
     void resolveListItem();
     void endParagraphItem();
     const RtfList::LevelDef *listLevel(int ls, int level);
     void insertPicture(Picture &pic);
-    QTextCharFormat charFormat(const CharProps &props);
+    const QTextCharFormat &charFormat(const CharProps &props);
+    /** Fonts, colours or the default font changed: formats made so far may no longer hold. */
+    void formatsChanged() { m_formats.clear(); }
     QTextBlockFormat blockFormat(const ParProps &props) const;
     int codePageOf(int font) const;
     void commitFont();
@@ -699,17 +726,21 @@ private:
     int m_runCp = 1252;
     std::unordered_map<int, std::unique_ptr<QStringDecoder>> m_decoders;
 
-    // The last few character formats, as documents switch between a handful of them.
-    struct CachedFormat
-    {
-        CharProps props;
-        QTextCharFormat format;
-    };
-    std::vector<CachedFormat> m_formats;
-    size_t m_nextFormat = 0;
+    // Every character format made, by the properties it was made of: documents return to the
+    // same few dozen again and again.
+    std::unordered_map<CharProps, QTextCharFormat, CharPropsHash> m_formats;
     ParProps m_blockProps;
     QTextBlockFormat m_blockFmt;
     bool m_blockKnown = false;
+    // The cursor's block was made here with m_blockFmt and is in no list, so that ending it
+    // needs no question to the document.
+    bool m_blockPlain = false;
+
+    // Text on its way into the document: runs of one format and the paragraphs between them
+    // go in with one insertion, as Qt's cost is per insertion, not per character.
+    QString m_out;
+    QTextCharFormat m_outFormat;
+    bool m_outFolds = false; // begun in a plain block: paragraph breaks may join it
 
     // Plain-text mode: finished text, the paragraph being read and a table's cells.
     bool m_textOnly = false;
@@ -767,6 +798,7 @@ void Parser::closeVerticalMerge(int column)
 void Parser::rowCells()
 {
     // Merged cells of this row, and the row's part of merges down the columns.
+    commitText();
     const int n = std::min(static_cast<int>(m_cellDefs.size()), m_tableColumns);
     for (int i = 0; i < n; ++i) {
         const CellDef &d = m_cellDefs[static_cast<size_t>(i)];
@@ -927,6 +959,7 @@ void Parser::run(std::string_view data)
         endTable();
     if (m_textOnly)
         finishText();
+    commitText();
 }
 
 void Parser::openGroup()
@@ -988,6 +1021,7 @@ void Parser::commitFont()
         entry.codePage = kSymbolCp;
     }
     m_fonts.insert(m_fontNumber, entry);
+    formatsChanged();
     m_fontName.clear();
     m_fontPending = false;
 }
@@ -1097,6 +1131,7 @@ void Parser::plainBytes(const unsigned char *p, size_t n)
         for (size_t i = 0; i < n; ++i) {
             if (p[i] == ';') {
                 m_colours.push_back(m_colourSet ? QColor(m_red, m_green, m_blue) : QColor());
+                formatsChanged();
                 m_red = m_green = m_blue = 0;
                 m_colourSet = false;
             }
@@ -1162,12 +1197,15 @@ void Parser::flushBytes()
     m_bytes.clear();
 }
 
-QTextCharFormat Parser::charFormat(const CharProps &props)
+const QTextCharFormat &Parser::charFormat(const CharProps &props)
 {
-    for (const CachedFormat &c : m_formats) {
-        if (c.props == props)
-            return c.format;
-    }
+    const auto known = m_formats.find(props);
+    if (known != m_formats.end())
+        return known->second;
+    // Bounded however many formats a hostile text makes.
+    constexpr size_t kMaxFormats = 4096;
+    if (m_formats.size() >= kMaxFormats)
+        m_formats.clear();
     QTextCharFormat f;
     const auto font = m_fonts.constFind(props.font < 0 ? m_deff : props.font);
     if (font != m_fonts.constEnd() && !font->name.isEmpty())
@@ -1195,14 +1233,7 @@ QTextCharFormat Parser::charFormat(const CharProps &props)
         f.setAnchor(true);
         f.setAnchorHref(m_links[static_cast<size_t>(props.link)]);
     }
-    constexpr size_t kCached = 8;
-    if (m_formats.size() < kCached) {
-        m_formats.push_back({ props, f });
-    } else {
-        m_formats[m_nextFormat] = { props, f };
-        m_nextFormat = (m_nextFormat + 1) % kCached;
-    }
-    return f;
+    return m_formats.emplace(props, std::move(f)).first->second;
 }
 
 QTextBlockFormat Parser::blockFormat(const ParProps &props) const
@@ -1254,7 +1285,7 @@ void Parser::flushRun()
     if (m_textOnly)
         appendText(m_run);
     else
-        m_cursor.insertText(m_run, charFormat(m_runProps));
+        textOut(std::move(m_run), charFormat(m_runProps));
     m_run.resize(0); // keeps the buffer
 }
 
@@ -1304,10 +1335,14 @@ void Parser::applyBlockFormat()
         // Setting a format without the list would take the item out of it.
         QTextBlockFormat format = blockFormat(par);
         format.setObjectIndex(m_itemList->objectIndex());
+        commitText();
         m_cursor.setBlockFormat(format);
-        m_blockKnown = false;
+        forgetBlock();
         return;
     }
+    if (m_blockPlain && m_blockKnown && par == m_blockProps)
+        return;
+    commitText();
     if (!m_blockKnown || !(par == m_blockProps) || m_cursor.block().textList()) {
         m_blockFmt = blockFormat(par);
         m_cursor.setBlockFormat(m_blockFmt);
@@ -1364,7 +1399,7 @@ void Parser::resolveListItem()
             if (m_textOnly)
                 appendText(m_pendingLabel);
             else
-                m_cursor.insertText(m_pendingLabel, m_pendingFormat);
+                textOut(m_pendingLabel, m_pendingFormat);
         }
         m_pendingLabel.clear();
         return;
@@ -1379,6 +1414,8 @@ void Parser::resolveListItem()
     for (auto it = m_lists.lower_bound({ par.ls, par.ilvl + 1 });
          it != m_lists.end() && it->first.first == par.ls;)
         it = m_lists.erase(it);
+    commitText();
+    m_blockPlain = false;
     QPointer<QTextList> &list = m_lists[{ par.ls, par.ilvl }];
     if (!list)
         list = m_cursor.createList(RtfList::formatOf(*def, par.ls, par.ilvl));
@@ -1417,7 +1454,58 @@ void Parser::paragraphBreak()
         return;
     }
     // The new paragraph starts with this one's format; its own \par corrects it if need be.
-    m_cursor.insertBlock(m_blockFmt, charFormat(cur().chr));
+    blockOut(charFormat(cur().chr));
+}
+
+void Parser::textOut(const QString &text, const QTextCharFormat &format)
+{
+    // "\r" then "\n" would be one break in one insertion but two in two.
+    if (!m_out.isEmpty()
+        && (!(format == m_outFormat)
+            || (m_out.back() == u'\r' && !text.isEmpty() && text.front() == u'\n')))
+        commitText();
+    if (m_out.isEmpty()) {
+        m_outFormat = format;
+        m_outFolds = m_blockPlain && m_blockKnown;
+    }
+    m_out += text;
+}
+
+void Parser::textOut(QString &&text, const QTextCharFormat &format)
+{
+    // The run's buffer becomes the text on its way, and the emptied one the next run's.
+    if (m_out.isEmpty() && !text.isEmpty()) {
+        m_outFormat = format;
+        m_outFolds = m_blockPlain && m_blockKnown;
+        m_out.swap(text);
+        text.resize(0);
+        return;
+    }
+    textOut(std::as_const(text), format);
+    text.resize(0);
+}
+
+void Parser::blockOut(const QTextCharFormat &format)
+{
+    // Qt gives the blocks of one insertion the format of the block it starts in (and each the
+    // insertion's character format, which textOut keeps to one): the same as inserting the
+    // block on its own when that block has the paragraph format.
+    const bool joins = m_blockPlain && m_blockKnown && (m_out.isEmpty() || m_outFolds);
+    if (joins) {
+        textOut(QString(QChar::ParagraphSeparator), format);
+    } else {
+        commitText();
+        m_cursor.insertBlock(m_blockFmt, format);
+    }
+    m_blockPlain = true;
+}
+
+void Parser::commitText()
+{
+    if (m_out.isEmpty())
+        return;
+    m_cursor.insertText(m_out, m_outFormat);
+    m_out.resize(0);
 }
 
 void Parser::syncTable(bool wantCell)
@@ -1445,6 +1533,7 @@ void Parser::syncTable(bool wantCell)
         // Every change of a table's shape makes Qt go over all its cells again, and so does the
         // next question put to it: rows are added in doubling batches, the spare ones go at its
         // end, and the shape is kept here rather than asked for.
+        commitText();
         if (m_row >= m_tableRows) {
             const int more = std::min(m_tableRows, kMaxRowBatch);
             m_table->appendRows(more);
@@ -1455,7 +1544,7 @@ void Parser::syncTable(bool wantCell)
             m_tableColumns = need;
         }
         m_cursor = m_table->cellAt(m_row, 0).firstCursorPosition();
-        m_blockKnown = false;
+        forgetBlock();
     } else if (m_cellEnded) {
         m_cellEnded = false;
         if (m_col + 1 >= kMaxTableColumns)
@@ -1465,12 +1554,13 @@ void Parser::syncTable(bool wantCell)
             m_columns = std::max(m_columns, m_col + 1);
             return;
         }
+        commitText();
         if (m_col >= m_tableColumns) {
             m_table->appendColumns(1);
             ++m_tableColumns;
         }
         m_cursor = m_table->cellAt(m_row, m_col).firstCursorPosition();
-        m_blockKnown = false;
+        forgetBlock();
     }
 }
 
@@ -1494,6 +1584,7 @@ void Parser::startTable()
     }
     // The table takes the place of the empty paragraph the last \par opened; Qt keeps a
     // paragraph after every table anyway.
+    commitText();
     const QTextBlock block = m_cursor.block();
     const QTextBlock previous = block.previous();
     if (block.length() == 1 && previous.isValid()
@@ -1537,7 +1628,7 @@ void Parser::startTable()
     m_tableColumns = columns;
     m_row = m_col = 0;
     m_cellEnded = m_rowEnded = false;
-    m_blockKnown = false;
+    forgetBlock();
 }
 
 void Parser::endTable()
@@ -1557,6 +1648,7 @@ void Parser::endTable()
         m_blocks++;
         return;
     }
+    commitText();
     while (!m_openV.empty())
         closeVerticalMerge(m_openV.begin()->first);
     // Across first, then down: a merge down takes the width its first row's cell has.
@@ -1574,7 +1666,7 @@ void Parser::endTable()
     m_cursor = m_table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_table = nullptr;
-    m_blockKnown = false;
+    forgetBlock();
 }
 
 void Parser::endCell()
@@ -1676,6 +1768,7 @@ void Parser::insertPicture(Picture &pic)
     flushRun();
     syncTable(false);
     resolveListItem();
+    commitText();
     m_cursor.insertImage(format);
 }
 
@@ -1887,6 +1980,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
     case Op::Deff:
         m_deff = value;
         m_cpChanged = true;
+        formatsChanged();
         break;
     case Op::Uc:
         s.uc = std::clamp(value, 0, kMaxUc);

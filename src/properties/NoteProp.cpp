@@ -258,6 +258,8 @@ TNotePrp::TNotePrp(QWidget *parent)
 {
     setObjectName(QStringLiteral("NotePrp"));
     setWindowTitle(QStringLiteral("Note"));
+    // The caption and the attachment strip; each page names its own topic.
+    setProperty("helpPage", QStringLiteral("html/captureideas.htm"));
     resize(757, 442);
     m_ownIcons = static_cast<int>(NavIcons::Icons().size());
 
@@ -335,6 +337,7 @@ void TNotePrp::BuildMemoPage()
 {
     TS_Memo = new QWidget;
     TS_Memo->setObjectName(QStringLiteral("TS_Memo"));
+    TS_Memo->setProperty("helpPage", QStringLiteral("html/captureideas.htm"));
     auto *lay = new QVBoxLayout(TS_Memo);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -411,6 +414,7 @@ void TNotePrp::BuildPropertiesPage()
 {
     TS_NoteProp = new QWidget;
     TS_NoteProp->setObjectName(QStringLiteral("TS_NoteProp"));
+    TS_NoteProp->setProperty("helpPage", QStringLiteral("html/changeanote.htm"));
     auto *lay = new QVBoxLayout(TS_NoteProp);
 
     GB_Picture = new QGroupBox(TS_NoteProp);
@@ -484,6 +488,7 @@ void TNotePrp::BuildSheetsPage()
 {
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet1->setProperty("helpPage", QStringLiteral("html/sheets_in_notes.htm"));
     auto *lay = new QHBoxLayout(TabSheet1);
 
     lst_presentinsheets = new TNoteSheetList(TabSheet1);

@@ -1,5 +1,6 @@
 #include "properties/SheetProp.h"
 
+#include "exchange/ContentsDocument.h"
 #include "model/Container.h"
 #include "model/EditHistory.h"
 #include "model/PosItem.h"
@@ -140,6 +141,7 @@ TSheetPrp::TSheetPrp(QWidget *parent)
     : TPropertyFrm(parent)
 {
     setObjectName(QStringLiteral("TSheetPrp"));
+    setProperty("helpPage", QStringLiteral("html/edit_options.htm"));
     setWindowTitle(QStringLiteral("Sheet"));
     SetInfoText(QStringLiteral("Sheet"));
     resize(881, 483);
@@ -165,6 +167,11 @@ TSheetPrp::TSheetPrp(QWidget *parent)
     main->removeAction(actions.action(TrvActionsResource::Print));
     connect(m_preview, &QAction::triggered, this, [this] { PrintPreview(); });
     connect(m_print, &QAction::triggered, this, [this] { PrintSheet(); });
+    m_exportContents = new QAction(QStringLiteral("Export Contents..."), this);
+    m_exportContents->setObjectName(QStringLiteral("SheetExportContents"));
+    m_exportContents->setToolTip(QStringLiteral("Export Contents..."));
+    main->addAction(m_exportContents);
+    connect(m_exportContents, &QAction::triggered, this, [this] { ExportContents(); });
     band->addWidget(main);
 
     auto *sheetBar = new QToolBar(QStringLiteral("Sheet"), this);
@@ -462,6 +469,38 @@ void TSheetPrp::PrintSheet()
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(CodePage::toQString(m_sheet ? m_sheet->Caption() : std::string()));
     PrintTo(printer);
+}
+
+void TSheetPrp::ExportContents()
+{
+    if (!m_sheet)
+        return;
+    DialogService::FileRequest request;
+    request.title = QStringLiteral("Export Contents");
+    request.filter = QStringLiteral("ODF Text|*.odt|HTML|*.html|Markdown|*.md");
+    request.defaultExtension = QStringLiteral("odt");
+    request.fileName = CodePage::toQString(m_sheet->Caption());
+    const auto choice = DialogService::instance().chooseSaveFile(this, request);
+    if (!choice)
+        return;
+    // An extension typed counts; otherwise the filter chosen says what to write.
+    ContentsDocument::Format format = ContentsDocument::Format::Odf;
+    if (!ContentsDocument::formatOfSuffix(choice->path, format)) {
+        if (choice->filter == QLatin1String("HTML"))
+            format = ContentsDocument::Format::Html;
+        else if (choice->filter == QLatin1String("Markdown"))
+            format = ContentsDocument::Format::Markdown;
+    }
+    QTextDocument document;
+    document.setDefaultFont(RichViewEdit2->document()->defaultFont());
+    BuildPrintDocument(document);
+    ContentsDocument::takeImages(document, *RichViewEdit2->document());
+    ContentsDocument::takeImages(document, *RichViewEdit3->document());
+    try {
+        ContentsDocument::write(document, choice->path, format);
+    } catch (const std::exception &e) {
+        DialogService::error(this, QString::fromStdString(e.what()));
+    }
 }
 
 void TSheetPrp::PrintPreview()

@@ -83,6 +83,11 @@ public:
     /** Prints on the default printer without a dialog; a message when there is no printer. */
     void PrintSheet();
     void PrintPreview();
+    /**
+     * "Export Contents...": the description and the contents document, as the print document
+     * joins them, saved as ODF text, HTML or Markdown, chosen by the save chooser's filter.
+     */
+    void ExportContents();
     /** The text shown when there is no printer to print on. */
     static QString NoPrinterText();
     /** The colour the swatch shows. */
@@ -117,4 +122,5 @@ private:
     QAction *m_help = nullptr;
     QAction *m_print = nullptr;
     QAction *m_preview = nullptr;
+    QAction *m_exportContents = nullptr;
 };

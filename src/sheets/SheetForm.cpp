@@ -20,6 +20,7 @@
 #include "sheets/EditLink.h"
 #include "sheets/NewLink.h"
 #include "sheets/SheetDrop.h"
+#include "sheets/SheetExport.h"
 #include "sheets/SheetSize.h"
 #include "widgets/DragObjects.h"
 #include "widgets/SheetHost.h"
@@ -242,6 +243,7 @@ void TDrawSheet::Watch(TContainer *project)
 void TDrawSheet::FormCreate()
 {
     setWindowTitle(QStringLiteral("WorkSheet - "));
+    setProperty("helpPage", QStringLiteral("html/sheetwindow.htm"));
     QFont windowFont(QStringLiteral("MS Sans Serif"));
     windowFont.setPixelSize(11);
     setFont(windowFont);
@@ -286,12 +288,16 @@ void TDrawSheet::FormCreate()
     SheetBackgroundColor1->setObjectName(QStringLiteral("SheetBackgroundColor1"));
     SizeSheet1 = ME_FormPopup->addAction(QStringLiteral("Sheet &Size "));
     SizeSheet1->setObjectName(QStringLiteral("SizeSheet1"));
+    ME_FormPopup->addSeparator();
+    MI_ExportSheet = ME_FormPopup->addAction(QStringLiteral("Export Sheet..."));
+    MI_ExportSheet->setObjectName(QStringLiteral("MI_ExportSheet"));
     connect(MI_AllLinks, &QAction::triggered, this, &TDrawSheet::MI_AllLinksClick);
     connect(MI_Expand, &QAction::triggered, this, &TDrawSheet::Expand);
     connect(MI_LineStyle, &QAction::triggered, this, &TDrawSheet::MI_LineStyleClick);
     connect(
         SheetBackgroundColor1, &QAction::triggered, this, &TDrawSheet::SheetBackgroundColor1Click);
     connect(SizeSheet1, &QAction::triggered, this, &TDrawSheet::SizeSheet1Click);
+    connect(MI_ExportSheet, &QAction::triggered, this, &TDrawSheet::ExportSheet);
 
     LinkHint->setObjectName(QStringLiteral("LinkHint"));
     // A top-level hint does not inherit the window's small font; the text must fit 100 x 15.
@@ -1178,6 +1184,26 @@ void TDrawSheet::SetWindowHeight(int height)
 {
     QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
     frame->resize(frame->width(), height);
+}
+
+QRect TDrawSheet::VisiblePart() const
+{
+    const TSheetRenderer::TViewport viewport = Viewport();
+    const QRect shown
+        = QRect(viewport.Scroll, viewport.Visible).intersected(QRect(QPoint(0, 0), viewport.Area));
+    const double scale = OffscreenCanvas->Scale;
+    const int left = static_cast<int>(std::floor(shown.left() / scale));
+    const int top = static_cast<int>(std::floor(shown.top() / scale));
+    const int right = static_cast<int>(std::ceil((shown.right() + 1) / scale));
+    const int bottom = static_cast<int>(std::ceil((shown.bottom() + 1) / scale));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+void TDrawSheet::ExportSheet()
+{
+    if (!SheetAlive())
+        return;
+    SheetExport::Run(this, *Project, Sheet, VisiblePart(), SheetView->ShowAllRelations);
 }
 
 void TDrawSheet::Expand()

@@ -147,6 +147,10 @@ public:
 
     /** Brings the selected note's absent neighbours onto the sheet below it. */
     void Expand();
+    /** "Export Sheet...": the sheet as drawn here, to a picture, document or canvas file. */
+    void ExportSheet();
+    /** The part of the sheet the window shows, in sheet units. */
+    QRect VisiblePart() const;
 
     /**
      * Draws what the window shows (its client area) into target: the sheet at the painter's
@@ -178,6 +182,7 @@ public:
     QAction *MI_LineStyle;
     QAction *SheetBackgroundColor1;
     QAction *SizeSheet1;
+    QAction *MI_ExportSheet;
 
     /** What the mouse is doing: the gesture state and its points. */
     TSheetGesture Gesture;

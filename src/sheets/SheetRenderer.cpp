@@ -1,7 +1,10 @@
 #include "sheets/SheetRenderer.h"
 
+#include "drawing/LinkDrawBot.h"
+#include "drawing/NoteDrawBot.h"
 #include "drawing/VCanvas.h"
 #include "model/SheetItem.h"
+#include "model/WorkerPool.h"
 #include "platform/QtCanvas.h"
 
 #include <algorithm>
@@ -29,6 +32,14 @@ void TCanvasBinding::Bind(TVCanvas &canvas, QtCanvas &platform)
 }
 
 // ---- renderer -----------------------------------------------------------------------------------
+
+namespace {
+
+// Sheet units a tile spans at least: the text of a caption or label and a link's start mark
+// stay within it, mostly.
+constexpr int LargeFigure = 16;
+
+} // namespace
 
 TSheetRenderer::TSheetRenderer()
     : m_idleImage(1, 1, QImage::Format_RGB32)
@@ -79,9 +90,69 @@ void TSheetRenderer::Paint(QPainter &painter, const TViewport &viewport)
     const QRect covered(m_position, m_image.size());
     if (m_stale || !covered.contains(visible.intersected(QRect(QPoint(0, 0), viewport.Area))))
         RenderAll(viewport);
-    else if (!m_pendingParts.empty())
+    RenderTiles(visible, viewport);
+    if (!m_pendingParts.empty())
         RenderParts(visible, viewport);
-    painter.drawImage(m_position, m_image);
+    // Only the part in sight: the tiles beyond it may not be drawn yet.
+    const QRect shown = visible.translated(-m_position).intersected(m_image.rect());
+    painter.drawImage(shown.topLeft() + m_position, m_image, shown);
+}
+
+void TSheetRenderer::SetTileSize(int size)
+{
+    m_tileSize = std::max(size, 1);
+    m_stale = true;
+}
+
+int TSheetRenderer::TilesDrawn() const
+{
+    return static_cast<int>(std::count(m_tileWaiting.begin(), m_tileWaiting.end(), false));
+}
+
+void TSheetRenderer::RenderTiles(const QRect &visible, const TViewport &viewport)
+{
+    const QRect local = visible.translated(-m_position).intersected(m_image.rect());
+    std::vector<QRect> tiles;
+    for (size_t i = 0; i < m_tileWaiting.size(); ++i) {
+        if (!m_tileWaiting[i])
+            continue;
+        const int column = static_cast<int>(i) % m_tileColumns;
+        const int row = static_cast<int>(i) / m_tileColumns;
+        const QRect tile = QRect(column * m_tileEdge, row * m_tileEdge, m_tileEdge, m_tileEdge)
+                               .intersected(m_image.rect());
+        if (tile.intersects(local)) {
+            tiles.push_back(tile);
+            m_tileWaiting[i] = false;
+        }
+    }
+    if (tiles.empty())
+        return;
+
+    // What the tiles share is made ready here, on this thread; from then on the view, the
+    // project and the image's buffer are only read or written tile by tile.
+    m_view->PrepareParts();
+    uchar *bits = m_image.bits();
+    const QSize size = m_image.size();
+    const qsizetype stride = m_image.bytesPerLine();
+    const QImage::Format format = m_image.format();
+    TWorkerPool::Shared().Run(tiles.size(), [&](size_t i) {
+        // Each tile's painter has an image of its own over the whole buffer, clipped to the tile:
+        // lines are cut at the image's edges as by one painter of the whole, so every figure
+        // lands on the same pixels, and no tile writes outside its own.
+        QImage whole(bits, size.width(), size.height(), stride, format);
+        QPainter painter(&whole);
+        painter.setClipRect(tiles[i]);
+        QtCanvas platform(painter);
+        TVCanvas canvas(platform);
+        canvas.SetZoom(m_canvas->Zoom);
+        canvas.OriginX = m_canvas->OriginX;
+        canvas.OriginY = m_canvas->OriginY;
+        TNoteDrawBot noteBot(&canvas);
+        TLinkDrawBot linkBot(&canvas);
+        TAggLinkDrawBot aggBot(&canvas);
+        PaintBackground(platform, viewport);
+        m_view->PaintPart({ &canvas, &noteBot, &linkBot, &aggBot });
+    });
 }
 
 void TSheetRenderer::RenderAll(const TViewport &viewport)
@@ -111,9 +182,12 @@ void TSheetRenderer::RenderAll(const TViewport &viewport)
         m_image = QImage(w, h, QImage::Format_RGB32);
 
     m_position = QPoint(x0, y0);
-    QPainter painter(&m_image);
-    QtCanvas canvas(painter);
-    PaintSheet(canvas, viewport);
+    // A figure crossing a seam is drawn once for each tile it meets, and texts and start marks
+    // grow with the zoom: at high zooms the tiles grow with them, so that few are drawn twice.
+    m_tileEdge = std::max(m_tileSize, static_cast<int>(std::ceil(LargeFigure * scale)));
+    m_tileColumns = (w + m_tileEdge - 1) / m_tileEdge;
+    const int rows = (h + m_tileEdge - 1) / m_tileEdge;
+    m_tileWaiting.assign(static_cast<size_t>(m_tileColumns * rows), true);
 
     m_stale = false;
     m_drawnKey = m_view->PaintKey();
@@ -125,6 +199,12 @@ void TSheetRenderer::RenderAll(const TViewport &viewport)
 void TSheetRenderer::PaintSheet(QtCanvas &canvas, const TViewport &viewport)
 {
     TCanvasBinding binding(*m_canvas, canvas, *m_idleCanvas);
+    PaintBackground(canvas, viewport);
+    m_view->Paint();
+}
+
+void TSheetRenderer::PaintBackground(QtCanvas &canvas, const TViewport &viewport) const
+{
     canvas.Pen().SetWidth(1);
     canvas.Pen().SetColor(clBlack);
     canvas.Pen().SetStyle(TPenStyle::Solid);
@@ -134,7 +214,6 @@ void TSheetRenderer::PaintSheet(QtCanvas &canvas, const TViewport &viewport)
     // The whole paint area, outlined, in the sheet's colour.
     const int x0 = m_position.x(), y0 = m_position.y();
     canvas.Rectangle(-x0, -y0, viewport.Area.width() - x0, viewport.Area.height() - y0);
-    m_view->Paint();
 }
 
 void TSheetRenderer::RenderParts(const QRect &visible, const TViewport &viewport)

@@ -43,6 +43,10 @@ private:
  * change of only the selection or the highlighted link draw again just the parts it touches
  * (parts out of sight wait until a scroll shows them). A mouse move costs a copy of the image,
  * never a repaint of the sheet.
+ *
+ * The image is drawn in tiles, side by side on the worker threads, each with a painter, canvas
+ * and bots of its own; the tiles out of sight wait until a scroll shows them. A tile holds exactly
+ * the pixels one painting of the whole image would, so the seams do not show.
  */
 class TSheetRenderer
 {
@@ -77,12 +81,23 @@ public:
 
     const QImage &Image() const { return m_image; }
     QPoint Position() const { return m_position; }
+    /**
+     * Width and height of the tiles, in pixels, at least (they grow at high zooms); the image is
+     * drawn afresh at the next paint.
+     */
+    void SetTileSize(int size);
+    /** The tiles drawn so far of the current image, and those still waiting for a scroll. */
+    int TilesDrawn() const;
 
 private:
     void RenderAll(const TViewport &viewport);
+    /** Draws the waiting tiles that meet the visible part, on the worker threads. */
+    void RenderTiles(const QRect &visible, const TViewport &viewport);
     void RenderParts(const QRect &visible, const TViewport &viewport);
     /** The sheet's area and the view, drawn on the image as it is bound now. */
     void PaintSheet(QtCanvas &canvas, const TViewport &viewport);
+    /** The whole paint area, outlined, in the sheet's colour. */
+    void PaintBackground(QtCanvas &canvas, const TViewport &viewport) const;
     bool MarksChanged(const TViewport &viewport, std::vector<QRect> &parts) const;
 
     TSheetView *m_view = nullptr;
@@ -90,6 +105,11 @@ private:
     const TSheetItem *m_sheet = nullptr;
     QImage m_image;
     QPoint m_position;
+    int m_tileSize = 256;
+    int m_tileEdge = 256; // of the current image's tiles
+    int m_tileColumns = 0;
+    /** One per tile, row by row: the tile is still to be drawn. */
+    std::vector<bool> m_tileWaiting;
     bool m_stale = true;
     // What the image shows, or will once the pending parts are drawn again: a selection or
     // highlight change then costs only the parts it touches.

@@ -1,5 +1,6 @@
 #include "shell/Main.h"
 
+#include "exchange/CanvasExchange.h"
 #include "model/Container.h"
 #include "model/Errors.h"
 #include "model/NoteItem.h"
@@ -14,6 +15,9 @@
 #include "platform/Settings.h"
 #include "properties/NoteProp.h"
 #include "properties/PropertyForm.h"
+#include "properties/RelationFrm.h"
+#include "search/ExpDataFrm.h"
+#include "search/SearchForm.h"
 #include "sheets/QivToExcel.h"
 #include "sheets/SheetForm.h"
 #include "sheets/SheetPrint.h"
@@ -151,6 +155,7 @@ TQivMain::~TQivMain()
 void TQivMain::CreateProgramWindows()
 {
     // Same order as the program has always created them; later windows join here.
+    m_relations = new TRelationForm(this);
     m_about = new Tfrm_about(this);
     m_saveLoadFrm = new TSaveLoadFrm(this); // kept hidden; every save shows its own
     auto *autoSave = new TfrmAutoSave(m_projects, this);
@@ -158,6 +163,7 @@ void TQivMain::CreateProgramWindows()
     m_projects->SetAutoSaveForm(autoSave);
     TPropertyFrm::SetHost(this);
     InstallPropertyWindows();
+    m_exportWindow = new TExpDataFrm(this); // shown by the search windows' "E&xport results"
     // The navigator is shown at once, as an MDI child.
     m_navigator = new TNavForm(this);
     m_navigator->setProperty("helpPage", QStringLiteral("html/showhideproperties.htm"));
@@ -202,6 +208,10 @@ void TQivMain::CreateActions()
     MI_AutoSave = plain(QStringLiteral("A&uto Save..."), &TQivMain::ShowAutoSave);
     MI_ExportToExcel = plain(QStringLiteral("&Export to Excel"), &TQivMain::ExportToExcel);
     MI_ExportToExcel->setObjectName(QStringLiteral("MI_ExportToExcel"));
+    MI_ExportSheet = plain(QStringLiteral("Export Sheet..."), &TQivMain::ExportSheet);
+    MI_ExportSheet->setObjectName(QStringLiteral("MI_ExportSheet"));
+    MI_ImportCanvas = plain(QStringLiteral("Import Canvas..."), &TQivMain::ImportCanvas);
+    MI_ImportCanvas->setObjectName(QStringLiteral("MI_ImportCanvas"));
     MI_Print = plain(QStringLiteral("&Print..."), &TQivMain::Print);
     MI_Print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     MI_Exit = plain(QStringLiteral("E&xit"), &TQivMain::Exit);
@@ -220,13 +230,20 @@ void TQivMain::CreateActions()
     MI_NewSheet = plain(QStringLiteral("New &Sheet..."), &TQivMain::NewSheet);
     MI_NewSheet->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
 
-    MI_SearchGlobal = unavailable(QStringLiteral("&Global..."));
+    // Each search command opens a further search window on its page, the focus in its first field.
+    auto search = [this](const QString &text, int page, const char *name) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, page] { Search(page, true); });
+        return a;
+    };
+    MI_SearchGlobal = search(QStringLiteral("&Global..."), 0, "MI_SearchGlobal");
     MI_SearchGlobal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    MI_SearchNotes = unavailable(QStringLiteral("&Notes..."));
+    MI_SearchNotes = search(QStringLiteral("&Notes..."), 1, "MI_SearchNotes");
     MI_SearchNotes->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     // Shows Ctrl+S without owning it, so that Ctrl+S always saves.
-    MI_SearchSheets = unavailable(QStringLiteral("&Sheets...\tCtrl+S"));
-    MI_SearchAttachments = unavailable(QStringLiteral("&Attachments..."));
+    MI_SearchSheets = search(QStringLiteral("&Sheets...\tCtrl+S"), 2, "MI_SearchSheets");
+    MI_SearchAttachments = search(QStringLiteral("&Attachments..."), 3, "MI_SearchAttachments");
     MI_SearchAttachments->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     MI_Overlap = plain(QStringLiteral("&Overlap"), &TQivMain::ShowOverlap);
     MI_Overlap->setObjectName(QStringLiteral("MI_Overlap"));
@@ -236,7 +253,8 @@ void TQivMain::CreateActions()
     MI_ZoomIn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     MI_ZoomOut = plain(QStringLiteral("Zoom &Out"), &TQivMain::ZoomOut);
     MI_ZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
-    MI_Relations = unavailable(QStringLiteral("&Relation types..."));
+    MI_Relations = plain(QStringLiteral("&Relation types..."), &TQivMain::RelationTypes);
+    MI_Relations->setObjectName(QStringLiteral("MI_Relations"));
     MI_Relations->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
 
     MI_Cascade = plain(QStringLiteral("&Cascade"), &TQivMain::Cascade);
@@ -252,14 +270,16 @@ void TQivMain::CreateActions()
     TB_Exit = action(QStringLiteral("Exit Qiv"), T::Exit, &TQivMain::Exit);
     tbImport = action(QStringLiteral("Import file"), T::Import, &TQivMain::tbImportClick);
     tbAutoSave = action(QStringLiteral("Auto save"), T::AutoSave, &TQivMain::ShowAutoSave);
-    TB_Search = unavailable(QStringLiteral("Search"));
-    TB_Search->setIcon(Artwork::ToolIcon(T::Search));
+    // The notes page, without moving the focus.
+    TB_Search = new QAction(Artwork::ToolIcon(T::Search), QStringLiteral("Search"), this);
+    TB_Search->setObjectName(QStringLiteral("TB_Search"));
+    connect(TB_Search, &QAction::triggered, this, [this] { Search(1, false); });
     TB_Tile = action(QStringLiteral("Tile windows"), T::Tile, &TQivMain::Tile);
     TB_Cascade = action(QStringLiteral("Cascade windows"), T::Cascade, &TQivMain::Cascade);
     TB_FitToScreen
         = action(QStringLiteral("Fit to screen"), T::FitToScreen, &TQivMain::FitToScreen);
-    TB_Relations = unavailable(QStringLiteral("Relation types"));
-    TB_Relations->setIcon(Artwork::ToolIcon(T::Relations));
+    TB_Relations = action(QStringLiteral("Relation types"), T::Relations, &TQivMain::RelationTypes);
+    TB_Relations->setObjectName(QStringLiteral("TB_Relations"));
     TB_NewNote = action(QStringLiteral("New Note"), T::NewNote, &TQivMain::NewNote);
     TB_NewSheet = action(QStringLiteral("New Sheet"), T::NewSheet, &TQivMain::NewSheet);
     TB_ZoomIn = action(QStringLiteral("Open Sheet zoom in"), T::ZoomIn, &TQivMain::ZoomIn);
@@ -329,6 +349,8 @@ void TQivMain::CreateMenus()
     file->addAction(MI_FileSaveAs);
     file->addAction(MI_AutoSave);
     file->addAction(MI_ExportToExcel);
+    file->addAction(MI_ExportSheet);
+    file->addAction(MI_ImportCanvas);
     file->addSeparator();
     file->addAction(MI_Print);
     file->addSeparator();
@@ -486,6 +508,7 @@ void TQivMain::UpdateCommands()
     TB_NewSheet->setEnabled(navigator);
     MI_Overlap->setEnabled(navigator && m_navigator);
     MI_ExportToExcel->setEnabled(m_excel != nullptr);
+    MI_ExportSheet->setEnabled(ActiveSheetWindow() != nullptr);
 }
 
 // --- services --------------------------------------------------------------------------------
@@ -607,6 +630,20 @@ void TQivMain::SyncSheetWindows()
 bool TQivMain::SheetExists(const TSheetItem *sheet) const
 {
     return sheet && Project()->ContainsSheet(sheet);
+}
+
+TfrmSearch *TQivMain::Search(int page, bool focusFirstField)
+{
+    auto *window = new TfrmSearch(this, this);
+    window->SetProject(Project());
+    window->PlaceWindow();
+    window->show();
+    window->SelectPage(page);
+    if (focusFirstField) {
+        window->activateWindow();
+        window->FocusFirstField();
+    }
+    return window;
 }
 
 bool TQivMain::IsSheetOpen(const TSheetItem *sheet)
@@ -736,11 +773,46 @@ void TQivMain::Print()
     SheetPrint::PrintActiveSheet(this, ActiveSheetWindow(), printer);
 }
 
+void TQivMain::ExportSheet()
+{
+    if (TDrawSheet *window = ActiveSheetWindow())
+        window->ExportSheet();
+}
+
+void TQivMain::ImportCanvas()
+{
+    DialogService::FileRequest request;
+    request.title = QStringLiteral("Import Canvas");
+    request.filter = QStringLiteral("JSON Canvas|*.canvas|All Files|*");
+    const std::optional<QString> path = DialogService::instance().openFile(this, request);
+    if (!path)
+        return;
+    TSheetItem *sheet = nullptr;
+    try {
+        sheet = CanvasExchange::importFile(*Project(), *path);
+    } catch (const std::exception &e) {
+        DialogService::error(this,
+            QStringLiteral("The file %1 cannot be imported: %2")
+                .arg(QFileInfo(*path).fileName(), QString::fromStdString(e.what())));
+        return;
+    }
+    OpenSheetWindow(this, Project(), sheet);
+    SyncSheetWindows();
+}
+
 void TQivMain::NewSheet()
 {
     const QList<TNavForm *> navigators = Navigators();
     if (!navigators.isEmpty())
         navigators.first()->TB_NewSheetClick();
+}
+
+void TQivMain::RelationTypes()
+{
+    if (!m_relations)
+        return;
+    m_relations->SetProject(Project());
+    m_relations->exec();
 }
 
 QString TQivMain::NewNoteFontName()
@@ -803,15 +875,18 @@ void TQivMain::HelpContents()
 
 void TQivMain::HelpForFocus()
 {
-    // The page of the focused window, else the main window's.
-    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+    Help::openPage(HelpPageFor(QApplication::focusWidget()));
+}
+
+QString TQivMain::HelpPageFor(const QWidget *widget) const
+{
+    // The nearest page wins: a note window's page inside the navigator names its own topic.
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
         const QString page = w->property("helpPage").toString();
-        if (!page.isEmpty()) {
-            Help::openPage(page);
-            return;
-        }
+        if (!page.isEmpty())
+            return page;
     }
-    Help::openPage(property("helpPage").toString());
+    return property("helpPage").toString();
 }
 
 void TQivMain::Exit()

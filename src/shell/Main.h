@@ -3,6 +3,7 @@
 #include "model/ModelHost.h"
 #include "model/Pools.h"
 #include "properties/NoteProp.h"
+#include "search/SearchHost.h"
 #include "shell/ProjectManager.h"
 #include "widgets/NavigatorHost.h"
 #include "widgets/PropertyHost.h"
@@ -26,9 +27,12 @@ class TContainer;
 class TDragNewNote;
 class TDrawSheet;
 class TEditKeys;
+class TExpDataFrm;
 class TfrmAutoSave;
+class TfrmSearch;
 class TNavForm;
 class TQivToExcl;
+class TRelationForm;
 class TSheetPrp;
 class TSaveLoadFrm;
 class TSheetItem;
@@ -60,7 +64,8 @@ class TQivMain : public QMainWindow,
                  public TProjectWindows,
                  public TNavigatorHost,
                  public TSheetHost,
-                 public TPropertyHost
+                 public TPropertyHost,
+                 public TSearchHost
 {
     Q_OBJECT
 
@@ -103,6 +108,12 @@ public:
     void ShowUnlistedZoom(int32_t zoom) override;
     bool IsNavigatorOrPropertyWindow(const QObject *sourceForm) const override;
     QWidget *MainWindow() override { return this; }
+    TExpDataFrm *ExportWindow() override { return m_exportWindow; }
+    /**
+     * A new search window for the project, placed, shown on page (0 "Global" to 3
+     * "Attachments") and, when asked, with the focus in the page's first field.
+     */
+    TfrmSearch *Search(int page, bool focusFirstField);
 
     // ---- the sheet windows' own property windows ---------------------------------------------
     bool IsNoteWindowVisible(TDrawSheet *window) const override;
@@ -166,6 +177,7 @@ public:
     TadpMRU *adpMRU1;
     TfrmAutoSave *AutoSaveForm() const { return m_projects->AutoSaveForm(); }
     Tfrm_about *AboutBox() const { return m_about; }
+    TRelationForm *RelationForm() const { return m_relations; }
 
     // Menu items and tool buttons, named as their handlers expect.
     QMenu *MI_Reopen;
@@ -173,6 +185,7 @@ public:
     QAction *MI_New, *MI_Open, *MI_Save, *MI_FileSaveAs, *MI_AutoSave, *MI_ExportToExcel, *MI_Print,
         *MI_Exit;
     QAction *MI_Undo, *MI_Redo, *MI_NewNote, *MI_NewSheet;
+    QAction *MI_ExportSheet, *MI_ImportCanvas;
     QAction *MI_SearchGlobal, *MI_SearchNotes, *MI_SearchSheets, *MI_SearchAttachments, *MI_Overlap;
     QAction *MI_ZoomIn, *MI_ZoomOut, *MI_Relations;
     QAction *MI_Cascade, *MI_Tile, *MI_FitToScreen;
@@ -206,8 +219,14 @@ public slots:
     void Tile();
     void Cascade();
     void Print();
+    /** The active sheet window's "Export Sheet...". */
+    void ExportSheet();
+    /** A JSON Canvas file as a new last sheet of the project, one step; opened in a window. */
+    void ImportCanvas();
     void Exit();
     void NewSheet();
+    /** Hands the project to the relation type window and shows it modally. */
+    void RelationTypes();
     /** Creates a note on no sheet (one step) and opens a floating note window on it. */
     void NewNote();
     void FontBoxChange();
@@ -215,7 +234,10 @@ public slots:
     void ShowOverlap();
     void ExportToExcel();
     void HelpContents();
+    /** F1: opens the help page of the window that holds the keyboard focus. */
     void HelpForFocus();
+    /** The page a widget's window names ("helpPage" on it or a parent), else the main window's. */
+    QString HelpPageFor(const QWidget *widget) const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -242,9 +264,11 @@ private:
     QMdiArea *m_mdi = nullptr;
     TProjectManager *m_projects;
     std::unique_ptr<TProgressBarIndicator> m_startIndicator;
+    TRelationForm *m_relations = nullptr;
     Tfrm_about *m_about = nullptr;
     TSaveLoadFrm *m_saveLoadFrm = nullptr;
     TNavForm *m_navigator = nullptr;
+    TExpDataFrm *m_exportWindow = nullptr;
     TEditKeys *m_editKeys = nullptr;
     bool m_startedUp = false;
     QPoint m_dragStart;

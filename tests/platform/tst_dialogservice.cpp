@@ -183,6 +183,19 @@ private slots:
         QCOMPARE(dialogs.unanswered(), 3);
     }
 
+    void inputQueryTellsAnEmptyTextFromACancel()
+    {
+        ScriptedDialogService dialogs;
+        dialogs.reply(QString());
+        dialogs.cancel();
+        QCOMPARE(dialogs.inputQuery(nullptr, QStringLiteral("T"), QStringLiteral("P"),
+                     QStringLiteral("New Relation")),
+            std::optional<QString>(QString()));
+        QCOMPARE(dialogs.inputQuery(nullptr, {}, {}, QStringLiteral("New Relation")), std::nullopt);
+        QCOMPARE(dialogs.shown().front().preset, QStringLiteral("New Relation"));
+        QCOMPARE(dialogs.unanswered(), 0);
+    }
+
     void filterConversion_data()
     {
         QTest::addColumn<QString>("filter");

@@ -56,6 +56,43 @@ QTextBlock blockWith(const QTextDocument &doc, const QString &text)
     return {};
 }
 
+/**
+ * Each block as "alignment margin mark: runs" (the mark tells a bold or italic paragraph mark,
+ * "b" or "i"), a run's text marked * when bold and / when
+ * italic: what a reader joining runs and paragraphs into fewer insertions must keep.
+ */
+QStringList blockShapes(const QTextDocument &doc)
+{
+    QStringList shapes;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const Qt::Alignment a = b.blockFormat().alignment();
+        QString shape = (a & Qt::AlignHCenter) ? QStringLiteral("c")
+            : (a & Qt::AlignRight)             ? QStringLiteral("r")
+                                               : QStringLiteral("l");
+        shape += QString::number(b.blockFormat().leftMargin());
+        QString mark;
+        if (b.charFormat().fontWeight() == QFont::Bold)
+            mark += QLatin1Char('b');
+        if (b.charFormat().fontItalic())
+            mark += QLatin1Char('i');
+        shape += mark.isEmpty() ? QStringLiteral("-") : mark;
+        shape += QLatin1Char(':');
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            shape += QLatin1Char(' ') + it.fragment().text()
+                + (f.fontWeight() == QFont::Bold ? QStringLiteral("*") : QString())
+                + (f.fontItalic() ? QStringLiteral("/") : QString());
+        }
+        shapes << shape;
+    }
+    return shapes;
+}
+
+QStringList shapeList(const char *joined)
+{
+    return QString::fromLatin1(joined).split(QLatin1Char('|'));
+}
+
 QString family(const QTextDocument &doc, const QTextCharFormat &f)
 {
     const QStringList families = f.fontFamilies().toStringList();
@@ -188,6 +225,8 @@ class TestRtf : public QObject
 private slots:
     void characterFormatting();
     void paragraphFormatting();
+    void paragraphsAndRunsKeepTheirOwnFormats();
+    void paragraphsAndRunsKeepTheirOwnFormats_data();
     void specialCharacters();
     void codePages();
     void unicodeSkipping();
@@ -772,6 +811,35 @@ void TestRtf::roundTripConstructed()
     QCOMPARE(describe(*again), describe(*doc));
     // Writing the re-read document gives the same RTF again.
     QCOMPARE(RichText::save(*again), rtf1);
+}
+
+void TestRtf::paragraphsAndRunsKeepTheirOwnFormats_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("shapes");
+    QTest::newRow("alignment kept, then changed")
+        << QByteArray("{\\rtf1\\pard\\qc A\\par B\\par\\pard\\qr C\\par D}")
+        << shapeList("c0-: A|c0-: B|r0-: C|r0-: D");
+    QTest::newRow("indents back and forth")
+        << QByteArray("{\\rtf1\\pard\\li720 A\\par\\pard B\\par\\pard\\li720 C\\par D}")
+        << shapeList("l48-: A|l0-: B|l48-: C|l48-: D");
+    QTest::newRow("a break inside bold makes a bold paragraph mark")
+        << QByteArray("{\\rtf1 {\\b A\\par}B\\par C}") << shapeList("l0-: A*|l0b: B|l0-: C");
+    QTest::newRow("runs of other formats between plain ones")
+        << QByteArray("{\\rtf1 A{\\b B}C\\par D{\\i E}\\par{\\b F}G}")
+        << shapeList("l0-: A B* C|l0-: D E/|l0-: F* G");
+    QTest::newRow("empty paragraphs") << QByteArray("{\\rtf1\\par\\par A\\par\\par B}")
+                                      << shapeList("l0-:|l0-:|l0-: A|l0-:|l0-: B");
+    QTest::newRow("bold paragraphs, then plain")
+        << QByteArray("{\\rtf1\\b A\\par B\\par\\b0 C}") << shapeList("l0-: A*|l0b: B*|l0b: C");
+}
+
+void TestRtf::paragraphsAndRunsKeepTheirOwnFormats()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, shapes);
+    const auto doc = load(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())));
+    QCOMPARE(blockShapes(*doc), shapes);
 }
 
 void TestRtf::roundTripCorpus()

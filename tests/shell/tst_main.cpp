@@ -763,10 +763,13 @@ private slots:
     void laterWindowsCommandsAreDisabled()
     {
         TQivMain main;
-        for (QAction *action : { main.MI_NewSheet, main.MI_SearchGlobal, main.MI_SearchNotes,
-                 main.MI_SearchSheets, main.MI_Overlap, main.MI_Relations, main.MI_ExportToExcel,
-                 main.TB_Search, main.TB_NewSheet, main.TB_Relations })
+        for (QAction *action :
+            { main.MI_NewSheet, main.MI_Overlap, main.MI_ExportToExcel, main.TB_NewSheet })
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        // The search window is part of the program too.
+        for (QAction *action : { main.MI_SearchGlobal, main.MI_SearchNotes, main.MI_SearchSheets,
+                 main.MI_SearchAttachments, main.TB_Search })
+            QVERIFY2(action->isEnabled(), qPrintable(action->text()));
         // The note window is part of the program: New Note works from the start.
         QVERIFY(main.MI_NewNote->isEnabled());
         QVERIFY(main.TB_NewNote->isEnabled());
@@ -774,9 +777,52 @@ private slots:
         main.CreateProgramWindows();
         QTRY_VERIFY(main.MI_Overlap->isEnabled());
         QVERIFY(main.MI_ExportToExcel->isEnabled());
+        QVERIFY(main.MI_Relations->isEnabled());
+        QVERIFY(main.TB_Relations->isEnabled());
         QCOMPARE(main.IL_Nav.size(), qsizetype(13));
         for (const QPixmap &image : main.IL_Nav)
             QCOMPARE(image.size(), QSize(16, 16));
+    }
+
+    void helpPageFollowsTheFocus_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("page");
+        const auto row = [](const char *control, const char *page) {
+            QTest::newRow(control)
+                << QString::fromLatin1(control) << QStringLiteral("html/") + QLatin1String(page);
+        };
+        // A control of each window and each page of the note window, in the navigator or open.
+        row("cmbFont", "mainwindow.htm");
+        row("TV_Container", "showhideproperties.htm");
+        row("RichViewEdit1", "captureideas.htm");
+        row("LV_LinksTo", "captureideas.htm");
+        row("PN_NoteColor", "changeanote.htm");
+        row("lst_availablesheets", "sheets_in_notes.htm");
+        row("PN_SheetColor", "edit_options.htm");
+        row("SheetSizeOK", "sheetwindow.htm");
+        row("RichViewEdit3", "edit_options.htm");
+        row("ED_AttachFile", "changeanote.htm");
+        row("PB_Sheet", "sheetwindow.htm");
+        row("edWorkFileAutoSaveHours", "autosaveandautobackup.htm");
+    }
+
+    void helpPageFollowsTheFocus()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, page);
+        TQivMain main;
+        main.CreateProgramWindows();
+        TContainer &project = *main.Project();
+        TSheetItem *sheet = project.NewSheet(DefaultSheet);
+        main.Navigator()->SetProject(&project);
+        main.OpenSheetWindow(main.Navigator(), &project, sheet);
+        const QList<QWidget *> found = main.findChildren<QWidget *>(control);
+        QVERIFY2(!found.isEmpty(), qPrintable(control));
+        for (const QWidget *widget : found)
+            QCOMPARE(main.HelpPageFor(widget), page);
+        // The page is one the program ships.
+        QVERIFY(QFileInfo::exists(QStringLiteral(BRIX_SOURCE_DIR "/docs/help/") + page));
     }
 
     void helpOpensTheBundledPages()

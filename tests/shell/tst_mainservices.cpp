@@ -1,9 +1,12 @@
 #include "QuietPlatform.h"
 #include "model/Container.h"
+#include "model/EditHistory.h"
+#include "model/RelationItem.h"
 #include "model/SheetItem.h"
 #include "navigator/Navigator.h"
 #include "platform/DialogService.h"
 #include "platform/Settings.h"
+#include "properties/RelationFrm.h"
 #include "sheets/SheetForm.h"
 #include "shell/Main.h"
 #include "shell/QivStart.h"
@@ -20,8 +23,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestMainServices : public QObject
 {
@@ -269,6 +274,45 @@ private slots:
         QVERIFY(m_dialogs.messages().at(1).startsWith(
             QStringLiteral("An error occurred while trying to save the current project!")));
         QVERIFY(main.Project()->IsModified());
+    }
+
+    void relationTypesCommandEditsTheOpenProject()
+    {
+        TQivMain main;
+        main.CreateProgramWindows();
+        for (QAction *command : { main.MI_Relations, main.TB_Relations })
+            QVERIFY2(command->isEnabled(), qPrintable(command->text()));
+        TRelationForm *form = main.RelationForm();
+        QVERIFY(form);
+        // Run modally; what it showed is read while it is up, then an addition is confirmed.
+        auto confirmAddition = [&](const QString &name, QStringList &shown) {
+            QTimer::singleShot(0, form, [&, name] {
+                QCOMPARE(QApplication::activeModalWidget(), form);
+                for (int row = 0; row < form->EntryCount(); ++row)
+                    shown << form->EntryCaption(row);
+                m_dialogs.reply(name);
+                form->BTN_AddClick();
+                form->BTN_OkClick();
+            });
+        };
+        QStringList first;
+        confirmAddition(QStringLiteral("aaa first"), first);
+        main.MI_Relations->trigger();
+        QCOMPARE(first.size(), main.Project()->RelationCount() - 1);
+        const TRelationPool &types = main.Project()->Relations();
+        QCOMPARE(types.AllItem(types.AllCount() - 1)->Caption(), std::string("aaa first"));
+        QCOMPARE(QString::fromStdString(main.Project()->History().UndoText()),
+            QStringLiteral("Edit Relation Types"));
+
+        // After New the dialog works on the new project.
+        main.Project()->SetModified(false);
+        m_dialogs.answer(DialogService::Answer::Yes);
+        main.TB_NewClick();
+        QStringList second;
+        confirmAddition(QStringLiteral("second"), second);
+        main.TB_Relations->trigger();
+        QVERIFY(!second.contains(QStringLiteral("aaa first")));
+        QCOMPARE(second.size(), main.Project()->RelationCount() - 1);
     }
 
     void printWithoutASheetWindowOnlyShowsTheDialog()

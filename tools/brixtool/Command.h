@@ -22,6 +22,14 @@ struct BrixToolUsageError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
+/** Refuses a call with another number of arguments than the command takes. */
+inline void expectArgs(const std::vector<std::string> &args, size_t count)
+{
+    if (args.size() != count)
+        throw BrixToolUsageError("expected " + std::to_string(count) + " argument"
+            + (count == 1 ? "" : "s") + ", got " + std::to_string(args.size()));
+}
+
 std::vector<BrixToolCommand> &brixToolCommands();
 
 struct BrixToolRegistration

@@ -1,33 +1,11 @@
 // brixtool info, resave and import: open, merge and save projects without the program.
 #include "Command.h"
 
-#include "model/Container.h"
-#include "model/ProjectFile.h"
+#include "ProjectIO.h"
 
 #include <iostream>
 
 namespace {
-
-void expectArgs(const std::vector<std::string> &args, size_t count)
-{
-    if (args.size() != count)
-        throw BrixToolUsageError("expected " + std::to_string(count) + " argument"
-            + (count == 1 ? "" : "s") + ", got " + std::to_string(args.size()));
-}
-
-/** Opens a project as the program does: the data files, then the Grid key. */
-void openProject(TContainer &project, const std::string &path)
-{
-    project.Open(path);
-    project.ShowGrid = ProjectFile::ReadShowGrid(path);
-    project.FileName = path;
-}
-
-/** Saves as the program's Save does: the six data files and the project file's keys at once. */
-void saveProject(TContainer &project, const std::string &path)
-{
-    project.Save(path, "7.0");
-}
 
 int info(const std::vector<std::string> &args)
 {

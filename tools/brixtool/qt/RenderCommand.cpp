@@ -2,11 +2,11 @@
 #include "../Command.h"
 #include "QtApplication.h"
 
-#include "drawing/SheetView.h"
-#include "drawing/VCanvas.h"
+#include "drawing/Geometry.h"
+#include "exchange/SheetPicture.h"
 #include "model/Container.h"
+#include "model/NoteItem.h"
 #include "platform/CodePage.h"
-#include "platform/QtCanvas.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -72,28 +72,19 @@ RenderOptions parse(const std::vector<std::string> &args)
     return options;
 }
 
-/** The sheet window's picture: the sheet's area outlined and filled, then the sheet view. */
+/** The sheet window's picture, with the notes captioned as selected shown selected. */
 void drawSheet(QPainter &painter, TContainer &project, TSheetItem *sheet, int zoom,
     const std::vector<std::string> &selected)
 {
-    QtCanvas platform(painter);
-    TVCanvas canvas(platform);
-    canvas.SetZoom(zoom);
-    canvas.VPen->SetWidth(0);
-    canvas.VPen->SetColor(clBlack);
-    canvas.VPen->SetStyle(TPenStyle::Solid);
-    canvas.VPen->SetMode(TPenMode::Copy);
-    canvas.Brush().SetStyle(TBrushStyle::Solid);
-    canvas.Brush().SetColor(sheet->Color());
-    canvas.Rectangle(0, 0, sheet->Width(), sheet->Height());
-    TSheetView view(&project, sheet, &canvas);
+    std::vector<TNoteItem *> notes;
     for (const std::string &caption : selected) {
         for (int32_t i = 0; i < project.NoteCount(); ++i) {
             if (project.Note(i)->Caption() == caption)
-                view.SelectNote(project.Note(i));
+                notes.push_back(project.Note(i));
         }
     }
-    view.Paint();
+    const QRect area(0, 0, painter.device()->width(), painter.device()->height());
+    SheetPicture::paint(painter, project, sheet, zoom, area, true, notes);
 }
 
 int render(const std::vector<std::string> &args)
