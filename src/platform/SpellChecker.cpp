@@ -30,7 +30,8 @@ QString &personalOverride()
     return path;
 }
 
-/** Hunspell's names for encodings ("ISO8859-1", "microsoft-cp1251") as the codec layer knows them. */
+/** Hunspell's names for encodings ("ISO8859-1", "microsoft-cp1251") as the codec layer knows them.
+ */
 QByteArray codecName(const std::string &set)
 {
     QByteArray name = QByteArray::fromStdString(set).trimmed();
@@ -116,7 +117,7 @@ QString SpellChecker::pickLanguage() const
     if (installed.contains(stored))
         return stored;
     // No choice made yet (or its dictionary is gone): the user's locale, then its language.
-    const QString locale = QLocale::system().name();
+    const QString locale = QLocale().name();
     if (installed.contains(locale))
         return locale;
     const QString prefix = locale.section(QLatin1Char('_'), 0, 0) + QLatin1Char('_');
@@ -154,8 +155,9 @@ bool SpellChecker::load(const QString &language)
         m_language.clear();
         return false;
     }
-    m_hunspell = std::make_unique<Hunspell>(QFile::encodeName(base + QStringLiteral(".aff")).constData(),
-        QFile::encodeName(base + QStringLiteral(".dic")).constData());
+    m_hunspell
+        = std::make_unique<Hunspell>(QFile::encodeName(base + QStringLiteral(".aff")).constData(),
+            QFile::encodeName(base + QStringLiteral(".dic")).constData());
     const QByteArray codec = codecName(m_hunspell->get_dict_encoding());
     m_encoder = std::make_unique<QStringEncoder>(codec.constData());
     m_decoder = std::make_unique<QStringDecoder>(codec.constData());

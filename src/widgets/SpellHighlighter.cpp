@@ -345,9 +345,8 @@ void SpellHighlighter::addSettingActions(QMenu *menu)
         action->setCheckable(true);
         action->setChecked(name == current);
         group->addAction(action);
-        connect(action, &QAction::triggered, &checker, [name] {
-            SpellChecker::instance().setLanguage(name);
-        });
+        connect(action, &QAction::triggered, &checker,
+            [name] { SpellChecker::instance().setLanguage(name); });
     }
     languages->setEnabled(!languages->isEmpty());
 }
