@@ -3,10 +3,12 @@
 #include "platform/DialogService.h"
 #include "platform/SpellChecker.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QActionGroup>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -35,7 +37,10 @@ bool isSymbolFont(const QTextCharFormat &format)
     return !families.isEmpty() && symbolFonts.contains(families.first(), Qt::CaseInsensitive);
 }
 
-/** Whether the blank-delimited run of text around [start, end) is a web or mail address. */
+/**
+ * Whether the blank-delimited run of text around [start, end) is a web or mail address or a
+ * host name (a dot between two letters or digits).
+ */
 bool inAddress(const QString &text, qsizetype start, qsizetype end)
 {
     while (start > 0 && !text.at(start - 1).isSpace())
@@ -43,8 +48,15 @@ bool inAddress(const QString &text, qsizetype start, qsizetype end)
     while (end < text.size() && !text.at(end).isSpace())
         ++end;
     const QStringView token = QStringView(text).mid(start, end - start);
-    return token.contains(u"://") || token.startsWith(u"www.", Qt::CaseInsensitive)
-        || token.contains(u'@');
+    if (token.contains(u"://") || token.startsWith(u"www.", Qt::CaseInsensitive)
+        || token.contains(u'@'))
+        return true;
+    for (qsizetype i = 1; i + 1 < token.size(); ++i) {
+        if (token.at(i) == u'.' && token.at(i - 1).isLetterOrNumber()
+            && token.at(i + 1).isLetterOrNumber())
+            return true;
+    }
+    return false;
 }
 
 /** Words that no dictionary holds: numbers, host names, abbreviations with dots, identifiers. */
@@ -161,14 +173,23 @@ void SpellHighlighter::checkVisible()
 {
     if (!m_document || m_document != m_editor->document())
         return;
-    const QRect area = m_editor->viewport()->rect();
-    QTextBlock block = m_editor->cursorForPosition(area.topLeft()).block();
-    const QTextBlock last = m_editor->cursorForPosition(area.bottomRight()).block();
-    for (; block.isValid(); block = block.next()) {
+    // At the top the first block is the first shown; a hit test there would land in the margin,
+    // which a document only partly laid out answers with a block further on.
+    const int top = m_editor->verticalScrollBar()->value();
+    const int inset = int(m_document->documentMargin()) + 1;
+    QTextBlock block = top == 0 ? m_document->begin()
+                                : m_editor->cursorForPosition(QPoint(inset, inset)).block();
+    if (!block.isValid())
+        block = m_document->begin();
+    QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    const qreal bottom = top + m_editor->viewport()->height();
+    for (int count = 0; block.isValid(); block = block.next(), ++count) {
+        const QRectF area = layout->blockBoundingRect(block);
+        // Without a page (never shown) nothing is laid out: a screenful of blocks will do.
+        if (area.isNull() ? count >= kBlocksAtOnce : area.top() > bottom)
+            break;
         if (block.userState() != m_generation)
             checkBlock(block);
-        if (block == last)
-            break;
     }
 }
 

@@ -17,10 +17,7 @@ class TestSpellChecker : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init()
     {
         m_dir.emplace();
@@ -83,11 +80,21 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("stored choice") << "en_GB" << "fr_FR" << "en_GB";
-        QTest::newRow("locale") << "" << "fr_FR" << "fr_FR";
-        QTest::newRow("locale's language") << "" << "en_AU" << "en_GB";
-        QTest::newRow("stored one gone") << "de_DE" << "fr_FR" << "fr_FR";
-        QTest::newRow("nothing fits") << "" << "de_DE" << "en_US";
+        QTest::newRow("stored choice") << "en_GB"
+                                       << "fr_FR"
+                                       << "en_GB";
+        QTest::newRow("locale") << ""
+                                << "fr_FR"
+                                << "fr_FR";
+        QTest::newRow("locale's language") << ""
+                                           << "en_AU"
+                                           << "en_GB";
+        QTest::newRow("stored one gone") << "de_DE"
+                                         << "fr_FR"
+                                         << "fr_FR";
+        QTest::newRow("nothing fits") << ""
+                                      << "de_DE"
+                                      << "en_US";
     }
     void theLanguageFollowsTheStoredChoiceThenTheLocale()
     {
@@ -129,7 +136,9 @@ private slots:
 
         QFile list(SpellChecker::personalListFile());
         QVERIFY(list.open(QIODevice::ReadOnly));
-        QCOMPARE(list.readAll(), QByteArray("Orrel\nz\xc3\xa9" "bu\n"));
+        QCOMPARE(list.readAll(),
+            QByteArray("Orrel\nz\xc3\xa9"
+                       "bu\n"));
         list.close();
 
         // The next run: ignored words are forgotten, personal ones read again, in any language.
