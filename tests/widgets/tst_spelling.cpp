@@ -104,8 +104,8 @@ private slots:
         QTest::newRow("one wrong") << rtf("the catt sat") << QStringList { u"catt"_s };
         QTest::newRow("capitals and two paragraphs")
             << rtf("Hello wrld\\par THE MATT sat") << QStringList { u"wrld"_s, u"MATT"_s };
-        QTest::newRow("across formats") << rtf("the c{\\b at}t {\\i sat}")
-                                        << QStringList { u"catt"_s };
+        QTest::newRow("across formats")
+            << rtf("the c{\\b at}t {\\i sat}") << QStringList { u"catt"_s };
         QTest::newRow("web addresses")
             << rtf("see http://example.org/wrld and www.wrld.org and ftp://x/yy sat")
             << QStringList();
@@ -117,10 +117,9 @@ private slots:
         QTest::newRow("hyperlink text")
             << rtf("see {\\field{\\*\\fldinst{HYPERLINK \"http://a.org/\"}}{\\fldrslt wrld}} catt")
             << QStringList { u"catt"_s };
-        QTest::newRow("table cells")
-            << rtf("\\trowd\\cellx2000\\cellx4000\\pard\\intbl catt\\cell\\pard\\intbl mat\\cell"
-                   "\\row\\pard sat")
-            << QStringList { u"catt"_s };
+        QTest::newRow("table cells") << rtf(
+            "\\trowd\\cellx2000\\cellx4000\\pard\\intbl catt\\cell\\pard\\intbl mat\\cell"
+            "\\row\\pard sat") << QStringList { u"catt"_s };
     }
     void misspeltWordsAreMarked()
     {
