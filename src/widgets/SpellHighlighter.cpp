@@ -238,7 +238,8 @@ QList<QTextLayout::FormatRange> SpellHighlighter::misspelt(const QTextBlock &blo
     QList<QTextLayout::FormatRange> marks;
     SpellChecker &checker = SpellChecker::instance();
     const QString text = block.text();
-    if (text.isEmpty() || !checker.isEnabled())
+    // Without a dictionary every word would look wrong: nothing is judged.
+    if (text.isEmpty() || !checker.isEnabled() || checker.language().isEmpty())
         return marks;
 
     // The runs whose words are not language: links and symbol fonts.

@@ -308,6 +308,19 @@ private slots:
         QCOMPARE(Settings().readString(QStringLiteral("SpellLanguage")), QStringLiteral("nl_NL"));
     }
 
+    void withoutADictionaryNothingIsMarked()
+    {
+        SpellChecker::setDictionaryFolders({ m_dir->filePath(QStringLiteral("none")) });
+        SpellChecker::instance().reset();
+        RichEdit editor;
+        editor.setStoredText(rtf("the catt sat").toStdString());
+        editor.spelling()->finish();
+        QCOMPARE(marked(editor), QStringList());
+        std::unique_ptr<QMenu> menu(editor.createContextMenu(nullptr, 0));
+        QMenu *languages = menu->findChild<QMenu *>(QStringLiteral("MI_Language"));
+        QVERIFY(languages && !languages->isEnabled());
+    }
+
     void aLongNoteIsCheckedVisiblePartFirst()
     {
         QByteArray body;
