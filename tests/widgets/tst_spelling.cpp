@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -336,6 +337,21 @@ private slots:
         QVERIFY(editor.document()->lastBlock().previous().layout()->formats().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!editor.spelling()->isBusy(), 20000);
         QCOMPARE(marked(editor).size(), 6000);
+
+        // Scrolled down, switched off and on: the part on screen is marked again at once.
+        editor.verticalScrollBar()->setValue(editor.verticalScrollBar()->maximum() / 2);
+        SpellChecker::instance().setEnabled(false);
+        editor.spelling()->finish();
+        QCOMPARE(marked(editor), QStringList());
+        SpellChecker::instance().setEnabled(true);
+        QVERIFY(editor.spelling()->isBusy());
+        const QTextBlock top = editor.cursorForPosition(QPoint(10, 10)).block();
+        const QTextBlock bottom
+            = editor.cursorForPosition(QPoint(10, editor.viewport()->height() - 10)).block();
+        QVERIFY(top.blockNumber() > 1000);
+        QCOMPARE(top.layout()->formats().size(), 2);
+        QCOMPARE(bottom.layout()->formats().size(), 2);
+        QVERIFY(editor.document()->begin().layout()->formats().isEmpty());
     }
 
 private:
