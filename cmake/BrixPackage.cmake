@@ -17,6 +17,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The X platform plugin, the face that stands in for Arial, and what reads the file type and
-# icon folders at install time.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, shared-mime-info, hicolor-icon-theme")
+# icon folders at install time, and a spelling dictionary.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, fonts-liberation, shared-mime-info, hicolor-icon-theme, hunspell-en-us | hunspell-dictionary")
 include(CPack)

@@ -65,6 +65,10 @@ const std::initializer_list<Settings::Key> &Settings::keys()
         // Minutes between two recovery copies of a project with unsaved changes; 0: only after
         // pauses in editing.
         { "RecoveryMinutes", T::Integer, "2" },
+        // The spelling dictionary chosen in the editor (absent: the one of the user's locale)
+        // and whether the editor marks misspelt words.
+        { "SpellLanguage", T::String, nullptr },
+        { "SpellCheck", T::Integer, "1" },
     };
     return table;
 }

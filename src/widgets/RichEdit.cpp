@@ -6,6 +6,7 @@
 #include "platform/RtfReader.h"
 #include "platform/ShellService.h"
 #include "widgets/EditorDialogs.h"
+#include "widgets/SpellHighlighter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -82,6 +83,7 @@ RichEdit::RichEdit(QWidget *parent)
     document()->setDefaultTextOption(option);
     viewport()->setMouseTracking(true);
     watchDocument();
+    m_spelling = new SpellHighlighter(this);
 }
 
 void RichEdit::watchDocument()
@@ -121,6 +123,7 @@ void RichEdit::setStoredText(std::string_view stored)
     if (given)
         old->deleteLater();
     watchDocument();
+    m_spelling->followDocument();
     emit documentReplaced();
 }
 
@@ -160,9 +163,10 @@ void RichEdit::setContextActions(const QList<QAction *> &edit, const QList<QActi
     m_tableActions = table;
 }
 
-QMenu *RichEdit::createContextMenu(QWidget *parent)
+QMenu *RichEdit::createContextMenu(QWidget *parent, int position)
 {
     auto *menu = new QMenu(parent);
+    m_spelling->addWordActions(menu, position < 0 ? textCursor().position() : position);
     auto fill = [](QMenu *m, const QList<QAction *> &actions) {
         for (QAction *a : actions) {
             if (a)
@@ -175,16 +179,22 @@ QMenu *RichEdit::createContextMenu(QWidget *parent)
         fill(menu->addMenu(tr("&Edit")), m_editActions);
     if (!m_tableActions.isEmpty())
         fill(menu->addMenu(tr("&Table")), m_tableActions);
+    m_spelling->addSettingActions(menu);
     return menu;
 }
 
 void RichEdit::contextMenuEvent(QContextMenuEvent *event)
 {
+    const int position = cursorForPosition(event->pos()).position();
+    QMenu *menu = nullptr;
     if (m_editActions.isEmpty() && m_tableActions.isEmpty()) {
-        QTextEdit::contextMenuEvent(event);
-        return;
+        // No host menu: Qt's own, with the spelling around it.
+        menu = createStandardContextMenu(event->pos());
+        m_spelling->addWordActions(menu, position, menu->actions().value(0));
+        m_spelling->addSettingActions(menu);
+    } else {
+        menu = createContextMenu(this, position);
     }
-    QMenu *menu = createContextMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }

@@ -9,6 +9,7 @@
 
 class QTextTable;
 class QTextTableCell;
+class SpellHighlighter;
 
 /**
  * The rich-text editor the note and sheet windows embed. Its content is stored as the rich-text
@@ -39,8 +40,14 @@ public:
 
     /** Context menu: the actions of its "&Edit" and "&Table" sub-menus (null: separator). */
     void setContextActions(const QList<QAction *> &edit, const QList<QAction *> &table);
-    /** The menu a right click shows. */
-    QMenu *createContextMenu(QWidget *parent);
+    /**
+     * The menu a right click at a document position shows (-1: the caret's): the spelling of a
+     * marked word there, the host's sub-menus, then the spelling settings.
+     */
+    QMenu *createContextMenu(QWidget *parent, int position = -1);
+
+    /** The marks of misspelt words. */
+    SpellHighlighter *spelling() const { return m_spelling; }
 
     /** Tests set the time "Add &Timestamp" writes. */
     static void setClock(std::function<QDateTime()> clock);
@@ -149,4 +156,5 @@ private:
     QString m_lastFind;
     bool m_lastMatchCase = false, m_lastWholeWords = false, m_lastBackward = false;
     bool m_loading = false;
+    SpellHighlighter *m_spelling = nullptr;
 };
