@@ -61,6 +61,7 @@ void TSheetRenderer::Attach(TSheetView *view, TVCanvas *canvas, const TSheetItem
     m_sheet = sheet;
     m_stale = true;
     m_pendingParts.clear();
+    m_drawnSheet = {};
     m_drawnSelection.clear();
     m_drawnHighlight = nullptr;
 }
@@ -70,11 +71,16 @@ bool TSheetRenderer::Changed(const TViewport &viewport, std::vector<QRect> &part
     // Parts out of sight wait for a scroll; when many have piled up, drawing afresh is cheaper.
     constexpr size_t MaxPendingParts = 4096;
     std::vector<QRect> changed;
-    if (MarksChanged(viewport, changed)
+    if (ChangedParts(viewport, changed)
         && m_pendingParts.size() + changed.size() <= MaxPendingParts) {
-        // Only the selection or the highlight moved: their parts are drawn again at the next
-        // paint, and only those reach the screen.
+        // The parts the change touches are drawn again at the next paint, and only those reach
+        // the screen.
         m_pendingParts.insert(m_pendingParts.end(), changed.begin(), changed.end());
+        const TSheetView::TPaintKey key = m_view->PaintKey();
+        if (!(key == m_drawnKey)) {
+            m_drawnKey = key;
+            m_drawnSheet = m_view->Drawn();
+        }
         m_drawnSelection = m_view->Selection;
         m_drawnHighlight = m_view->HighlightedLink;
         parts = std::move(changed);
@@ -191,6 +197,7 @@ void TSheetRenderer::RenderAll(const TViewport &viewport)
 
     m_stale = false;
     m_drawnKey = m_view->PaintKey();
+    m_drawnSheet = m_view->Drawn();
     m_drawnSelection = m_view->Selection;
     m_drawnHighlight = m_view->HighlightedLink;
     m_pendingParts.clear();
@@ -238,16 +245,23 @@ void TSheetRenderer::RenderParts(const QRect &visible, const TViewport &viewport
     m_pendingParts = std::move(waiting);
 }
 
-bool TSheetRenderer::MarksChanged(const TViewport &viewport, std::vector<QRect> &parts) const
+bool TSheetRenderer::ChangedParts(const TViewport &viewport, std::vector<QRect> &parts) const
 {
-    if (m_stale || !(m_view->PaintKey() == m_drawnKey))
+    if (m_stale)
+        return false;
+    std::vector<TRect> areas;
+    if (!(m_view->PaintKey() == m_drawnKey)
+        && !m_view->ProjectChangedAreas(m_drawnSheet, m_drawnHighlight, areas))
         return false;
     // Long links are cut into pieces of about 256 pixels; three pixels more on every side cover
     // the one-pixel pens and the rounding between sheet units and the image.
     const double scale = m_canvas->Scale;
     const int32_t piece = std::max(1, static_cast<int32_t>(256 / scale));
     const QRect area(QPoint(0, 0), viewport.Area);
-    for (const TRect &r : m_view->ChangedAreas(m_drawnSelection, m_drawnHighlight, piece)) {
+    const std::vector<TRect> marks
+        = m_view->ChangedAreas(m_drawnSelection, m_drawnHighlight, piece);
+    areas.insert(areas.end(), marks.begin(), marks.end());
+    for (const TRect &r : areas) {
         const double l = std::floor(std::min(r.Left, r.Right) * scale) - 3;
         const double t = std::floor(std::min(r.Top, r.Bottom) * scale) - 3;
         const double rr = std::ceil(std::max(r.Left, r.Right) * scale) + 3;

@@ -72,8 +72,9 @@ public:
     /** The whole image is drawn afresh at the next paint. */
     void Invalidate() { m_stale = true; }
     /**
-     * After the project or the marks changed: the paint-area parts to show again. Returns false
-     * when the whole image must be drawn afresh (then nothing is put in parts).
+     * After the project or the marks changed: the paint-area parts to show again, the parts
+     * the change touches (the old and new places of what it changed). Returns false when the
+     * whole image must be drawn afresh (then nothing is put in parts).
      */
     bool Changed(const TViewport &viewport, std::vector<QRect> &parts);
     /** Brings the visible part of the image up to date and draws it at its place. */
@@ -98,7 +99,11 @@ private:
     void PaintSheet(QtCanvas &canvas, const TViewport &viewport);
     /** The whole paint area, outlined, in the sheet's colour. */
     void PaintBackground(QtCanvas &canvas, const TViewport &viewport) const;
-    bool MarksChanged(const TViewport &viewport, std::vector<QRect> &parts) const;
+    /**
+     * The paint-area parts where the image and a paint of the project and marks as they are now
+     * differ; false when it is best drawn afresh.
+     */
+    bool ChangedParts(const TViewport &viewport, std::vector<QRect> &parts) const;
 
     TSheetView *m_view = nullptr;
     TVCanvas *m_canvas = nullptr;
@@ -111,9 +116,10 @@ private:
     /** One per tile, row by row: the tile is still to be drawn. */
     std::vector<bool> m_tileWaiting;
     bool m_stale = true;
-    // What the image shows, or will once the pending parts are drawn again: a selection or
-    // highlight change then costs only the parts it touches.
+    // What the image shows, or will once the pending parts are drawn again: a change of the
+    // project, the selection or the highlight then costs only the parts it touches.
     TSheetView::TPaintKey m_drawnKey;
+    TSheetView::TDrawn m_drawnSheet;
     std::vector<TPosItem *> m_drawnSelection;
     TLinkItem *m_drawnHighlight = nullptr;
     std::vector<QRect> m_pendingParts;
