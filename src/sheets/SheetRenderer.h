@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 #include <memory>
@@ -94,9 +95,10 @@ private:
     void RenderAll(const TViewport &viewport);
     /** Draws the waiting tiles that meet the visible part, on the worker threads. */
     void RenderTiles(const QRect &visible, const TViewport &viewport);
-    void RenderParts(const QRect &visible, const TViewport &viewport);
-    /** The sheet's area and the view, drawn on the image as it is bound now. */
-    void PaintSheet(QtCanvas &canvas, const TViewport &viewport);
+    /** The part of the paint area is drawn again in the tiles it meets, at their next drawing. */
+    void MarkDirty(const QRect &part);
+    /** The tile's pixels in the image. */
+    QRect TileRect(size_t i) const;
     /** The whole paint area, outlined, in the sheet's colour. */
     void PaintBackground(QtCanvas &canvas, const TViewport &viewport) const;
     /**
@@ -115,6 +117,8 @@ private:
     int m_tileColumns = 0;
     /** One per tile, row by row: the tile is still to be drawn. */
     std::vector<bool> m_tileWaiting;
+    /** One per tile: where a change touched a tile already drawn, in image pixels. */
+    std::vector<QRegion> m_tileDirty;
     bool m_stale = true;
     // What the image shows, or will once the pending parts are drawn again: a change of the
     // project, the selection or the highlight then costs only the parts it touches.
@@ -122,7 +126,6 @@ private:
     TSheetView::TDrawn m_drawnSheet;
     std::vector<TPosItem *> m_drawnSelection;
     TLinkItem *m_drawnHighlight = nullptr;
-    std::vector<QRect> m_pendingParts;
     QImage m_idleImage;
     QPainter m_idlePainter;
     std::unique_ptr<QtCanvas> m_idleCanvas;
