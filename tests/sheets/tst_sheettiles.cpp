@@ -194,6 +194,8 @@ private slots:
     void scrollDrawsTheTilesComingIntoSight();
     void changeDrawsOnlyWhatItTouches_data();
     void changeDrawsOnlyWhatItTouches();
+    void aggregationLinksAreDrawnAfresh_data();
+    void aggregationLinksAreDrawnAfresh();
 };
 
 void TestSheetTiles::tilesMatchOnePainting_data()
@@ -425,6 +427,47 @@ void TestSheetTiles::changeDrawsOnlyWhatItTouches()
             .arg(zoom)
             .arg(QString::fromUtf8(QTest::currentDataTag()))
             .replace(QLatin1Char(' '), QLatin1Char('-')));
+}
+
+void TestSheetTiles::aggregationLinksAreDrawnAfresh_data()
+{
+    QTest::addColumn<bool>("showAll");
+    QTest::newRow("shown") << true;
+    QTest::newRow("hidden") << false;
+}
+
+void TestSheetTiles::aggregationLinksAreDrawnAfresh()
+{
+    // An aggregation link follows notes on another sheet as well: while the sheet shows them, a
+    // change draws the whole image again; with them hidden, only what the change touches.
+    QFETCH(bool, showAll);
+    CrowdedSheet crowd(100, 97);
+    if (QTest::currentTestFailed())
+        return;
+    SheetProject &p = crowd.p;
+    TSheet elsewhereRecord = DefaultSheet;
+    elsewhereRecord.Caption = "Elsewhere";
+    TSheetItem *elsewhere = p.project.NewSheet(elsewhereRecord);
+    TNote aggregation = DefaultNote;
+    aggregation.Caption = "Elsewhere";
+    aggregation.Kind = 0;
+    aggregation.Sheet = elsewhere;
+    p.project.PlaceNote(p.project.NewNote(aggregation), p.sheet, 700, 500);
+    TNoteItem *inside = p.note("inside", 10, 10, 80, 50, elsewhere);
+    p.link(NoteNo(p, 10), inside, RelationNamed(p, "leads to"));
+    crowd.view.ShowAllRelations = showAll;
+
+    const TSheetRenderer::TViewport viewport { crowd.area, QPoint(0, 0), crowd.area };
+    QImage screen(crowd.area, QImage::Format_RGB32);
+    QPainter painter(&screen);
+    crowd.renderer.Paint(painter, viewport);
+    MoveBy(p, NoteNo(p, 10), 50, 30);
+    std::vector<QRect> parts;
+    QCOMPARE(crowd.renderer.Changed(viewport, parts), !showAll);
+    crowd.renderer.Paint(painter, viewport);
+    CompareImages(crowd.renderer.Image(),
+        PaintWhole(crowd.renderer, crowd.canvas, crowd.view, crowd.area, p.sheet),
+        QStringLiteral("aggregation-%1").arg(showAll));
 }
 
 QTEST_MAIN(TestSheetTiles)
