@@ -41,13 +41,14 @@ private:
 /**
  * The sheet window's offscreen image: the sheet drawn through its view, reaching half a window
  * beyond the visible part so that a short scroll only copies it, and the bookkeeping that lets a
- * change of only the selection or the highlighted link draw again just the parts it touches
- * (parts out of sight wait until a scroll shows them). A mouse move costs a copy of the image,
- * never a repaint of the sheet.
+ * change of the project, the selection or the highlighted link draw again just the parts it
+ * touches: what it drew before (kept from the view, TSheetView::TDrawn) is compared with what it
+ * draws now. A mouse move costs a copy of the image, never a repaint of the sheet.
  *
  * The image is drawn in tiles, side by side on the worker threads, each with a painter, canvas
- * and bots of its own; the tiles out of sight wait until a scroll shows them. A tile holds exactly
- * the pixels one painting of the whole image would, so the seams do not show.
+ * and bots of its own; the tiles out of sight wait until a scroll shows them, and so do the parts
+ * a change touched in them. A tile holds exactly the pixels one painting of the whole image
+ * would, so the seams do not show.
  */
 class TSheetRenderer
 {
