@@ -115,8 +115,8 @@ BENCHMARK(BM_Repaint)
     ->UseRealTime();
 
 /**
- * The end of a gesture that moved one note in sight by 40 units, back and forth: the window learns
- * of the change and repaints. Arguments: zoom; 0 the thin sheet, 1 the busy one; 0 the whole
+ * The end of a gesture that moved one linked note in sight by 40 units, back and forth: the window
+ * learns of the change and repaints. Arguments: zoom; 0 the thin sheet, 1 the busy one; 0 the whole
  * image drawn afresh (as before parts were told apart), 1 only the parts the change touches.
  */
 void BM_GestureEnd(benchmark::State &state)
@@ -125,16 +125,16 @@ void BM_GestureEnd(benchmark::State &state)
     const bool parts = state.range(2) != 0;
     Repaint r(project, sheet, static_cast<int32_t>(state.range(0)));
     r.Paint();
-    // The placed note nearest the middle of the window.
-    const double scale = r.canvas.Scale;
-    const QPointF middle
-        = (QPointF(r.viewport.Scroll) + QPointF(WindowWidth, WindowHeight) / 2) / scale;
+    // The placed note with links nearest the middle of the sheet, which the window shows at
+    // every zoom: the same note at every zoom.
+    const QPointF middle(sheet->Width() / 2.0, sheet->Height() / 2.0);
     TPosItem *moved = nullptr;
     double nearest = 0;
     for (int32_t i = 0; i < sheet->PositionCount(); ++i) {
         TPosItem *pos = sheet->Position(i);
         const double d = std::hypot(pos->X() - middle.x(), pos->Y() - middle.y());
-        if (pos->IsPlaced() && (!moved || d < nearest)) {
+        const bool linked = pos->Note()->LinkInCount() + pos->Note()->LinkOutCount() > 0;
+        if (pos->IsPlaced() && linked && (!moved || d < nearest)) {
             moved = pos;
             nearest = d;
         }
