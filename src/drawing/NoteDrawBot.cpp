@@ -55,10 +55,7 @@ void TNoteDrawBot::Draw(const TPosItem *pos, bool placed)
     int32_t h = Note->Height();
     const int32_t x = pos->X();
     const int32_t y = pos->Y();
-    if (x + w >= Sheet->Width())
-        w = Sheet->Width() - x;
-    if (y + h >= Sheet->Height())
-        h = Sheet->Height() - y;
+    ClipToSheet(x, y, w, h);
     if (!MayShow(x, y, w, h))
         return;
     PaintBox(x, y, w, h);
@@ -73,14 +70,40 @@ void TNoteDrawBot::Draw(const TPosItem *pos, bool placed)
 
 bool TNoteDrawBot::MayShowAt(int32_t x, int32_t y, int32_t noteWidth, int32_t noteHeight) const
 {
-    // The clipping Draw applies at the sheet's edge.
     int32_t w = noteWidth;
     int32_t h = noteHeight;
+    ClipToSheet(x, y, w, h);
+    return BoxReach(x, y, w, h, noteWidth, noteHeight) != TReach::No;
+}
+
+TRect TNoteDrawBot::Reach(
+    int32_t x, int32_t y, int32_t noteWidth, int32_t noteHeight, const std::string &label)
+{
+    int32_t w = noteWidth;
+    int32_t h = noteHeight;
+    ClipToSheet(x, y, w, h);
+    // The band MayShow allows for: box, shadow and a caption up to twice its measured width.
+    const int64_t bottom = int64_t { y } + std::max(h, noteHeight) + ShadowOffset + 2;
+    const int64_t box = int64_t { x } + std::max(w, noteWidth) + ShadowOffset + 2;
+    const int64_t caption = int64_t { x } + CaptionMargin + 2 * int64_t { Measure(label) } + 16;
+    auto limit = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 4, INT32_MAX / 4));
+    };
+    return { x - 1, y - 1, limit(std::max(box, caption)), limit(bottom) };
+}
+
+void TNoteDrawBot::ClipToSheet(int32_t x, int32_t y, int32_t &w, int32_t &h) const
+{
+    // The clipping Draw applies at the sheet's edge.
     if (x + w >= Sheet->Width())
         w = Sheet->Width() - x;
     if (y + h >= Sheet->Height())
         h = Sheet->Height() - y;
-    return BoxReach(x, y, w, h, noteWidth, noteHeight) != TReach::No;
+}
+
+std::string TNoteDrawBot::Label(const std::string &caption, int32_t links)
+{
+    return caption + " <" + std::to_string(links) + ">";
 }
 
 TNoteDrawBot::TReach TNoteDrawBot::BoxReach(
@@ -105,8 +128,7 @@ bool TNoteDrawBot::MayShow(int32_t x, int32_t y, int32_t w, int32_t h)
     const int32_t bottom = y + std::max(h, Note->Height()) + ShadowOffset + 2;
     // Every drawn line is part of the caption; the face drawn with differs a little from the
     // measuring one, so allow it twice the measured width.
-    const std::string label
-        = Note->Caption() + " <" + std::to_string(Note->LinkInCount() + Note->LinkOutCount()) + ">";
+    const std::string label = Label(Note->Caption(), Note->LinkInCount() + Note->LinkOutCount());
     const int64_t reach = int64_t { x } + CaptionMargin + 2 * int64_t { Measure(label) } + 16;
     return Canvas->MayShow(
         { x - 1, y - 1, static_cast<int32_t>(std::min<int64_t>(reach, INT32_MAX / 4)), bottom });
@@ -167,8 +189,7 @@ int32_t TNoteDrawBot::Measure(const std::string &s)
 
 void TNoteDrawBot::PaintCaption(int32_t x, int32_t y)
 {
-    const std::string label
-        = Note->Caption() + " <" + std::to_string(Note->LinkInCount() + Note->LinkOutCount()) + ">";
+    const std::string label = Label(Note->Caption(), Note->LinkInCount() + Note->LinkOutCount());
     const int32_t avail = Note->Width() - 8;
     if (Measure(label) <= avail) {
         Canvas->TextOut(x + CaptionMargin, y + CaptionMargin, label);

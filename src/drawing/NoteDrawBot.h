@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing/DrawBot.h"
+#include "drawing/Geometry.h"
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,14 @@ public:
      * boxes skip what is out of sight without reading the note.
      */
     bool MayShowAt(int32_t x, int32_t y, int32_t noteWidth, int32_t noteHeight) const;
+    /**
+     * A rectangle in sheet units holding everything Draw paints for a note of that size at
+     * (x, y) whose caption line reads label (caption and link count); needs Sheet.
+     */
+    TRect Reach(
+        int32_t x, int32_t y, int32_t noteWidth, int32_t noteHeight, const std::string &label);
+    /** The caption line as drawn: the caption and the note's count of links. */
+    static std::string Label(const std::string &caption, int32_t links);
 
     TNoteItem *Note = nullptr;
     TSheetItem *Sheet = nullptr;
@@ -46,6 +55,8 @@ private:
     void PaintCaption(int32_t x, int32_t y);
     void PaintSelection(int32_t x, int32_t y, int32_t w, int32_t h);
     int32_t Measure(const std::string &s);
+    /** The box as Draw cuts it at the sheet's right and bottom edges. */
+    void ClipToSheet(int32_t x, int32_t y, int32_t &w, int32_t &h) const;
     /** Whether anything of the note, its shadow or its caption can reach the visible area. */
     bool MayShow(int32_t x, int32_t y, int32_t w, int32_t h);
     enum class TReach

@@ -19,6 +19,7 @@ struct TNoteBox
     int32_t Width = 0;
     int32_t Height = 0;
     static TNoteBox Of(const TNoteItem *note, const TPosItem *pos);
+    bool operator==(const TNoteBox &) const = default;
 };
 
 /**

@@ -8,7 +8,9 @@
 #include "model/SheetQueries.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 #include <unordered_set>
 
 TSheetView::TSheetView(TContainer *project, TSheetItem *sheet, TVCanvas *canvas)
@@ -111,10 +113,12 @@ TSheetView::TCacheKey TSheetView::CurrentKey() const
 const TSheetView::TSheetCache &TSheetView::Cache() const
 {
     TCacheKey key = CurrentKey();
-    if (m_hasCache && m_cache.Key == key)
-        return m_cache;
-    m_hasCache = false;
-    TSheetCache cache;
+    if (m_cache && m_cache->Key == key)
+        return *m_cache;
+    // A fresh cache, not one rebuilt in place: a holder of the old one compares against it.
+    m_cache.reset();
+    auto made = std::make_shared<TSheetCache>();
+    TSheetCache &cache = *made;
     cache.Key = key;
     cache.Index = std::make_unique<TSheetIndex>(Sheet);
     const TSheetIndex &index = *cache.Index;
@@ -133,6 +137,13 @@ const TSheetView::TSheetCache &TSheetView::Cache() const
             cache.AggregationPositions.push_back(p.Position);
     }
     std::sort(cache.SortedPositions.begin(), cache.SortedPositions.end());
+    cache.Looks.reserve(entries.size());
+    for (const TSheetIndex::Entry &entry : entries) {
+        const TNote &note = entry.Note->Data();
+        cache.Looks.push_back({ note.Caption, note.PictureFile, note.LogoFile, note.Color,
+            note.LogoCell, entry.Note->LinkInCount() + entry.Note->LinkOutCount() });
+        cache.PlacedAggregation = cache.PlacedAggregation || (entry.Aggregation && entry.Placed);
+    }
 
     const TLinkPool &pool = *LinkPool();
     std::vector<std::pair<int32_t, TVisibleLink>> links;
@@ -145,11 +156,10 @@ const TSheetView::TSheetCache &TSheetView::Cache() const
     for (const auto &[rank, v] : links) {
         spline.Build(v.Link, Sheet, *v.From, *v.To);
         cache.Curves.push_back({ v.Link, v.From, v.To, spline.CurveBounds(), TKeptSlot {},
-            v.Link->LineWidth(), v.Link->Relation(), v.Link->Sheet() == Sheet });
+            v.Link->LineWidth(), v.Link->Relation(), v.Link->Sheet() == Sheet, v.Link->Data() });
     }
-    m_cache = std::move(cache);
-    m_hasCache = true;
-    return m_cache;
+    m_cache = std::move(made);
+    return *m_cache;
 }
 
 const TSheetView::TKeptCurve &TSheetView::KeptOf(const TCurve &c) const
@@ -210,7 +220,7 @@ void TSheetView::PaintPart(const TPainters &painters) const
         ~CullScope() { target->ClearCullArea(); }
     } cull { canvas };
     canvas->SetCullArea(canvas->Canvas->ClipBounds());
-    const TSheetCache &cache = m_cache;
+    const TSheetCache &cache = *m_cache;
 
     {
         // Every link whose two notes are placed here, in link-pool order. What is out of sight
@@ -583,4 +593,215 @@ std::vector<TRect> TSheetView::LinkAreas(TLinkItem *link, int32_t piece) const
     areas.push_back({ left - extent.Width - 4, top - extent.Height - 4, left + 2 * extent.Width + 8,
         top + 2 * extent.Height + 8 });
     return areas;
+}
+
+TSheetView::TDrawn TSheetView::Drawn() const
+{
+    TDrawn drawn;
+    Cache();
+    drawn.Cache = m_cache;
+    drawn.Key = PaintKey();
+    drawn.SheetColor = Sheet->Color();
+    drawn.SheetWidth = Sheet->Width();
+    drawn.SheetHeight = Sheet->Height();
+    // Few relation types label many links: each caption once.
+    const TRelationItem *last = nullptr;
+    for (const TCurve &c : m_cache->Curves) {
+        if (c.Relation == last)
+            continue;
+        last = c.Relation;
+        if (std::none_of(drawn.Captions.begin(), drawn.Captions.end(),
+                [&](const auto &caption) { return caption.first == c.Relation; }))
+            drawn.Captions.emplace_back(c.Relation, c.Relation->Caption());
+    }
+    return drawn;
+}
+
+void TSheetView::AddCurveAreas(const TCurve &c, const TKeptCurve *kept, const std::string &label,
+    bool handles, std::vector<TRect> &areas) const
+{
+    // The reach the culling of a paint allows for: the pen and the marks round every piece, the
+    // label round the middle of the curve.
+    const double margin = TLinkDrawBot::CurveMargin(c.LineWidth);
+    const TTextSize extent = LinkBot->LabelExtent(label);
+    const double labelX = margin + 2.0 * extent.Width + 8;
+    const double labelY = margin + 2.0 * extent.Height + 8;
+    auto limit = [](double v) {
+        return static_cast<int32_t>(std::clamp<double>(v, INT32_MIN / 4, INT32_MAX / 4));
+    };
+    auto add = [&](double minX, double minY, double maxX, double maxY, double dx, double dy) {
+        areas.push_back({ limit(std::floor(minX - dx) - 1), limit(std::floor(minY - dy) - 1),
+            limit(std::ceil(maxX + dx) + 1), limit(std::ceil(maxY + dy) + 1) });
+    };
+    if (kept) {
+        // The middle point of the curve ends one piece and starts the next.
+        const size_t middle = kept->Pieces.size() / 2;
+        for (size_t k = 0; k < kept->Pieces.size(); ++k) {
+            const TCurveBounds &p = kept->Pieces[k];
+            const bool label = k + 1 == middle || k == middle;
+            add(p.MinX, p.MinY, p.MaxX, p.MaxY, label ? labelX : margin, label ? labelY : margin);
+        }
+    } else {
+        add(c.Bounds.MinX, c.Bounds.MinY, c.Bounds.MaxX, c.Bounds.MaxY, labelX, labelY);
+    }
+    if (handles) {
+        // The handles and their lines lie within the four vertices of the curve.
+        auto centre = [](const TNoteBox &box, double dx, double dy) {
+            return std::pair<double, double> { box.X + RoundHalfEven(box.Width / 2.0) + dx,
+                box.Y + RoundHalfEven(box.Height / 2.0) + dy };
+        };
+        const bool curved = c.Data.LineStyle == 0;
+        const std::pair<double, double> points[4] = { centre(*c.From, 0, 0),
+            centre(*c.From, curved ? c.Data.Handle2X : 1, curved ? c.Data.Handle2Y : 1),
+            centre(*c.To, curved ? c.Data.Handle1X : 1, curved ? c.Data.Handle1Y : 1),
+            centre(*c.To, 0, 0) };
+        double minX = points[0].first, maxX = minX, minY = points[0].second, maxY = minY;
+        for (const auto &[x, y] : points) {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        add(minX, minY, maxX, maxY, 12, 12);
+    }
+}
+
+bool TSheetView::ProjectChangedAreas(
+    const TDrawn &before, TLinkItem *beforeHighlight, std::vector<TRect> &areas) const
+{
+    if (!before.Cache)
+        return false;
+    const TPaintKey key = PaintKey();
+    if (before.Key.Sheet != key.Sheet || before.Key.Zoom != key.Zoom
+        || before.Key.ShowAllRelations != key.ShowAllRelations
+        || !std::equal(std::begin(key.Pools), std::end(key.Pools), std::begin(before.Key.Pools)))
+        return false;
+    if (Sheet->Color() != before.SheetColor || Sheet->Width() != before.SheetWidth
+        || Sheet->Height() != before.SheetHeight)
+        return false;
+    const TSheetCache &now = Cache();
+    const TSheetCache &old = *before.Cache;
+    // Aggregation links reach into other sheets' positions; such a sheet is drawn afresh.
+    if (ShowAllRelations && (old.PlacedAggregation || now.PlacedAggregation))
+        return false;
+
+    // Notes: told apart by address only, never read through the old cache.
+    const auto &oldEntries = old.Index->Entries();
+    const auto &newEntries = now.Index->Entries();
+    auto noteArea = [&](const TSheetIndex::Entry &e, const TNoteLook &look) {
+        areas.push_back(NoteBot->Reach(e.Box.X, e.Box.Y, e.Box.Width, e.Box.Height,
+            TNoteDrawBot::Label(look.Caption, look.Links)));
+    };
+    std::unordered_set<const TNoteItem *> changedNotes;
+    for (size_t i = 0; i < oldEntries.size(); ++i) {
+        const TSheetIndex::Entry &o = oldEntries[i];
+        const TSheetIndex::Entry *n = now.Index->Find(o.Note);
+        const TNoteLook *look
+            = n ? &now.Looks[static_cast<size_t>(n - newEntries.data())] : nullptr;
+        if (n && n->Placed == o.Placed && n->Box == o.Box && n->Aggregation == o.Aggregation
+            && *look == old.Looks[i])
+            continue;
+        changedNotes.insert(o.Note);
+        if (o.Placed)
+            noteArea(o, old.Looks[i]);
+        if (n && n->Placed)
+            noteArea(*n, *look);
+    }
+    for (size_t i = 0; i < newEntries.size(); ++i) {
+        const TSheetIndex::Entry &n = newEntries[i];
+        if (old.Index->Find(n.Note))
+            continue;
+        changedNotes.insert(n.Note);
+        if (n.Placed)
+            noteArea(n, now.Looks[i]);
+    }
+    // Where unchanged notes overlap, they must still be drawn in the same order.
+    auto noteOrder = [&](const TSheetCache &cache) {
+        std::vector<const TNoteItem *> order;
+        order.reserve(cache.Placements.size());
+        for (const TPlacement &p : cache.Placements) {
+            if (p.Entry->Placed && (changedNotes.empty() || !changedNotes.count(p.Entry->Note)))
+                order.push_back(p.Entry->Note);
+        }
+        return order;
+    };
+    if (noteOrder(old) != noteOrder(now))
+        return false;
+
+    // Links: the fields they were built from, the boxes of their ends and their labels.
+    auto oldCaption = [&](const TRelationItem *relation) -> const std::string * {
+        for (const auto &[r, caption] : before.Captions) {
+            if (r == relation)
+                return &caption;
+        }
+        return nullptr;
+    };
+    auto sameCurve = [&](const TCurve &o, const TCurve &n) {
+        if (!(o.Data == n.Data) || !(*o.From == *n.From) || !(*o.To == *n.To))
+            return false;
+        const std::string *caption = oldCaption(o.Relation);
+        return caption && *caption == n.Relation->Caption();
+    };
+    bool unknownCaption = false;
+    auto oldCurveAreas = [&](const TCurve &o) {
+        const std::string *caption = oldCaption(o.Relation);
+        if (!caption) {
+            unknownCaption = true;
+            return;
+        }
+        AddCurveAreas(o, o.Kept.Get(), o.OnSheet ? *caption : "* " + *caption,
+            o.Link == beforeHighlight, areas);
+    };
+    auto newCurveAreas = [&](const TCurve &n) {
+        const std::string &caption = n.Relation->Caption();
+        AddCurveAreas(
+            n, &KeptOf(n), n.OnSheet ? caption : "* " + caption, n.Link == HighlightedLink, areas);
+    };
+    const auto &oc = old.Curves;
+    const auto &nc = now.Curves;
+    bool aligned = oc.size() == nc.size();
+    for (size_t i = 0; aligned && i < oc.size(); ++i)
+        aligned = oc[i].Link == nc[i].Link;
+    if (aligned) {
+        for (size_t i = 0; i < oc.size(); ++i) {
+            if (sameCurve(oc[i], nc[i]))
+                continue;
+            oldCurveAreas(oc[i]);
+            newCurveAreas(nc[i]);
+        }
+    } else {
+        std::unordered_map<const TLinkItem *, const TCurve *> byLink;
+        byLink.reserve(nc.size());
+        for (const TCurve &n : nc)
+            byLink.emplace(n.Link, &n);
+        std::unordered_set<const TLinkItem *> changedLinks;
+        std::unordered_set<const TLinkItem *> seen;
+        for (const TCurve &o : oc) {
+            seen.insert(o.Link);
+            const auto found = byLink.find(o.Link);
+            if (found != byLink.end() && sameCurve(o, *found->second))
+                continue;
+            changedLinks.insert(o.Link);
+            oldCurveAreas(o);
+            if (found != byLink.end())
+                newCurveAreas(*found->second);
+        }
+        for (const TCurve &n : nc) {
+            if (seen.count(n.Link))
+                continue;
+            changedLinks.insert(n.Link);
+            newCurveAreas(n);
+        }
+        auto linkOrder = [&](const std::vector<TCurve> &curves) {
+            std::vector<const TLinkItem *> order;
+            for (const TCurve &c : curves) {
+                if (!changedLinks.count(c.Link))
+                    order.push_back(c.Link);
+            }
+            return order;
+        };
+        if (linkOrder(oc) != linkOrder(nc))
+            return false;
+    }
+    return !unknownCaption;
 }

@@ -5,6 +5,7 @@
 #include "drawing/QivSpline.h"
 #include "drawing/SheetIndex.h"
 #include "drawing/View.h"
+#include "model/DataStructures.h"
 
 #include <array>
 #include <atomic>
@@ -35,6 +36,8 @@ class TVCanvas;
  */
 class TSheetView : public TView
 {
+    struct TSheetCache;
+
 public:
     TSheetView(TContainer *project, TSheetItem *sheet, TVCanvas *canvas);
     ~TSheetView() override;
@@ -112,6 +115,34 @@ public:
      * None when the link is not drawn here.
      */
     std::vector<TRect> LinkAreas(TLinkItem *link, int32_t piece) const;
+
+    /**
+     * What a paint drew from the project, kept by whoever holds the image so that a later change
+     * of the project can be told apart into the areas it touches. Holds no item it reads again:
+     * the items may be changed or gone by the time it is compared.
+     */
+    struct TDrawn
+    {
+        std::shared_ptr<const TSheetCache> Cache;
+        TPaintKey Key;
+        TColor SheetColor = 0;
+        int32_t SheetWidth = 0;
+        int32_t SheetHeight = 0;
+        /** The captions of the relation types the links were labelled with. */
+        std::vector<std::pair<const TRelationItem *, std::string>> Captions;
+    };
+    /** The sheet as a paint now draws it. */
+    TDrawn Drawn() const;
+    /**
+     * Rectangles in sheet units outside which a paint of the project as it was (before, with
+     * the highlight it had then) and one of the project now draw the same, selection and
+     * highlight left as they are now: the old and new reach of every note and link drawn
+     * differently, or no longer, or newly. False when the change is best drawn afresh: another
+     * zoom, sheet size or colour, a change of the order in which unchanged items overlap, or a
+     * sheet that shows aggregation links.
+     */
+    bool ProjectChangedAreas(
+        const TDrawn &before, TLinkItem *beforeHighlight, std::vector<TRect> &areas) const;
 
     std::vector<TPosItem *> Selection;
     TLinkItem *HighlightedLink = nullptr;
@@ -202,6 +233,19 @@ private:
         TRelationItem *Relation;
         /** The link was made on this sheet. */
         bool OnSheet;
+        /** The link's fields as the curve was built from them. */
+        TLink Data;
+    };
+    /** What a note's drawing reads besides its box. */
+    struct TNoteLook
+    {
+        std::string Caption;
+        std::string PictureFile;
+        std::string LogoFile;
+        TColor Color = 0;
+        int32_t LogoCell = 0;
+        int32_t Links = 0;
+        bool operator==(const TNoteLook &) const = default;
     };
     /** The sheet as derived from the project, in the pools' orders. */
     struct TSheetCache
@@ -216,12 +260,18 @@ private:
         std::vector<TCurve> Curves;
         /** The sheet's positions by address, for looking up a selection. */
         std::vector<const TPoolItem *> SortedPositions;
+        /** One per entry of the index, in its order. */
+        std::vector<TNoteLook> Looks;
+        /** An aggregation note is placed on the sheet. */
+        bool PlacedAggregation = false;
     };
+    /** The rectangles a curve of the cache may draw into, its handles included when asked. */
+    void AddCurveAreas(const TCurve &c, const TKeptCurve *kept, const std::string &label,
+        bool handles, std::vector<TRect> &areas) const;
     TCacheKey CurrentKey() const;
     /** The curve's points and pieces, worked out the first time a paint asks. */
     const TKeptCurve &KeptOf(const TCurve &c) const;
     /** The kept data, rebuilt first when the project changed. */
     const TSheetCache &Cache() const;
-    mutable TSheetCache m_cache;
-    mutable bool m_hasCache = false;
+    mutable std::shared_ptr<TSheetCache> m_cache;
 };

@@ -60,21 +60,26 @@ void TSheetRenderer::Attach(TSheetView *view, TVCanvas *canvas, const TSheetItem
     m_canvas = canvas;
     m_sheet = sheet;
     m_stale = true;
-    m_pendingParts.clear();
+    m_drawnSheet = {};
     m_drawnSelection.clear();
     m_drawnHighlight = nullptr;
 }
 
 bool TSheetRenderer::Changed(const TViewport &viewport, std::vector<QRect> &parts)
 {
-    // Parts out of sight wait for a scroll; when many have piled up, drawing afresh is cheaper.
-    constexpr size_t MaxPendingParts = 4096;
+    // When a change touches this many parts, drawing afresh is cheaper.
+    constexpr size_t MaxParts = 4096;
     std::vector<QRect> changed;
-    if (MarksChanged(viewport, changed)
-        && m_pendingParts.size() + changed.size() <= MaxPendingParts) {
-        // Only the selection or the highlight moved: their parts are drawn again at the next
-        // paint, and only those reach the screen.
-        m_pendingParts.insert(m_pendingParts.end(), changed.begin(), changed.end());
+    if (ChangedParts(viewport, changed) && changed.size() <= MaxParts) {
+        // The tiles the change touches are drawn again at the next paint where it touched them
+        // (those out of sight once a scroll shows them), and only those parts reach the screen.
+        for (const QRect &part : changed)
+            MarkDirty(part);
+        const TSheetView::TPaintKey key = m_view->PaintKey();
+        if (!(key == m_drawnKey)) {
+            m_drawnKey = key;
+            m_drawnSheet = m_view->Drawn();
+        }
         m_drawnSelection = m_view->Selection;
         m_drawnHighlight = m_view->HighlightedLink;
         parts = std::move(changed);
@@ -84,6 +89,31 @@ bool TSheetRenderer::Changed(const TViewport &viewport, std::vector<QRect> &part
     return false;
 }
 
+void TSheetRenderer::MarkDirty(const QRect &part)
+{
+    const QRect local = part.translated(-m_position).intersected(m_image.rect());
+    if (local.isEmpty())
+        return;
+    const int rows = static_cast<int>(m_tileWaiting.size()) / std::max(m_tileColumns, 1);
+    for (int row = local.top() / m_tileEdge; row <= local.bottom() / m_tileEdge && row < rows;
+         ++row) {
+        for (int column = local.left() / m_tileEdge;
+             column <= local.right() / m_tileEdge && column < m_tileColumns; ++column) {
+            const auto i = static_cast<size_t>(row * m_tileColumns + column);
+            if (!m_tileWaiting[i])
+                m_tileDirty[i] += local.intersected(TileRect(i));
+        }
+    }
+}
+
+QRect TSheetRenderer::TileRect(size_t i) const
+{
+    const int column = static_cast<int>(i) % m_tileColumns;
+    const int row = static_cast<int>(i) / m_tileColumns;
+    return QRect(column * m_tileEdge, row * m_tileEdge, m_tileEdge, m_tileEdge)
+        .intersected(m_image.rect());
+}
+
 void TSheetRenderer::Paint(QPainter &painter, const TViewport &viewport)
 {
     const QRect visible(viewport.Scroll, viewport.Visible);
@@ -91,8 +121,6 @@ void TSheetRenderer::Paint(QPainter &painter, const TViewport &viewport)
     if (m_stale || !covered.contains(visible.intersected(QRect(QPoint(0, 0), viewport.Area))))
         RenderAll(viewport);
     RenderTiles(visible, viewport);
-    if (!m_pendingParts.empty())
-        RenderParts(visible, viewport);
     // Only the part in sight: the tiles beyond it may not be drawn yet.
     const QRect shown = visible.translated(-m_position).intersected(m_image.rect());
     painter.drawImage(shown.topLeft() + m_position, m_image, shown);
@@ -111,19 +139,20 @@ int TSheetRenderer::TilesDrawn() const
 
 void TSheetRenderer::RenderTiles(const QRect &visible, const TViewport &viewport)
 {
+    // Waiting tiles are drawn whole, the others where a change touched them.
     const QRect local = visible.translated(-m_position).intersected(m_image.rect());
     std::vector<QRect> tiles;
     for (size_t i = 0; i < m_tileWaiting.size(); ++i) {
-        if (!m_tileWaiting[i])
+        if (!m_tileWaiting[i] && m_tileDirty[i].isEmpty())
             continue;
-        const int column = static_cast<int>(i) % m_tileColumns;
-        const int row = static_cast<int>(i) / m_tileColumns;
-        const QRect tile = QRect(column * m_tileEdge, row * m_tileEdge, m_tileEdge, m_tileEdge)
-                               .intersected(m_image.rect());
-        if (tile.intersects(local)) {
-            tiles.push_back(tile);
-            m_tileWaiting[i] = false;
-        }
+        const QRect tile = TileRect(i);
+        if (!tile.intersects(local))
+            continue;
+        // Clipped to a rectangle: a complex clip slows the wide-line stroker more than the few
+        // pixels more it spares.
+        tiles.push_back(m_tileWaiting[i] ? tile : m_tileDirty[i].boundingRect());
+        m_tileWaiting[i] = false;
+        m_tileDirty[i] = QRegion();
     }
     if (tiles.empty())
         return;
@@ -188,19 +217,13 @@ void TSheetRenderer::RenderAll(const TViewport &viewport)
     m_tileColumns = (w + m_tileEdge - 1) / m_tileEdge;
     const int rows = (h + m_tileEdge - 1) / m_tileEdge;
     m_tileWaiting.assign(static_cast<size_t>(m_tileColumns * rows), true);
+    m_tileDirty.assign(m_tileWaiting.size(), QRegion());
 
     m_stale = false;
     m_drawnKey = m_view->PaintKey();
+    m_drawnSheet = m_view->Drawn();
     m_drawnSelection = m_view->Selection;
     m_drawnHighlight = m_view->HighlightedLink;
-    m_pendingParts.clear();
-}
-
-void TSheetRenderer::PaintSheet(QtCanvas &canvas, const TViewport &viewport)
-{
-    TCanvasBinding binding(*m_canvas, canvas, *m_idleCanvas);
-    PaintBackground(canvas, viewport);
-    m_view->Paint();
 }
 
 void TSheetRenderer::PaintBackground(QtCanvas &canvas, const TViewport &viewport) const
@@ -216,38 +239,23 @@ void TSheetRenderer::PaintBackground(QtCanvas &canvas, const TViewport &viewport
     canvas.Rectangle(-x0, -y0, viewport.Area.width() - x0, viewport.Area.height() - y0);
 }
 
-void TSheetRenderer::RenderParts(const QRect &visible, const TViewport &viewport)
+bool TSheetRenderer::ChangedParts(const TViewport &viewport, std::vector<QRect> &parts) const
 {
-    // Each part is drawn whole, background first, in the order of a full paint; what lies
-    // outside it is skipped by the view and the canvas, so a part costs what crosses it. Parts
-    // out of sight wait until a scroll brings them into view.
-    QPainter painter(&m_image);
-    std::vector<QRect> waiting;
-    for (const QRect &part : m_pendingParts) {
-        if (!part.intersects(visible)) {
-            waiting.push_back(part);
-            continue;
-        }
-        const QRect local = part.translated(-m_position).intersected(m_image.rect());
-        if (local.isEmpty())
-            continue;
-        painter.setClipRect(local);
-        QtCanvas canvas(painter);
-        PaintSheet(canvas, viewport);
-    }
-    m_pendingParts = std::move(waiting);
-}
-
-bool TSheetRenderer::MarksChanged(const TViewport &viewport, std::vector<QRect> &parts) const
-{
-    if (m_stale || !(m_view->PaintKey() == m_drawnKey))
+    if (m_stale)
+        return false;
+    std::vector<TRect> areas;
+    if (!(m_view->PaintKey() == m_drawnKey)
+        && !m_view->ProjectChangedAreas(m_drawnSheet, m_drawnHighlight, areas))
         return false;
     // Long links are cut into pieces of about 256 pixels; three pixels more on every side cover
     // the one-pixel pens and the rounding between sheet units and the image.
     const double scale = m_canvas->Scale;
     const int32_t piece = std::max(1, static_cast<int32_t>(256 / scale));
     const QRect area(QPoint(0, 0), viewport.Area);
-    for (const TRect &r : m_view->ChangedAreas(m_drawnSelection, m_drawnHighlight, piece)) {
+    const std::vector<TRect> marks
+        = m_view->ChangedAreas(m_drawnSelection, m_drawnHighlight, piece);
+    areas.insert(areas.end(), marks.begin(), marks.end());
+    for (const TRect &r : areas) {
         const double l = std::floor(std::min(r.Left, r.Right) * scale) - 3;
         const double t = std::floor(std::min(r.Top, r.Bottom) * scale) - 3;
         const double rr = std::ceil(std::max(r.Left, r.Right) * scale) + 3;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 #include <memory>
@@ -40,13 +41,14 @@ private:
 /**
  * The sheet window's offscreen image: the sheet drawn through its view, reaching half a window
  * beyond the visible part so that a short scroll only copies it, and the bookkeeping that lets a
- * change of only the selection or the highlighted link draw again just the parts it touches
- * (parts out of sight wait until a scroll shows them). A mouse move costs a copy of the image,
- * never a repaint of the sheet.
+ * change of the project, the selection or the highlighted link draw again just the parts it
+ * touches: what it drew before (kept from the view, TSheetView::TDrawn) is compared with what it
+ * draws now. A mouse move costs a copy of the image, never a repaint of the sheet.
  *
  * The image is drawn in tiles, side by side on the worker threads, each with a painter, canvas
- * and bots of its own; the tiles out of sight wait until a scroll shows them. A tile holds exactly
- * the pixels one painting of the whole image would, so the seams do not show.
+ * and bots of its own; the tiles out of sight wait until a scroll shows them, and so do the parts
+ * a change touched in them. A tile holds exactly the pixels one painting of the whole image
+ * would, so the seams do not show.
  */
 class TSheetRenderer
 {
@@ -72,8 +74,9 @@ public:
     /** The whole image is drawn afresh at the next paint. */
     void Invalidate() { m_stale = true; }
     /**
-     * After the project or the marks changed: the paint-area parts to show again. Returns false
-     * when the whole image must be drawn afresh (then nothing is put in parts).
+     * After the project or the marks changed: the paint-area parts to show again, the parts
+     * the change touches (the old and new places of what it changed). Returns false when the
+     * whole image must be drawn afresh (then nothing is put in parts).
      */
     bool Changed(const TViewport &viewport, std::vector<QRect> &parts);
     /** Brings the visible part of the image up to date and draws it at its place. */
@@ -93,12 +96,17 @@ private:
     void RenderAll(const TViewport &viewport);
     /** Draws the waiting tiles that meet the visible part, on the worker threads. */
     void RenderTiles(const QRect &visible, const TViewport &viewport);
-    void RenderParts(const QRect &visible, const TViewport &viewport);
-    /** The sheet's area and the view, drawn on the image as it is bound now. */
-    void PaintSheet(QtCanvas &canvas, const TViewport &viewport);
+    /** The part of the paint area is drawn again in the tiles it meets, at their next drawing. */
+    void MarkDirty(const QRect &part);
+    /** The tile's pixels in the image. */
+    QRect TileRect(size_t i) const;
     /** The whole paint area, outlined, in the sheet's colour. */
     void PaintBackground(QtCanvas &canvas, const TViewport &viewport) const;
-    bool MarksChanged(const TViewport &viewport, std::vector<QRect> &parts) const;
+    /**
+     * The paint-area parts where the image and a paint of the project and marks as they are now
+     * differ; false when it is best drawn afresh.
+     */
+    bool ChangedParts(const TViewport &viewport, std::vector<QRect> &parts) const;
 
     TSheetView *m_view = nullptr;
     TVCanvas *m_canvas = nullptr;
@@ -110,13 +118,15 @@ private:
     int m_tileColumns = 0;
     /** One per tile, row by row: the tile is still to be drawn. */
     std::vector<bool> m_tileWaiting;
+    /** One per tile: where a change touched a tile already drawn, in image pixels. */
+    std::vector<QRegion> m_tileDirty;
     bool m_stale = true;
-    // What the image shows, or will once the pending parts are drawn again: a selection or
-    // highlight change then costs only the parts it touches.
+    // What the image shows, or will once the pending parts are drawn again: a change of the
+    // project, the selection or the highlight then costs only the parts it touches.
     TSheetView::TPaintKey m_drawnKey;
+    TSheetView::TDrawn m_drawnSheet;
     std::vector<TPosItem *> m_drawnSelection;
     TLinkItem *m_drawnHighlight = nullptr;
-    std::vector<QRect> m_pendingParts;
     QImage m_idleImage;
     QPainter m_idlePainter;
     std::unique_ptr<QtCanvas> m_idleCanvas;
