@@ -150,7 +150,9 @@ void SpellHighlighter::contentsChanged(int position, int removed, int added)
         if (b == last)
             break;
     }
-    checkVisible();
+    // The document tells of a change before its layout has taken it in (tables and frames are
+    // laid out apart), so nothing is laid out from here: the next slice checks the visible part
+    // first, as soon as the event loop turns.
     scheduleFrom(position);
 }
 

@@ -322,6 +322,31 @@ private slots:
         QVERIFY(languages && !languages->isEnabled());
     }
 
+    void aLargeEditInOneStepIsCheckedAfterwards()
+    {
+        // A window that rebuilds its whole text in one edit block: the document tells of the
+        // change before its layout has taken it in, so nothing may be laid out from inside it.
+        RichEdit editor;
+        editor.resize(400, 300);
+        editor.show();
+        editor.setStoredText(rtf("the catt").toStdString());
+        editor.spelling()->finish();
+        editor.document()->clear();
+        QTextCursor cursor(editor.document());
+        cursor.beginEditBlock();
+        for (int i = 0; i < 100; ++i) {
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+            cursor.insertText(QStringLiteral("wrld on the mat"));
+            // Tables, as note texts hold them, are laid out apart from their paragraphs.
+            cursor.insertTable(2, 2);
+            cursor.insertText(QStringLiteral("catt"));
+            cursor.movePosition(QTextCursor::End);
+        }
+        cursor.endEditBlock();
+        QTRY_VERIFY(!editor.spelling()->isBusy());
+        QCOMPARE(marked(editor).size(), 200);
+    }
+
     void aLongNoteIsCheckedVisiblePartFirst()
     {
         QByteArray body;
