@@ -133,6 +133,43 @@ import -window root -crop 168x120+$(( MX - 4 ))+$(( MY - 4 )) +repage "$OUT/shee
 echo "wrote docs/help/images/sheetmenu.png"
 keys Escape
 
+# "Export Sheet...", the menu's last item, for a PNG picture: the save window takes a path typed
+# whole, then the window "Export Sheet" asks what to draw; Escape leaves it without writing.
+xdotool mousemove "$MX" "$MY" click 3
+settle 0.8
+keys Up; keys Return
+SAVE=$(window '^Export Sheet$')
+if [ -n "$SAVE" ]; then
+  xdotool windowfocus --sync "$SAVE"
+  keys ctrl+a
+  xdotool type --delay 20 "$WORK/Welcome to Brix.png"
+  keys Return
+  settle 1
+fi
+EXPORT=$(window '^Export Sheet$')
+[ "$EXPORT" = "$SAVE" ] && EXPORT=
+shot exportsheet "$EXPORT"
+dismiss "$EXPORT"
+
+# "Import Canvas..." (the File menu's ninth item) on a board made in another program: it becomes a
+# new sheet, opened beside the navigator.
+cp "$ROOT/tools/helpshots/Garden plan.canvas" "$ROOT/examples/Sampler/sunrise.png" "$WORK/"
+keys alt+f
+for _ in $(seq 8); do keys Down; done
+keys Return
+OPEN=$(window '^Import Canvas$')
+if [ -n "$OPEN" ]; then
+  xdotool windowfocus --sync "$OPEN"
+  keys ctrl+a
+  xdotool type --delay 20 "$WORK/Garden plan.canvas"
+  keys Return
+  settle 1.5
+  shot canvas "$MAIN" 1180x350+0+0 # the sheet holds only the upper part
+else
+  echo "skipped canvas: the window Import Canvas did not open"
+fi
+focus_main
+
 # The main window's own windows, opened by their keys; each shot waits for the title given.
 # dialog_shot NAME TITLE KEY...
 dialog_shot() {
@@ -170,4 +207,29 @@ if [ -n "$SEARCH" ]; then
   settle 1
 fi
 shot search "$SEARCH"
+
+# Its "Export results" (Alt+X) opens the window "Export data"; the folder is chosen with "Path :"
+# as a user does, by typing it into the folder window, and the file name typed after Alt+F.
+EXPDATA=
+if [ -n "$SEARCH" ]; then
+  xdotool windowfocus --sync "$SEARCH"
+  keys alt+x
+  EXPDATA=$(window '^Export data$')
+fi
+if [ -n "$EXPDATA" ]; then
+  xdotool windowfocus --sync "$EXPDATA"
+  keys alt+p
+  FOLDER=$(window '^Select a folder$')
+  if [ -n "$FOLDER" ]; then
+    xdotool windowfocus --sync "$FOLDER"
+    keys ctrl+a
+    xdotool type --delay 20 "$HOME/Documents/My Brix files"
+    keys Return
+    settle 0.8
+  fi
+  xdotool windowfocus --sync "$EXPDATA"
+  keys alt+f
+  xdotool type --delay 40 "Ideas"
+fi
+shot exportdata "$EXPDATA"
 dismiss "$SEARCH"
