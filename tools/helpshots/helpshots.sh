@@ -206,7 +206,7 @@ if [ -n "$SEARCH" ]; then
   keys Return
   settle 1
 fi
-shot search "$SEARCH"
+shot search "$SEARCH" 181x490+0+0 # the tree holds only its upper part
 
 # Its "Export results" (Alt+X) opens the window "Export data"; the folder is chosen with "Path :"
 # as a user does, by typing it into the folder window, and the file name typed after Alt+F.
