@@ -133,19 +133,24 @@ import -window root -crop 168x120+$(( MX - 4 ))+$(( MY - 4 )) +repage "$OUT/shee
 echo "wrote docs/help/images/sheetmenu.png"
 keys Escape
 
+# choose_path WINDOW PATH: answers a file or folder window by typing the path whole, as a user may;
+# fails (for the caller's else) when the window did not open.
+choose_path() {
+  [ -n "$1" ] || return 1
+  xdotool windowfocus --sync "$1"
+  keys ctrl+a
+  xdotool type --delay 20 "$2"
+  keys Return
+  settle 1
+}
+
 # "Export Sheet...", the menu's last item, for a PNG picture: the save window takes a path typed
 # whole, then the window "Export Sheet" asks what to draw; Escape leaves it without writing.
 xdotool mousemove "$MX" "$MY" click 3
 settle 0.8
 keys Up; keys Return
 SAVE=$(window '^Export Sheet$')
-if [ -n "$SAVE" ]; then
-  xdotool windowfocus --sync "$SAVE"
-  keys ctrl+a
-  xdotool type --delay 20 "$WORK/Welcome to Brix.png"
-  keys Return
-  settle 1
-fi
+choose_path "$SAVE" "$WORK/Welcome to Brix.png" || true
 EXPORT=$(window '^Export Sheet$')
 [ "$EXPORT" = "$SAVE" ] && EXPORT=
 shot exportsheet "$EXPORT"
@@ -157,13 +162,8 @@ cp "$ROOT/tools/helpshots/Garden plan.canvas" "$ROOT/examples/Sampler/sunrise.pn
 keys alt+f
 for _ in $(seq 8); do keys Down; done
 keys Return
-OPEN=$(window '^Import Canvas$')
-if [ -n "$OPEN" ]; then
-  xdotool windowfocus --sync "$OPEN"
-  keys ctrl+a
-  xdotool type --delay 20 "$WORK/Garden plan.canvas"
-  keys Return
-  settle 1.5
+if choose_path "$(window '^Import Canvas$')" "$WORK/Garden plan.canvas"; then
+  settle 0.5
   shot canvas "$MAIN" 1180x350+0+0 # the sheet holds only the upper part
 else
   echo "skipped canvas: the window Import Canvas did not open"
@@ -219,14 +219,7 @@ fi
 if [ -n "$EXPDATA" ]; then
   xdotool windowfocus --sync "$EXPDATA"
   keys alt+p
-  FOLDER=$(window '^Select a folder$')
-  if [ -n "$FOLDER" ]; then
-    xdotool windowfocus --sync "$FOLDER"
-    keys ctrl+a
-    xdotool type --delay 20 "$HOME/Documents/My Brix files"
-    keys Return
-    settle 0.8
-  fi
+  choose_path "$(window '^Select a folder$')" "$HOME/Documents/My Brix files" || true
   xdotool windowfocus --sync "$EXPDATA"
   keys alt+f
   xdotool type --delay 40 "Ideas"
