@@ -797,6 +797,9 @@ void TQivMain::ImportCanvas()
         return;
     }
     OpenSheetWindow(this, Project(), sheet);
+    // Placed as the navigator places a sheet it opens: beside it, not as a small window in a
+    // corner.
+    FitToScreen();
     SyncSheetWindows();
 }
 

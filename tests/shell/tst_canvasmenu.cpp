@@ -8,6 +8,7 @@
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
 #include "model/SheetItem.h"
+#include "navigator/Navigator.h"
 #include "platform/DialogService.h"
 #include "platform/Settings.h"
 #include "sheets/SheetForm.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +62,22 @@ private slots:
         QCOMPARE(sheet->Position(0)->Note()->Caption(), std::string("Roses"));
         QCOMPARE(project.PositionOf(sheet->Position(0)->Note(), sheet)->X(), 0);
         QVERIFY(main.IsSheetOpen(sheet));
+        // The new sheet's window fills the area beside the navigator, as an opened sheet does.
+        QWidget *navigator = nullptr;
+        QWidget *window = nullptr;
+        for (QWidget *child : main.MdiChildren()) {
+            auto *frame = qobject_cast<QMdiSubWindow *>(child);
+            if (qobject_cast<TNavForm *>(frame->widget()))
+                navigator = frame;
+            else if (auto *drawing = qobject_cast<TDrawSheet *>(frame->widget());
+                     drawing && drawing->Sheet == sheet)
+                window = frame;
+        }
+        QVERIFY(navigator && window);
+        QCOMPARE(window->geometry().topLeft(), QPoint(navigator->width(), 0));
+        QCOMPARE(window->height(), navigator->height());
+        QVERIFY2(
+            window->width() > navigator->width(), qPrintable(QString::number(window->width())));
         QTRY_VERIFY(main.MI_ExportSheet->isEnabled());
         QCOMPARE(project.History().Count(), steps + 1);
 

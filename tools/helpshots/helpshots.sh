@@ -133,6 +133,43 @@ import -window root -crop 168x120+$(( MX - 4 ))+$(( MY - 4 )) +repage "$OUT/shee
 echo "wrote docs/help/images/sheetmenu.png"
 keys Escape
 
+# choose_path WINDOW PATH: answers a file or folder window by typing the path whole, as a user may;
+# fails (for the caller's else) when the window did not open.
+choose_path() {
+  [ -n "$1" ] || return 1
+  xdotool windowfocus --sync "$1"
+  keys ctrl+a
+  xdotool type --delay 20 "$2"
+  keys Return
+  settle 1
+}
+
+# "Export Sheet...", the menu's last item, for a PNG picture: the save window takes a path typed
+# whole, then the window "Export Sheet" asks what to draw; Escape leaves it without writing.
+xdotool mousemove "$MX" "$MY" click 3
+settle 0.8
+keys Up; keys Return
+SAVE=$(window '^Export Sheet$')
+choose_path "$SAVE" "$WORK/Welcome to Brix.png" || true
+EXPORT=$(window '^Export Sheet$')
+[ "$EXPORT" = "$SAVE" ] && EXPORT=
+shot exportsheet "$EXPORT"
+dismiss "$EXPORT"
+
+# "Import Canvas..." (the File menu's ninth item) on a board made in another program: it becomes a
+# new sheet, opened beside the navigator.
+cp "$ROOT/tools/helpshots/Garden plan.canvas" "$ROOT/examples/Sampler/sunrise.png" "$WORK/"
+keys alt+f
+for _ in $(seq 8); do keys Down; done
+keys Return
+if choose_path "$(window '^Import Canvas$')" "$WORK/Garden plan.canvas"; then
+  settle 0.5
+  shot canvas "$MAIN" 1180x350+0+0 # the sheet holds only the upper part
+else
+  echo "skipped canvas: the window Import Canvas did not open"
+fi
+focus_main
+
 # The main window's own windows, opened by their keys; each shot waits for the title given.
 # dialog_shot NAME TITLE KEY...
 dialog_shot() {
@@ -169,5 +206,23 @@ if [ -n "$SEARCH" ]; then
   keys Return
   settle 1
 fi
-shot search "$SEARCH"
+shot search "$SEARCH" 181x490+0+0 # the tree holds only its upper part
+
+# Its "Export results" (Alt+X) opens the window "Export data"; the folder is chosen with "Path :"
+# as a user does, by typing it into the folder window, and the file name typed after Alt+F.
+EXPDATA=
+if [ -n "$SEARCH" ]; then
+  xdotool windowfocus --sync "$SEARCH"
+  keys alt+x
+  EXPDATA=$(window '^Export data$')
+fi
+if [ -n "$EXPDATA" ]; then
+  xdotool windowfocus --sync "$EXPDATA"
+  keys alt+p
+  choose_path "$(window '^Select a folder$')" "$HOME/Documents/My Brix files" || true
+  xdotool windowfocus --sync "$EXPDATA"
+  keys alt+f
+  xdotool type --delay 40 "Ideas"
+fi
+shot exportdata "$EXPDATA"
 dismiss "$SEARCH"
