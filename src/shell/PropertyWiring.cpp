@@ -66,7 +66,7 @@ void TQivMain::InstallPropertyWindows()
     TNotePrp::SetSheetNamer([](QWidget *) {
         // One naming dialog for the program, made when it is first needed.
         static TNameSheetForm2 *form = new TNameSheetForm2(nullptr);
-        return form->NameNewSheet(nullptr);
+        return form->NameNewSheet(nullptr, nullptr);
     });
     TNotePrp::SetAttachmentWindowOpener([](TNotePrp &owner, TAttachItem *attachment, bool modal) {
         auto *window = new TAttachPrp;
