@@ -142,10 +142,10 @@ void TPropertyFrm::FollowChange()
         return;
     }
     if (m_shown && isWindow() && isVisible() && !Closing)
-        ReloadKeepingTyping();
+        KeepingTyping([this] { Reload(); });
 }
 
-void TPropertyFrm::ReloadKeepingTyping()
+void TPropertyFrm::KeepingTyping(const std::function<void()> &load)
 {
     // The line being typed in is written back when it loses the keyboard; until then it keeps
     // what the user typed, where the cursor was.
@@ -154,7 +154,7 @@ void TPropertyFrm::ReloadKeepingTyping()
         typing = nullptr;
     const QString text = typing ? typing->text() : QString();
     const int cursor = typing ? typing->cursorPosition() : 0;
-    Reload();
+    load();
     if (typing && typing->text() != text) {
         typing->setText(text);
         typing->setCursorPosition(cursor);
@@ -209,13 +209,20 @@ void TPropertyFrm::ShowItemCommon()
 {
     IL_Property = NavIcons::Icons();
     Closing = false;
-    m_shown = GetItem().Item();
+    TPoolItem *const shown = GetItem().Item();
+    const bool again = shown && shown == m_shown && !m_shownGone;
+    m_shown = shown;
     m_shownGone = false;
     Follow(m_shown ? ItemProject() : nullptr);
     if (!isWindow() && isHidden())
         show(); // an embedded window that closed for a vanished item comes back
     MakeCaptionActiveControl();
-    Transfer(false);
+    // The navigator shows its page's item again after every change: the line being typed in
+    // stays as it is then too.
+    if (again)
+        KeepingTyping([this] { Transfer(false); });
+    else
+        Transfer(false);
 }
 
 void TPropertyFrm::MakeCaptionActiveControl()

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -114,7 +115,8 @@ private:
     void Follow(TContainer *project);
     /** Runs once the change that scheduled it is over. */
     void FollowChange();
-    void ReloadKeepingTyping();
+    /** Runs load, then gives the line the user is typing in back what was typed. */
+    void KeepingTyping(const std::function<void()> &load);
 
     QLabel *m_infoLabel = nullptr;
     QVBoxLayout *m_clientLayout = nullptr;

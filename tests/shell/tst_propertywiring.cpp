@@ -428,6 +428,31 @@ private slots:
         TNotePrp::StoreDelayMs = delay;
     }
 
+    void anEmbeddedPageShownAgainKeepsACaptionBeingTyped()
+    {
+        // The navigator shows its page's item again after every change, as here.
+        QWidget panel;
+        auto *page = new TNotePrp(&panel);
+        page->SetProject(&project());
+        page->ShowItem(m_alpha);
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Alpha"));
+        page->ED_Caption->setFocus();
+        page->ED_Caption->selectAll();
+        QTest::keyClicks(page->ED_Caption, QStringLiteral("Mine"));
+        project().Edits().SetNoteColor(m_alpha, 0x00FF00);
+        page->ShowItem(m_alpha);
+        QCOMPARE(page->PN_NoteColor->Color(), QColor(0, 255, 0));
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Mine"));
+        page->RichViewEdit1->setFocus();
+        QCOMPARE(m_alpha->Caption(), std::string("Mine"));
+        // Another item shown loads its own caption.
+        page->ShowItem(m_ideasNote);
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Ideas"));
+    }
+
     void theSheetWindowsNoteWindowClosesWhenItsNoteIsDeleted()
     {
         TDrawSheet *window = openPlan();
