@@ -2,9 +2,11 @@
 // with 200-byte texts, measured in the same run as LC_ALL=C grep -c -i -E for the same words over
 // the same data files (notes, sheets, attachments), for three word sets: four words of the texts,
 // four short words, and four terms of two words each. The figures to compare are the medians of
-// five repetitions (--benchmark_repetitions=5).
+// five repetitions (--benchmark_repetitions=5). The data export of the 300,000-note project is
+// timed too, for the search's matches and for the whole project.
 #include "model/Container.h"
 #include "model/ContainerSearch.h"
+#include "model/ExportData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -194,6 +196,29 @@ void BM_GrepSameWords(benchmark::State &state)
     }
 }
 
+/**
+ * A big data export of the search's matches ("Global" with four terms, then "Sheets", which
+ * without terms takes the whole project), written beside the project and replacing the
+ * previous export's files all at once. Arguments: notes in the project, 0 for the search's
+ * matches, 1 for everything.
+ */
+void BM_ExportData(benchmark::State &state)
+{
+    BigProject &p = bigProject(static_cast<int>(state.range(0)));
+    TContainerSearch engine(&p.container);
+    const bool everything = state.range(1) == 1;
+    const std::string target = (p.folder / "Export").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.container.ResetViews();
+        if (!everything)
+            setGlobalTerms(engine, p.wordSet(0));
+        state.ResumeTiming();
+        ExportResults(engine, everything ? "Sheets" : "Global", std::string(ExportBig), target);
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(target + "_Not.dat"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -212,6 +237,12 @@ int main(int argc, char **argv)
                     ->UseRealTime();
             }
         }
+    }
+    for (int everything : { 0, 1 }) {
+        benchmark::RegisterBenchmark("BM_ExportData", BM_ExportData)
+            ->Args({ 300'000, everything })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

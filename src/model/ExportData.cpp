@@ -5,6 +5,7 @@
 #include "model/Errors.h"
 #include "model/LineWriter.h"
 #include "model/ProjectFile.h"
+#include "model/SaveCommit.h"
 #include "model/SaveLoad.h"
 
 #include <cerrno>
@@ -88,8 +89,11 @@ void ExportResults(TContainerSearch &engine, const std::string &kind, const std:
     engine.Search(kind);
     const bool big = mode == ExportBig;
     using Numbers = std::unordered_map<const TPoolItem *, int32_t>;
+    auto dataFile
+        = [&target](std::string_view suffix) { return target + std::string(suffix) + ".dat"; };
 
-    ProjectFile::WriteFresh(target + ".brx", "6.0");
+    // Every number is settled first, so that the files can then be written in any order and
+    // replace the previous export all at once: a failure midway leaves that one whole.
 
     // Sheets: the search's sheets are what notes are collected from in both modes; only a big
     // export writes them.
@@ -99,22 +103,9 @@ void ExportResults(TContainerSearch &engine, const std::string &kind, const std:
         sheets.push_back(c.Sheet(i));
     const std::unordered_set<const TSheetItem *> searchedSheets(sheets.begin(), sheets.end());
     Numbers sheetMap;
-    {
-        TExportFile out(target + std::string(SaveLoad::SheetsSuffix) + ".dat");
-        TExportFile map(target + "_shtX.dat");
-        out.Raw(SaveLoad::SheetsHeader).EndLine();
-        if (big) {
-            for (TSheetItem *sheet : sheets) {
-                const int32_t n = static_cast<int32_t>(sheetMap.size());
-                const TSheet &d = sheet->Data();
-                out.Int(n).S(d.Caption).F(d.Color).F(d.Width).F(d.Height).F(d.Zoom).F(d.Spare1);
-                out.F(d.Spare2).T(d.Description).Sep().EndLine();
-                sheetMap.emplace(sheet, n);
-                map.Int(n).F(sheet->Id()).Sep().EndLine();
-            }
-        }
-        map.Close();
-        out.Close();
+    if (big) {
+        for (TSheetItem *sheet : sheets)
+            sheetMap.emplace(sheet, static_cast<int32_t>(sheetMap.size()));
     }
 
     // Notes: those on the search's sheets in position order, then the notes of the search; the
@@ -132,92 +123,124 @@ void ExportResults(TContainerSearch &engine, const std::string &kind, const std:
     for (int32_t i = 0; i < c.NoteCount(); ++i)
         collected.push_back({ c.Note(i), -1 });
     Numbers noteMap;
+    std::vector<const TCollected *> written;
     {
-        TExportFile gathered(target + "_xNot1.dat");
-        for (const TCollected &item : collected)
-            writeNote(gathered, item.OldNumber, item.Note->Data(), -1);
-        gathered.Close();
-
-        TExportFile out(target + std::string(SaveLoad::NotesSuffix) + ".dat");
-        TExportFile map(target + "_notX.dat");
         std::unordered_set<std::string_view> captions;
         for (const TCollected &item : collected) {
             if (!captions.insert(item.Note->Caption()).second)
                 continue;
-            const int32_t n = static_cast<int32_t>(noteMap.size());
-            writeNote(out, n, item.Note->Data(), -1);
-            noteMap.emplace(item.Note, n);
-            map.Int(n).F(item.OldNumber).Sep().EndLine();
+            noteMap.emplace(item.Note, static_cast<int32_t>(written.size()));
+            written.push_back(&item);
         }
-        map.Close();
-        out.Close();
     }
 
-    {
-        TExportFile out(target + std::string(SaveLoad::PositionsSuffix) + ".dat");
-        if (big) {
-            int32_t n = 0;
-            c.Positions().ForEach([&](TPosItem *position) {
-                const int32_t sheet = numberOf(sheetMap, position->Sheet());
-                const int32_t note = numberOf(noteMap, position->Note());
-                if (sheet < 0 || note < 0)
-                    return;
-                out.Int(n++).F(note).F(sheet).F(position->X()).F(position->Y()).EndLine();
-            });
-        }
-        out.Close();
+    // Links: per exported sheet in export order, that sheet's links in pool order.
+    std::unordered_map<const TSheetItem *, std::vector<TLinkItem *>> linksOf;
+    if (big) {
+        c.Links().ForEach([&](TLinkItem *link) {
+            if (sheetMap.count(link->Sheet()))
+                linksOf[link->Sheet()].push_back(link);
+        });
     }
+    /** Calls visit(sheet, its number, its links) for every exported sheet with links. */
+    auto forSheetLinks = [&](auto visit) {
+        for (TSheetItem *sheet : sheets) {
+            const auto found = linksOf.find(sheet);
+            if (found != linksOf.end())
+                visit(sheet, sheetMap.at(sheet), found->second);
+        }
+    };
 
-    {
-        TExportFile out(target + std::string(SaveLoad::RelationsSuffix) + ".dat");
+    std::vector<SaveCommit::TFile> files;
+    auto add = [&files](std::string path, auto write) {
+        files.push_back({ std::move(path), [write](const std::string &file) {
+                             TExportFile out(file);
+                             write(out);
+                             out.Close();
+                         } });
+    };
+    const std::string projectPath = target + ".brx";
+    files.push_back(
+        { projectPath, [](const std::string &file) { ProjectFile::WriteFresh(file, "6.0"); } });
+    add(dataFile(SaveLoad::SheetsSuffix), [&](TExportFile &out) {
+        out.Raw(SaveLoad::SheetsHeader).EndLine();
+        for (TSheetItem *sheet : sheets) {
+            const auto number = sheetMap.find(sheet);
+            if (number == sheetMap.end())
+                continue;
+            const TSheet &d = sheet->Data();
+            out.Int(number->second).S(d.Caption).F(d.Color).F(d.Width).F(d.Height).F(d.Zoom);
+            out.F(d.Spare1).F(d.Spare2).T(d.Description).Sep().EndLine();
+        }
+    });
+    add(target + "_shtX.dat", [&](TExportFile &map) {
+        for (TSheetItem *sheet : sheets) {
+            if (const auto number = sheetMap.find(sheet); number != sheetMap.end())
+                map.Int(number->second).F(sheet->Id()).Sep().EndLine();
+        }
+    });
+    add(target + "_xNot1.dat", [&](TExportFile &gathered) {
+        for (const TCollected &item : collected)
+            writeNote(gathered, item.OldNumber, item.Note->Data(), -1);
+    });
+    add(dataFile(SaveLoad::NotesSuffix), [&](TExportFile &out) {
+        for (size_t n = 0; n < written.size(); ++n)
+            writeNote(out, static_cast<int32_t>(n), written[n]->Note->Data(), -1);
+    });
+    add(target + "_notX.dat", [&](TExportFile &map) {
+        for (size_t n = 0; n < written.size(); ++n)
+            map.Int(static_cast<int32_t>(n)).F(written[n]->OldNumber).Sep().EndLine();
+    });
+    add(dataFile(SaveLoad::PositionsSuffix), [&](TExportFile &out) {
+        if (!big)
+            return;
+        int32_t n = 0;
+        c.Positions().ForEach([&](TPosItem *position) {
+            const int32_t sheet = numberOf(sheetMap, position->Sheet());
+            const int32_t note = numberOf(noteMap, position->Note());
+            if (sheet < 0 || note < 0)
+                return;
+            out.Int(n++).F(note).F(sheet).F(position->X()).F(position->Y()).EndLine();
+        });
+    });
+    add(dataFile(SaveLoad::RelationsSuffix), [&](TExportFile &out) {
         int32_t n = 0;
         c.Relations().ForEach([&](TRelationItem *relation) {
             out.Int(n++).S(relation->Data().Caption).F(relation->Data().Spare1).EndLine();
         });
-        out.Close();
-    }
-
-    // Links: per exported sheet in export order, that sheet's links in pool order; a link with
-    // an end that was not written is left out.
-    {
-        std::unordered_map<const TSheetItem *, std::vector<TLinkItem *>> linksOf;
-        if (big) {
-            c.Links().ForEach([&](TLinkItem *link) {
-                if (sheetMap.count(link->Sheet()))
-                    linksOf[link->Sheet()].push_back(link);
-            });
-        }
-        TExportFile out(target + std::string(SaveLoad::LinksSuffix) + ".dat");
-        TExportFile perLink(target + "_lnk1.dat");
-        TExportFile perSheet(target + "_lnk2.dat");
+    });
+    // A link with an end that was not written is left out of the links file.
+    add(dataFile(SaveLoad::LinksSuffix), [&](TExportFile &out) {
         int32_t n = 0;
-        for (TSheetItem *sheet : sheets) {
-            const auto found = linksOf.find(sheet);
-            if (found == linksOf.end())
-                continue;
-            const int32_t sheetNumber = sheetMap.at(sheet);
+        forSheetLinks(
+            [&](TSheetItem *, int32_t sheetNumber, const std::vector<TLinkItem *> &links) {
+                for (TLinkItem *link : links) {
+                    const int32_t from = numberOf(noteMap, link->FromNote());
+                    const int32_t to = numberOf(noteMap, link->ToNote());
+                    if (from < 0 || to < 0)
+                        continue;
+                    const TLink &d = link->Data();
+                    out.Int(n++).F(sheetNumber).F(from).F(to).F(c.Relations().IndexOf(d.Relation));
+                    out.F(d.Handle1X).F(d.Handle1Y).F(d.Handle2X).F(d.Handle2Y).F(d.ArrowStyle);
+                    out.F(d.LineWidth).F(d.LineColor).F(d.LineStyle).F(d.Spare1).EndLine();
+                }
+            });
+    });
+    add(target + "_lnk1.dat", [&](TExportFile &perLink) {
+        forSheetLinks(
+            [&](TSheetItem *sheet, int32_t sheetNumber, const std::vector<TLinkItem *> &links) {
+                for (size_t i = 0; i < links.size(); ++i)
+                    perLink.Int(sheet->Id()).F(sheetNumber).Sep().EndLine();
+            });
+    });
+    add(target + "_lnk2.dat", [&](TExportFile &perSheet) {
+        forSheetLinks([&](TSheetItem *sheet, int32_t sheetNumber, const auto &) {
             perSheet.Int(sheet->Id()).F(sheetNumber).Sep().EndLine();
-            for (TLinkItem *link : found->second) {
-                perLink.Int(sheet->Id()).F(sheetNumber).Sep().EndLine();
-                const int32_t from = numberOf(noteMap, link->FromNote());
-                const int32_t to = numberOf(noteMap, link->ToNote());
-                if (from < 0 || to < 0)
-                    continue;
-                const TLink &d = link->Data();
-                out.Int(n++).F(sheetNumber).F(from).F(to).F(c.Relations().IndexOf(d.Relation));
-                out.F(d.Handle1X).F(d.Handle1Y).F(d.Handle2X).F(d.Handle2Y).F(d.ArrowStyle);
-                out.F(d.LineWidth).F(d.LineColor).F(d.LineStyle).F(d.Spare1).EndLine();
-            }
-        }
-        perSheet.Close();
-        perLink.Close();
-        out.Close();
-    }
-
+        });
+    });
     // Attachments: those of the search, each hung on its note's new number; one whose note was
     // not written would point at the wrong note or at none, so it is left out.
-    {
-        TExportFile out(target + std::string(SaveLoad::AttachmentsSuffix) + ".dat");
+    add(dataFile(SaveLoad::AttachmentsSuffix), [&](TExportFile &out) {
         int32_t n = 0;
         for (int32_t i = 0; i < c.AttachmentCount(); ++i) {
             const TAttachment &d = c.Attachment(i)->Data();
@@ -227,6 +250,13 @@ void ExportResults(TContainerSearch &engine, const std::string &kind, const std:
             out.Int(n++).F(note).S(d.Caption).S(d.Target).T(d.Description).F(d.AttachKind);
             out.EndLine();
         }
-        out.Close();
-    }
+    });
+
+    // What an earlier export or save into the same place left half done is settled first.
+    std::vector<std::string> targets;
+    for (const SaveCommit::TFile &file : files)
+        targets.push_back(file.Target);
+    const std::string journal = SaveLoad::JournalPath(projectPath);
+    SaveCommit::Recover(journal, targets);
+    SaveCommit::Commit(journal, files);
 }

@@ -20,8 +20,10 @@ inline constexpr std::string_view ExportBig = "ExBig";
  * items of the others; a mode other than ExportBig exports like ExportSmall. Every reference is
  * renumbered for the new files; of notes with equal captions only the first is written, and what
  * refers to a note or sheet that was not written is left out, attachments included. The search's
- * filters are cleared at the end whether or not the export completed; a file that cannot be
- * written raises EInOutError and leaves what was written on disk.
+ * filters are cleared at the end whether or not the export completed. The files replace those
+ * already at target all at once, as a save does: a file that cannot be written raises EInOutError
+ * and leaves the earlier files whole, and a commit cut short is finished or undone by the next
+ * export or open.
  */
 void ExportResults(TContainerSearch &engine, const std::string &kind, const std::string &mode,
     const std::string &target);

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -212,6 +213,18 @@ void TAttachPrp::ShowItem(TAttachItem *attachment)
     ED_Caption->show();
     UpdateKindControls();
     ShowItemCommon();
+}
+
+bool TAttachPrp::Concerns(std::span<TPoolItem *const> items) const
+{
+    return std::find(items.begin(), items.end(), m_attachment) != items.end();
+}
+
+void TAttachPrp::ProjectReleased()
+{
+    m_attachment = nullptr;
+    Project = nullptr;
+    OLE_Attach->Clear();
 }
 
 bool TAttachPrp::ItemVanished() const

@@ -72,6 +72,9 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    TContainer *ItemProject() const override { return Project; }
+    bool Concerns(std::span<TPoolItem *const> items) const override;
+    void ProjectReleased() override;
 
 private:
     bool ItemVanished() const;

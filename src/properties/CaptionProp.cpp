@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TCaptionPrp::TCaptionPrp(QWidget *parent)
     : TPropertyFrm(parent)
 {
@@ -29,6 +31,17 @@ void TCaptionPrp::ShowItem(const TItemRef &item)
     ED_Caption->setReadOnly(true);
     ED_Caption->show();
     ShowItemCommon();
+}
+
+bool TCaptionPrp::Concerns(std::span<TPoolItem *const> items) const
+{
+    return std::find(items.begin(), items.end(), m_item.Item()) != items.end();
+}
+
+void TCaptionPrp::ProjectReleased()
+{
+    m_item = TItemRef();
+    Project = nullptr;
 }
 
 bool TCaptionPrp::ItemVanished() const

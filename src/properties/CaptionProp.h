@@ -24,6 +24,11 @@ public:
     TItemRef GetItem() const override { return m_item; }
     bool Transfer(bool toItem) override;
 
+protected:
+    TContainer *ItemProject() const override { return Project; }
+    bool Concerns(std::span<TPoolItem *const> items) const override;
+    void ProjectReleased() override;
+
 private:
     bool ItemVanished() const;
 

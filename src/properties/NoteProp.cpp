@@ -293,19 +293,11 @@ TNotePrp::~TNotePrp()
 {
     // A window freed with its owner keeps the last edit too.
     StorePendingText();
-    if (m_project)
-        m_project->RemoveObserver(this);
 }
 
 void TNotePrp::SetProject(TContainer *project)
 {
-    if (project == m_project)
-        return;
-    if (m_project)
-        m_project->RemoveObserver(this);
     m_project = project;
-    if (m_project)
-        m_project->AddObserver(this);
 }
 
 void TNotePrp::SetAttachmentWindowOpener(AttachmentWindowOpener opener)
@@ -629,17 +621,8 @@ bool TNotePrp::Transfer(bool toItem)
         return true;
     try {
         if (!toItem) {
-            m_storeTimer->stop();
-            m_textPending = false;
-            SetInfoText(QStringLiteral("Note"));
-            ED_Caption->setText(Q(m_note->Caption()));
-            LoadText();
-            PN_NoteColor->SetColor(ToQColor(m_note->Color()));
-            ShowPicture();
-            ShowLogo();
-            FillLinks();
-            FillAttachments();
-            FillSheets();
+            // An edit still waiting for its pause is the user's typing: it stays and is stored.
+            LoadControls(!m_textPending);
             return true;
         }
         TContainer *project = m_project;
@@ -672,6 +655,20 @@ bool TNotePrp::Transfer(bool toItem)
         return true;
     }
     return TPropertyFrm::Transfer(toItem);
+}
+
+void TNotePrp::LoadControls(bool text)
+{
+    SetInfoText(QStringLiteral("Note"));
+    ED_Caption->setText(Q(m_note->Caption()));
+    if (text)
+        LoadText();
+    PN_NoteColor->SetColor(ToQColor(m_note->Color()));
+    ShowPicture();
+    ShowLogo();
+    FillLinks();
+    FillAttachments();
+    FillSheets();
 }
 
 void TNotePrp::LoadText()
@@ -1170,44 +1167,42 @@ void TNotePrp::WordEnded(int)
 
 // ---- notices and window events ---------------------------------------------------------------
 
-void TNotePrp::ItemsChanged(std::span<TPoolItem *const> items)
+void TNotePrp::Reload()
 {
-    if (!m_note || m_textPending || m_loading)
+    if (Gone()) {
+        NoteGone();
         return;
-    // An undo or redo elsewhere changed the text this window shows: show the note's text.
-    if (std::find(items.begin(), items.end(), m_note) != items.end()
-        && m_note->Text().View() != m_lastStored) {
-        const int caret = RichViewEdit1->textCursor().position();
-        LoadText();
+    }
+    if (!m_note)
+        return;
+    // The editor is loaded again only for a text changed elsewhere (an undo, another window),
+    // never over an edit still waiting to be stored; the caret stays where it was.
+    const bool text = !m_textPending && m_note->Text().View() != m_lastStored;
+    const int caret = RichViewEdit1->textCursor().position();
+    try {
+        LoadControls(text);
+    } catch (...) {
+        // A failing load stops where it failed; the window keeps what it shows.
+        return;
+    }
+    if (text) {
         QTextCursor c = RichViewEdit1->textCursor();
         c.setPosition(std::min(caret, RichViewEdit1->document()->characterCount() - 1));
         RichViewEdit1->setTextCursor(c);
     }
 }
 
-void TNotePrp::ItemsDeleted(std::span<TPoolItem *const> items)
+void TNotePrp::ItemLeaving()
 {
-    if (m_note && std::find(items.begin(), items.end(), m_note) != items.end()) {
-        m_textPending = false;
-        m_storeTimer->stop();
-        // Closed silently, as at its next load or commit.
-        QTimer::singleShot(0, this, [this] {
-            if (Gone())
-                NoteGone();
-        });
-    }
+    m_textPending = false;
+    m_storeTimer->stop();
 }
 
-void TNotePrp::ProjectReset(TResetReason reason)
+void TNotePrp::ProjectReleased()
 {
-    if (reason == TResetReason::Released) {
-        m_textPending = false;
-        m_storeTimer->stop();
-        m_note = nullptr;
-        if (m_project)
-            m_project->RemoveObserver(this);
-        m_project = nullptr;
-    }
+    ItemLeaving();
+    m_note = nullptr;
+    m_project = nullptr;
 }
 
 void TNotePrp::hideEvent(QHideEvent *event)

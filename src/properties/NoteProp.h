@@ -119,7 +119,7 @@ private:
  * attachments. Every change goes through the project's edit layer as one step; the text edits
  * made while the window stays on one note are one step.
  */
-class TNotePrp : public TPropertyFrm, private TChangeObserver
+class TNotePrp : public TPropertyFrm
 {
     Q_OBJECT
 
@@ -261,9 +261,13 @@ private:
     void NoteGone();
     QMimeData *LinkDragData(QTreeWidget *list);
 
-    void ItemsChanged(std::span<TPoolItem *const> items) override;
-    void ItemsDeleted(std::span<TPoolItem *const> items) override;
-    void ProjectReset(TResetReason reason) override;
+    /** Loads every control; the editor too when text is true. */
+    void LoadControls(bool text);
+
+    TContainer *ItemProject() const override { return m_project; }
+    void Reload() override;
+    void ItemLeaving() override;
+    void ProjectReleased() override;
 
     TContainer *m_project = nullptr;
     TNoteItem *m_note = nullptr;

@@ -6,14 +6,80 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "model/ChangeNotices.h"
+#include "model/Container.h"
 #include "widgets/NavIcons.h"
+
+#include <algorithm>
 
 namespace {
 TPropertyHost *g_host = nullptr;
 }
+
+/**
+ * The window's ear on its project. Nothing is read or redrawn while a change is raised (the
+ * window's own commit may be what raised it): the window is only told to look again once the
+ * change is over.
+ */
+class TPropertyFrm::TFollower : public TChangeObserver
+{
+public:
+    explicit TFollower(TPropertyFrm &owner)
+        : m_owner(owner)
+    { }
+    ~TFollower() override { Follow(nullptr); }
+
+    void Follow(TContainer *project)
+    {
+        if (project == m_project)
+            return;
+        if (m_project)
+            m_project->RemoveObserver(this);
+        m_project = project;
+        if (m_project)
+            m_project->AddObserver(this);
+    }
+
+    void ItemsAdded(std::span<TPoolItem *const> items) override { Changed(items); }
+    void ItemsChanged(std::span<TPoolItem *const> items) override { Changed(items); }
+    void ItemsAboutToBeDeleted(std::span<TPoolItem *const> items) override
+    {
+        if (m_owner.m_shown
+            && std::find(items.begin(), items.end(), m_owner.m_shown) != items.end()) {
+            m_owner.m_shownGone = true;
+            m_owner.ItemLeaving();
+        }
+        m_owner.m_followTimer->start();
+    }
+    void ItemsDeleted(std::span<TPoolItem *const>) override { m_owner.m_followTimer->start(); }
+    void ProjectReset(TResetReason reason) override
+    {
+        if (reason == TResetReason::Released) {
+            Follow(nullptr);
+            m_owner.m_followTimer->stop();
+            m_owner.m_shown = nullptr;
+            m_owner.m_shownGone = false;
+            m_owner.ProjectReleased();
+            return;
+        }
+        m_owner.m_followTimer->start();
+    }
+
+private:
+    void Changed(std::span<TPoolItem *const> items)
+    {
+        if (!m_owner.m_followTimer->isActive() && m_owner.Concerns(items))
+            m_owner.m_followTimer->start();
+    }
+
+    TPropertyFrm &m_owner;
+    TContainer *m_project = nullptr;
+};
 
 TPropertyFrm::TPropertyFrm(QWidget *parent)
     : QWidget(parent)
@@ -44,9 +110,57 @@ TPropertyFrm::TPropertyFrm(QWidget *parent)
     ED_Caption->installEventFilter(this);
 
     IL_Property = NavIcons::Icons();
+
+    m_follower = std::make_unique<TFollower>(*this);
+    m_followTimer = new QTimer(this);
+    m_followTimer->setSingleShot(true);
+    m_followTimer->setInterval(0);
+    connect(m_followTimer, &QTimer::timeout, this, &TPropertyFrm::FollowChange);
 }
 
 TPropertyFrm::~TPropertyFrm() = default;
+
+bool TPropertyFrm::Concerns(std::span<TPoolItem *const>) const
+{
+    return true;
+}
+
+void TPropertyFrm::Follow(TContainer *project)
+{
+    m_follower->Follow(project);
+}
+
+void TPropertyFrm::FollowChange()
+{
+    if (m_shownGone) {
+        m_shownGone = false;
+        m_shown = nullptr;
+        // A window hidden for later keeps quiet; its next ShowItem brings another item. The
+        // navigator moves its own pages on.
+        if (isWindow() && isVisible())
+            CloseForMissingItem();
+        return;
+    }
+    if (m_shown && isWindow() && isVisible() && !Closing)
+        KeepingTyping([this] { Reload(); });
+}
+
+void TPropertyFrm::KeepingTyping(const std::function<void()> &load)
+{
+    // The line being typed in is written back when it loses the keyboard; until then it keeps
+    // what the user typed, where the cursor was.
+    QPointer<QLineEdit> typing = qobject_cast<QLineEdit *>(focusWidget());
+    if (typing && !(typing->hasFocus() && typing->isModified()))
+        typing = nullptr;
+    const QString text = typing ? typing->text() : QString();
+    const int cursor = typing ? typing->cursorPosition() : 0;
+    load();
+    if (typing && typing->text() != text) {
+        typing->setText(text);
+        typing->setCursorPosition(cursor);
+        typing->setModified(true);
+    }
+}
 
 bool TPropertyFrm::Transfer(bool toItem)
 {
@@ -95,10 +209,20 @@ void TPropertyFrm::ShowItemCommon()
 {
     IL_Property = NavIcons::Icons();
     Closing = false;
+    TPoolItem *const shown = GetItem().Item();
+    const bool again = shown && shown == m_shown && !m_shownGone;
+    m_shown = shown;
+    m_shownGone = false;
+    Follow(m_shown ? ItemProject() : nullptr);
     if (!isWindow() && isHidden())
         show(); // an embedded window that closed for a vanished item comes back
     MakeCaptionActiveControl();
-    Transfer(false);
+    // The navigator shows its page's item again after every change: the line being typed in
+    // stays as it is then too.
+    if (again)
+        KeepingTyping([this] { Transfer(false); });
+    else
+        Transfer(false);
 }
 
 void TPropertyFrm::MakeCaptionActiveControl()

@@ -7,7 +7,14 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <span>
+
 class QLineEdit;
+class QTimer;
+class TContainer;
+class TPoolItem;
 class QStatusBar;
 class QLabel;
 class QVBoxLayout;
@@ -19,6 +26,10 @@ class QVBoxLayout;
  *
  * A window is embedded (a child filling a navigator page) or floating (MakeFloating: a top-level
  * window owned by another window, kept above it, closing only hides it).
+ *
+ * Every window showing an item follows its project's change notices. A floating window reads its
+ * item anew once the change is over (the navigator re-shows its embedded pages itself), keeping
+ * what the user is typing; when the item leaves the project the window closes.
  */
 class TPropertyFrm : public QWidget
 {
@@ -60,12 +71,32 @@ public:
     static TPropertyHost *Host();
 
 protected:
-    /** The steps every ShowItem ends with: fresh icons, Closing cleared, caption focus, load. */
+    /**
+     * The steps every ShowItem ends with: fresh icons, Closing cleared, the item's project
+     * followed, caption focus, load.
+     */
     void ShowItemCommon();
     /** Sets Closing and closes the window; for a window whose item left the project. */
     void CloseForMissingItem();
     /** Where derived windows put their controls, below the header line. */
     QVBoxLayout *ClientLayout() const { return m_clientLayout; }
+
+    /** The project the shown item is in, whose notices the window follows; none by default. */
+    virtual TContainer *ItemProject() const { return nullptr; }
+    /**
+     * Whether a change to these items (none of them deleted; deletions always count) alters
+     * what the window shows. By default every change does.
+     */
+    virtual bool Concerns(std::span<TPoolItem *const> items) const;
+    /**
+     * Reads the item anew after a change made elsewhere; the base keeps the line the user is
+     * typing in. By default Transfer(false); a window with a text of its own keeps that too.
+     */
+    virtual void Reload() { Transfer(false); }
+    /** The item is about to leave the project: nothing may be written into it any more. */
+    virtual void ItemLeaving() { }
+    /** The project is going away: the window forgets it and the item. */
+    virtual void ProjectReleased() { }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -79,6 +110,18 @@ private:
      */
     void MakeCaptionActiveControl();
 
+    class TFollower;
+    friend class TFollower;
+    void Follow(TContainer *project);
+    /** Runs once the change that scheduled it is over. */
+    void FollowChange();
+    /** Runs load, then gives the line the user is typing in back what was typed. */
+    void KeepingTyping(const std::function<void()> &load);
+
     QLabel *m_infoLabel = nullptr;
     QVBoxLayout *m_clientLayout = nullptr;
+    std::unique_ptr<TFollower> m_follower;
+    QTimer *m_followTimer = nullptr;
+    TPoolItem *m_shown = nullptr; // compared only: it may be freed once gone
+    bool m_shownGone = false;
 };

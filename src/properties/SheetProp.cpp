@@ -4,6 +4,7 @@
 #include "model/Container.h"
 #include "model/EditHistory.h"
 #include "model/PosItem.h"
+#include "model/SheetQueries.h"
 #include "platform/CodePage.h"
 #include "platform/DialogService.h"
 #include "platform/Help.h"
@@ -303,15 +304,7 @@ bool TSheetPrp::Transfer(bool toItem)
     if (!m_sheet)
         return true;
     if (!toItem) {
-        ED_Caption->setText(CodePage::toQString(m_sheet->Caption()));
-        SetSwatch(QtCanvas::toQColor(m_sheet->Color()));
-        ED_SheetWidth->setText(QString::number(m_sheet->Width()));
-        ED_SheetHeight->setText(QString::number(m_sheet->Height()));
-        RichViewEdit2->clear();
-        RichViewEdit2->repaint();
-        RichViewEdit2->setStoredText(m_sheet->Description());
-        RichViewEdit2->moveCursor(QTextCursor::Start);
-        m_descriptionEdited = false;
+        LoadFields(true);
         return TPropertyFrm::Transfer(false);
     }
 
@@ -370,6 +363,59 @@ bool TSheetPrp::Transfer(bool toItem)
             edits()->RefreshAggregationNotes();
     }
     return TPropertyFrm::Transfer(true);
+}
+
+void TSheetPrp::LoadFields(bool description)
+{
+    ED_Caption->setText(CodePage::toQString(m_sheet->Caption()));
+    SetSwatch(QtCanvas::toQColor(m_sheet->Color()));
+    ED_SheetWidth->setText(QString::number(m_sheet->Width()));
+    ED_SheetHeight->setText(QString::number(m_sheet->Height()));
+    if (!description)
+        return;
+    RichViewEdit2->clear();
+    RichViewEdit2->repaint();
+    RichViewEdit2->setStoredText(m_sheet->Description());
+    RichViewEdit2->moveCursor(QTextCursor::Start);
+    m_descriptionEdited = false;
+}
+
+bool TSheetPrp::Concerns(std::span<TPoolItem *const> items) const
+{
+    // The sheet itself, the notes it collects and their places on it; links, relation types and
+    // attachments do not show here.
+    for (TPoolItem *item : items) {
+        if (item == m_sheet)
+            return true;
+        if (auto *position = dynamic_cast<TPosItem *>(item);
+            position && position->Sheet() == m_sheet)
+            return true;
+        if (auto *note = dynamic_cast<TNoteItem *>(item);
+            note && SheetQueries::PositionOf(note, m_sheet))
+            return true;
+    }
+    return false;
+}
+
+void TSheetPrp::Reload()
+{
+    if (SheetVanished()) {
+        CloseForMissingItem();
+        return;
+    }
+    if (!m_sheet)
+        return;
+    RebuildContents();
+    // A description being edited is the user's until the window commits it.
+    LoadFields(!m_descriptionEdited);
+}
+
+void TSheetPrp::ProjectReleased()
+{
+    m_sheet = nullptr;
+    Project = nullptr;
+    EditProject = nullptr;
+    RebuildContents();
 }
 
 void TSheetPrp::RebuildContents()

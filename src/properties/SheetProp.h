@@ -107,8 +107,15 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
+    TContainer *ItemProject() const override { return Edited(); }
+    bool Concerns(std::span<TPoolItem *const> items) const override;
+    void Reload() override;
+    void ProjectReleased() override;
+
 private:
     bool SheetVanished() const;
+    /** Loads every field; the description too when description is true. */
+    void LoadFields(bool description);
     /** The project whose edit layer records commits, or null. */
     TContainer *Edited() const;
     void RebuildContents();

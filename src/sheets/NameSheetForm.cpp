@@ -34,13 +34,14 @@ TNameSheetForm2::TNameSheetForm2(QWidget *parent)
     connect(BitBtn1, &QPushButton::clicked, this, &TNameSheetForm2::Button1Click);
 }
 
-std::string TNameSheetForm2::NameNewSheet(TSheetItem *sheet)
+std::string TNameSheetForm2::NameNewSheet(TContainer *project, TSheetItem *sheet)
 {
     exec();
     const std::string caption = CodePage::fromQString(Edit1->text());
-    if (sheet)
-        sheet->SetCaption(caption);
     Edit1->setText(InitialText);
+    // The dialog waited in an event loop: the sheet may have gone meanwhile.
+    if (project && sheet && project->ContainsSheet(sheet))
+        project->Edits().Rename(sheet, caption);
     return caption;
 }
 
@@ -50,13 +51,9 @@ TSheetItem *TNameSheetForm2::AddSheet(TContainer &project, const TSheet &record)
     TSheetItem *sheet = project.Edits().NewSheet(record);
     if (!sheet)
         return nullptr;
-    exec();
-    const std::string caption = CodePage::fromQString(Edit1->text());
-    Edit1->setText(InitialText);
-    if (project.ContainsSheet(sheet)) {
-        project.Edits().Rename(sheet, caption);
+    const std::string caption = NameNewSheet(&project, sheet);
+    if (project.ContainsSheet(sheet))
         project.History().SetGroupText("New Sheet \"" + caption + "\"");
-    }
     return sheet;
 }
 

@@ -26,9 +26,10 @@ public:
     /**
      * Shows the dialog modally, gives the sheet the text typed however the dialog was closed
      * (with "Okay" or the close button), and puts the initial text back for the next use.
+     * The sheet, when given and still in project, is renamed through the project's edit layer.
      * Returns the caption given, as Windows-1252 bytes.
      */
-    std::string NameNewSheet(TSheetItem *sheet);
+    std::string NameNewSheet(TContainer *project, TSheetItem *sheet);
     /**
      * The whole protocol as one step of the project's history ("New Sheet \"Plan\""): the sheet
      * made from record, the dialog shown, and the caption typed given to the sheet.

@@ -586,8 +586,6 @@ void TDrawSheet::Redraw(bool notify)
     if (notify && m_host) {
         m_host->RefreshNavigators(nullptr);
         m_host->SyncSheetWindows();
-        if (m_host->IsNoteWindowVisible(this))
-            m_host->RefreshNoteWindow(this);
     }
 }
 

@@ -1067,13 +1067,11 @@ void TQivMain::trAutoSaveBackupTimer()
 void TQivMain::Undo()
 {
     m_projects->Undo();
-    ReloadPropertyWindows();
 }
 
 void TQivMain::Redo()
 {
     m_projects->Redo();
-    ReloadPropertyWindows();
 }
 
 void TQivMain::UpdateUndoCommands()

@@ -118,7 +118,6 @@ public:
     // ---- the sheet windows' own property windows ---------------------------------------------
     bool IsNoteWindowVisible(TDrawSheet *window) const override;
     void ShowNoteWindow(TDrawSheet *window, TNoteItem *note) override;
-    void RefreshNoteWindow(TDrawSheet *window) override;
     void ShowSheetWindow(TDrawSheet *window, TSheetItem *sheet) override;
     /** The sheet window's note window (one per sheet window, made on first use), or nullptr. */
     static TNotePrp *NoteWindowOf(const TDrawSheet *window);
@@ -258,8 +257,6 @@ private:
     void PlaceNavigator();
     /** Installs the property windows' hooks and the pool lists' window factories. */
     void InstallPropertyWindows();
-    /** Shows restored values in the open floating property windows after an undo or redo. */
-    void ReloadPropertyWindows();
 
     QMdiArea *m_mdi = nullptr;
     TProjectManager *m_projects;

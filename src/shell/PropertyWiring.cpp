@@ -66,7 +66,7 @@ void TQivMain::InstallPropertyWindows()
     TNotePrp::SetSheetNamer([](QWidget *) {
         // One naming dialog for the program, made when it is first needed.
         static TNameSheetForm2 *form = new TNameSheetForm2(nullptr);
-        return form->NameNewSheet(nullptr);
+        return form->NameNewSheet(nullptr, nullptr);
     });
     TNotePrp::SetAttachmentWindowOpener([](TNotePrp &owner, TAttachItem *attachment, bool modal) {
         auto *window = new TAttachPrp;
@@ -107,19 +107,6 @@ void TQivMain::InstallPropertyWindows()
         });
 }
 
-void TQivMain::ReloadPropertyWindows()
-{
-    // The note windows follow the project's change notices; these windows read their item anew.
-    for (TSheetPrp *window : findChildren<TSheetPrp *>()) {
-        if (window->isVisible() && window->Sheet())
-            window->Transfer(false);
-    }
-    for (TAttachPrp *window : findChildren<TAttachPrp *>()) {
-        if (window->isVisible() && window->GetItem().IsItem())
-            window->Transfer(false);
-    }
-}
-
 TNotePrp *TQivMain::NoteWindowOf(const TDrawSheet *window)
 {
     return window->findChild<TNotePrp *>(NoteWindowName, Qt::FindDirectChildrenOnly);
@@ -147,12 +134,6 @@ void TQivMain::ShowNoteWindow(TDrawSheet *window, TNoteItem *note)
     }
     noteWindow->SetProject(window->Project);
     showNote(noteWindow, note);
-}
-
-void TQivMain::RefreshNoteWindow(TDrawSheet *window)
-{
-    if (TNotePrp *note = NoteWindowOf(window); note && note->isVisible() && note->Note())
-        note->Transfer(false);
 }
 
 void TQivMain::ShowSheetWindow(TDrawSheet *window, TSheetItem *sheet)

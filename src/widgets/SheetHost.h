@@ -56,8 +56,6 @@ public:
         Q_UNUSED(window);
         Q_UNUSED(note);
     }
-    /** Reloads the visible note window from its note (Transfer(false)). */
-    virtual void RefreshNoteWindow(TDrawSheet *window) { Q_UNUSED(window); }
     /**
      * Shows the sheet an aggregation note stands for in the sheet window's own sheet property
      * window, modally, at the left edge below the tool bar.

@@ -11,8 +11,13 @@
 #include "model/ContainerSearch.h"
 #include "model/Errors.h"
 #include "model/ExportData.h"
+#include "model/SaveCommit.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -280,5 +285,125 @@ INSTANTIATE_TEST_SUITE_P(Export, ExportOpensTest,
         OpensCase { "Global", "ExBig", 0, 0, 0, 0, 0 },
         OpensCase { "Global", "ExSmall", 0, 0, 0, 0, 0 }),
     [](const auto &info) { return std::string(info.param.kind) + info.param.mode; });
+
+} // namespace
+
+namespace {
+
+/** Every file an export writes, as bytes ("-" when missing), and whatever else lies there. */
+struct TExportSnapshot
+{
+    std::map<std::string, std::string> Files;
+    std::set<std::string> Listing;
+    bool operator==(const TExportSnapshot &) const = default;
+};
+
+TExportSnapshot exportSnapshot(const TempFolder &dir, const std::string &target)
+{
+    TExportSnapshot s;
+    for (const char *suffix : { ".brx", "_Sht.dat", "_Not.dat", "_Pos.dat", "_Rel.dat", "_Lnk.dat",
+             "_Att.dat", "_shtX.dat", "_xNot1.dat", "_notX.dat", "_lnk1.dat", "_lnk2.dat" }) {
+        const std::string path = target + suffix;
+        s.Files[suffix] = std::filesystem::exists(path) ? readBytes(path) : "-";
+    }
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        s.Listing.insert(entry.path().filename().string());
+    return s;
+}
+
+class ExportCommitTest : public testing::Test
+{
+protected:
+    void TearDown() override { SaveCommit::Faults() = {}; }
+
+    /** A big export of every note, then the state the small one of Loner's attachment gives. */
+    void Prepare()
+    {
+        ExportResults(f.engine, "Notes", "ExBig", f.target);
+        before = exportSnapshot(f.dir, f.target);
+        {
+            ExportFixture other;
+            other.engine.SetAttachCaptionTerms(1, "Loner"),
+                other.engine.SetAttachCaptionActive(1, true);
+            ExportResults(other.engine, "Attachments", "ExSmall", f.target);
+            after = exportSnapshot(f.dir, f.target);
+        }
+        ASSERT_FALSE(before.Files == after.Files);
+        Restore();
+    }
+    void Restore() { ExportResults(f.engine, "Notes", "ExBig", f.target); }
+    void ExportNew()
+    {
+        f.engine.SetAttachCaptionTerms(1, "Loner"), f.engine.SetAttachCaptionActive(1, true);
+        ExportResults(f.engine, "Attachments", "ExSmall", f.target);
+    }
+
+    ExportFixture f;
+    TExportSnapshot before, after;
+};
+
+TEST_F(ExportCommitTest, StoppedAfterAnyStepTheNextOpenFindsTheEarlierOrTheNewExportWhole)
+{
+    Prepare();
+    bool sawOld = false, sawNew = false;
+    for (int stop = 1;; ++stop) {
+        ASSERT_LT(stop, 300) << "the export never ends";
+        Restore();
+        SaveCommit::Faults().StopAfterStep = stop;
+        bool completed = false;
+        try {
+            ExportNew();
+            completed = true;
+        } catch (const SaveCommit::TStopped &) { }
+        SaveCommit::Faults() = {};
+        f.engine.SetAttachCaptionActive(1, false);
+        // Opening the exported project settles what the stopped commit left.
+        TContainer reopened;
+        ASSERT_NO_THROW(reopened.Open(f.target + ".brx")) << "stopped after step " << stop;
+        const TExportSnapshot now = exportSnapshot(f.dir, f.target);
+        EXPECT_TRUE(now.Files == before.Files || now.Files == after.Files)
+            << "stopped after step " << stop;
+        sawOld = sawOld || now.Files == before.Files;
+        sawNew = sawNew || now.Files == after.Files;
+        if (completed) {
+            EXPECT_EQ(now, after);
+            break;
+        }
+    }
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
+    // The next export clears the leftovers an open does not know of.
+    Restore();
+    EXPECT_EQ(exportSnapshot(f.dir, f.target), before);
+}
+
+TEST_F(ExportCommitTest, AFailingReplaceLeavesTheEarlierExportWhole)
+{
+    Prepare();
+    for (int replace = 1; replace <= 12; ++replace) {
+        Restore();
+        SaveCommit::Faults().FailReplace = replace;
+        try {
+            ExportNew();
+            ADD_FAILURE() << "replace " << replace << " did not fail";
+        } catch (const EInOutError &e) {
+            EXPECT_NE(std::string(e.what()).find("Cannot replace file \""), std::string::npos);
+        }
+        SaveCommit::Faults() = {};
+        f.engine.SetAttachCaptionActive(1, false);
+        EXPECT_EQ(exportSnapshot(f.dir, f.target), before) << "replace " << replace;
+    }
+}
+
+TEST_F(ExportCommitTest, AFileThatCannotBeWrittenLeavesTheEarlierExportWhole)
+{
+    Prepare();
+    // A folder standing where a new file is written makes that write fail.
+    std::filesystem::create_directory(f.target + "_Lnk.dat" + SaveCommit::NewSuffix);
+    before = exportSnapshot(f.dir, f.target);
+    EXPECT_THROW(ExportNew(), EInOutError);
+    f.engine.SetAttachCaptionActive(1, false);
+    EXPECT_EQ(exportSnapshot(f.dir, f.target).Files, before.Files);
+}
 
 } // namespace

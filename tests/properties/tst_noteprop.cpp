@@ -223,9 +223,9 @@ private slots:
         QCOMPARE(p.c.History().Count(), size_t(1));
         p.c.History().Undo();
         QCOMPARE(p.alpha->Text().Str(), saved);
-        // The window shows the restored text and stores nothing over it.
+        // Once the undo is over the window shows the restored text and stores nothing over it.
+        QTRY_VERIFY(!w.RichViewEdit1->toPlainText().contains(QStringLiteral("abc")));
         QVERIFY(w.RichViewEdit1->toPlainText().contains(QStringLiteral("Old text")));
-        QVERIFY(!w.RichViewEdit1->toPlainText().contains(QStringLiteral("abc")));
         QVERIFY(!w.TextPending());
 
         // Moving to another note starts a step of its own.

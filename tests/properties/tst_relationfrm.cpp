@@ -7,6 +7,7 @@
 #include "model/EditHistory.h"
 #include "model/Errors.h"
 #include "platform/CodePage.h"
+#include "properties/NoteProp.h"
 #include "properties/RelationFrm.h"
 #include "sheets/NewLink.h"
 
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 using Answer = DialogService::Answer;
 
@@ -454,6 +456,36 @@ private slots:
         TNewLinkForm dialog;
         dialog.Setup(&m_p->project, a, m_p->sheet, b);
         QCOMPARE(dialog.CB_LinkType->currentText(), QStringLiteral("is followed by"));
+    }
+
+    void openNoteWindowsShowARenameInTheirLinkLists()
+    {
+        TNoteItem *a = m_p->note("a", 100, 100);
+        TNoteItem *b = m_p->note("b", 500, 100);
+        m_p->link(a, b, m_p->relation("leads to"));
+        auto open = [&](TNoteItem *item) {
+            auto w = std::make_unique<TNotePrp>();
+            w->SetProject(&m_p->project);
+            w->ShowItem(item);
+            w->show();
+            return w;
+        };
+        const auto from = open(a);
+        const auto to = open(b);
+        QCOMPARE(from->LV_LinksTo->topLevelItem(0)->text(1), QStringLiteral("leads to"));
+        QCOMPARE(to->LV_LinksFrom->topLevelItem(0)->text(1), QStringLiteral("leads to"));
+
+        m_form->FormShow();
+        m_form->LV_Relations->item(rowOf(*m_form, QStringLiteral("leads to")), 0)
+            ->setText(QStringLiteral("is followed by"));
+        m_form->show();
+        m_form->BTN_OkClick();
+        QTRY_COMPARE(from->LV_LinksTo->topLevelItem(0)->text(1), QStringLiteral("is followed by"));
+        QTRY_COMPARE(to->LV_LinksFrom->topLevelItem(0)->text(1), QStringLiteral("is followed by"));
+
+        // An undo from elsewhere brings the old name back.
+        m_p->project.History().Undo();
+        QTRY_COMPARE(from->LV_LinksTo->topLevelItem(0)->text(1), QStringLiteral("leads to"));
     }
 
 private:

@@ -24,7 +24,8 @@ private slots:
 
 private:
     /** Runs the protocol while action drives the shown dialog. */
-    template <class F> std::string Name(TNameSheetForm2 &form, TSheetItem *sheet, F action)
+    template <class F>
+    std::string Name(TNameSheetForm2 &form, TContainer &project, TSheetItem *sheet, F action)
     {
         bool ran = false;
         QTimer::singleShot(0, &form, [&] {
@@ -35,7 +36,7 @@ private:
             action();
             ran = true;
         });
-        const std::string caption = form.NameNewSheet(sheet);
+        const std::string caption = form.NameNewSheet(&project, sheet);
         [&] { QVERIFY(ran); }();
         return caption;
     }
@@ -48,7 +49,7 @@ void TestNameSheetForm::closingWithoutTypingKeepsPrompt()
     TNameSheetForm2 form;
     QCOMPARE(form.windowTitle(), QStringLiteral("New Sheet"));
     QCOMPARE(form.BitBtn1->text(), QStringLiteral("Okay"));
-    Name(form, sheet, [&] { form.close(); });
+    Name(form, project, sheet, [&] { form.close(); });
     QCOMPARE(sheet->Caption(), std::string("Type Sheet Name"));
 }
 
@@ -58,14 +59,21 @@ void TestNameSheetForm::typedNameIsGivenAndPromptComesBack()
     TSheetItem *first = project.NewSheet(DefaultSheet);
     TSheetItem *second = project.NewSheet(DefaultSheet);
     TNameSheetForm2 form;
-    Name(form, first, [&] {
+    project.History().Clear();
+    const std::string original = first->Caption();
+    Name(form, project, first, [&] {
         form.Edit1->setText(QStringLiteral("Caf\u00e9 plans"));
         form.BitBtn1->click();
     });
     QCOMPARE(first->Caption(), std::string("Caf\xe9 plans"));
+    // A step of the project's history, so that the other windows hear of it and undo takes it.
+    QCOMPARE(project.History().Count(), size_t(1));
+    project.History().Undo();
+    QCOMPARE(first->Caption(), original);
+    project.History().Redo();
     QCOMPARE(form.Edit1->text(), TNameSheetForm2::InitialText);
     // Closed with the close button, the second sheet gets whatever is in the field.
-    Name(form, second, [&] {
+    Name(form, project, second, [&] {
         form.Edit1->setText(QStringLiteral("Second"));
         form.reject();
     });

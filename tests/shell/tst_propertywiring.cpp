@@ -7,6 +7,7 @@
 #include "model/Container.h"
 #include "model/EditHistory.h"
 #include "model/NoteItem.h"
+#include "model/ProjectEdits.h"
 #include "model/SheetItem.h"
 #include "navigator/Navigator.h"
 #include "platform/DialogService.h"
@@ -16,6 +17,7 @@
 #include "properties/AttachmentProp.h"
 #include "properties/NotePoolProp.h"
 #include "properties/NoteProp.h"
+#include "properties/PropertyWindows.h"
 #include "properties/SheetPoolProp.h"
 #include "properties/SheetProp.h"
 #include "sheets/NameSheetForm.h"
@@ -195,11 +197,12 @@ private slots:
         QVERIFY(project().History().CanUndo());
         QVERIFY(!TQivMain::NoteWindowOf(window)); // no note window for an aggregation note
 
-        // After an undo from the main window the window shows the restored caption.
+        // After an undo from the main window the window shows the restored caption, once the
+        // undo is over.
         QTimer::singleShot(0, this, [&] {
             m_main->Undo();
             QCOMPARE(m_ideas->Caption(), std::string("Ideas"));
-            QCOMPARE(sheet->ED_Caption->text(), QStringLiteral("Ideas"));
+            QTRY_COMPARE(sheet->ED_Caption->text(), QStringLiteral("Ideas"));
             sheet->close();
         });
         doubleClick(window->PB_Sheet, QPoint(320, 120));
@@ -339,6 +342,134 @@ private slots:
         QVERIFY(attachment->isWindow() && attachment->isVisible());
         QCOMPARE(attachment->GetItem(), TItemRef(m_attachment));
         QCOMPARE(attachment->ED_Caption->text(), QStringLiteral("Paper"));
+    }
+
+    // The windows the lists and the search window open follow changes made elsewhere: a rename
+    // and its undo show at once, and a deletion closes them.
+    void floatingWindowsFollowRenamesUndoAndDeletion_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("note") << int(TItemRef::Kind::Note);
+        QTest::newRow("sheet") << int(TItemRef::Kind::Sheet);
+        QTest::newRow("attachment") << int(TItemRef::Kind::Attachment);
+    }
+    void floatingWindowsFollowRenamesUndoAndDeletion()
+    {
+        QFETCH(int, kind);
+        TPoolItem *item = nullptr;
+        switch (TItemRef::Kind(kind)) {
+        case TItemRef::Kind::Note:
+            item = m_alpha;
+            break;
+        case TItemRef::Kind::Sheet:
+            item = m_plan;
+            break;
+        default:
+            item = m_attachment;
+            break;
+        }
+        QPointer<TPropertyFrm> window
+            = PropertyWindows::OpenFloating(m_main.get(), &project(), TItemRef::FromItem(item));
+        QVERIFY(window);
+        const QString caption = window->ED_Caption->text();
+        QVERIFY(!caption.isEmpty());
+
+        project().Edits().Rename(item, "Renamed");
+        QTRY_COMPARE(window->ED_Caption->text(), QStringLiteral("Renamed"));
+        m_main->Undo();
+        QTRY_COMPARE(window->ED_Caption->text(), caption);
+        m_main->Redo();
+        QTRY_COMPARE(window->ED_Caption->text(), QStringLiteral("Renamed"));
+
+        project().Edits().Delete(item);
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(m_dialogs.shown().size(), size_t(0));
+    }
+
+    void noteWindowKeepsTypingWhileTheNoteChangesElsewhere()
+    {
+        const int delay = TNotePrp::StoreDelayMs;
+        TNotePrp::StoreDelayMs = 60000; // the pause never ends on its own here
+        TDrawSheet *window = openPlan();
+        QVERIFY(window);
+        m_main->ShowNoteWindow(window, m_alpha);
+        TNotePrp *note = TQivMain::NoteWindowOf(window);
+        QVERIFY(note);
+        note->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(note));
+
+        // Text typed and not yet stored stays while the note is recoloured elsewhere.
+        note->RichViewEdit1->setFocus();
+        note->RichViewEdit1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(note->RichViewEdit1, QStringLiteral("typed"));
+        QVERIFY(note->TextPending());
+        project().Edits().Rename(m_alpha, "Omega");
+        QTRY_COMPARE(note->ED_Caption->text(), QStringLiteral("Omega"));
+        QVERIFY(note->RichViewEdit1->toPlainText().contains(QStringLiteral("typed")));
+        QVERIFY(note->TextPending());
+        note->StorePendingText();
+        QVERIFY(m_alpha->Text().Str().find("typed") != std::string::npos);
+
+        // A caption being typed stays too, and is what the focus loss commits.
+        note->ED_Caption->setFocus();
+        note->ED_Caption->selectAll();
+        QTest::keyClicks(note->ED_Caption, QStringLiteral("Mine"));
+        project().Edits().Rename(m_ideas, "Elsewhere"); // shown in the note's sheet lists
+        QTest::qWait(20);
+        QCOMPARE(note->ED_Caption->text(), QStringLiteral("Mine"));
+        QCOMPARE(note->ED_Caption->cursorPosition(), 4);
+        note->RichViewEdit1->setFocus();
+        QCOMPARE(m_alpha->Caption(), std::string("Mine"));
+
+        // An undo of the text elsewhere shows the restored text.
+        while (m_alpha->Text().Str().find("typed") != std::string::npos)
+            m_main->Undo();
+        QTRY_VERIFY(!note->RichViewEdit1->toPlainText().contains(QStringLiteral("typed")));
+        TNotePrp::StoreDelayMs = delay;
+    }
+
+    void anEmbeddedPageShownAgainKeepsACaptionBeingTyped()
+    {
+        // The navigator shows its page's item again after every change, as here.
+        QWidget panel;
+        auto *page = new TNotePrp(&panel);
+        page->SetProject(&project());
+        page->ShowItem(m_alpha);
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Alpha"));
+        page->ED_Caption->setFocus();
+        page->ED_Caption->selectAll();
+        QTest::keyClicks(page->ED_Caption, QStringLiteral("Mine"));
+        project().Edits().SetNoteColor(m_alpha, 0x00FF00);
+        page->ShowItem(m_alpha);
+        QCOMPARE(page->PN_NoteColor->Color(), QColor(0, 255, 0));
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Mine"));
+        page->RichViewEdit1->setFocus();
+        QCOMPARE(m_alpha->Caption(), std::string("Mine"));
+        // Another item shown loads its own caption.
+        page->ShowItem(m_ideasNote);
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Ideas"));
+    }
+
+    void theSheetWindowsNoteWindowClosesWhenItsNoteIsDeleted()
+    {
+        TDrawSheet *window = openPlan();
+        QVERIFY(window);
+        m_main->ShowNoteWindow(window, m_alpha);
+        TNotePrp *note = TQivMain::NoteWindowOf(window);
+        QVERIFY(note && note->isVisible());
+        note->RichViewEdit1->setFocus();
+        QTest::keyClicks(note->RichViewEdit1, QStringLiteral("lost"));
+        project().Edits().Delete(m_alpha);
+        QTRY_VERIFY(!note->isVisible());
+        QVERIFY(!project().ContainsNote(m_alpha));
+        QVERIFY(!note->TextPending());
+        // It opens again on another note.
+        m_main->ShowNoteWindow(window, m_ideasNote);
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->ED_Caption->text(), QStringLiteral("Ideas"));
     }
 };
 
