@@ -192,12 +192,6 @@ void TQivMain::CreateActions()
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    auto unavailable = [this](const QString &text) {
-        // Commands whose windows are not part of the program yet stay disabled.
-        auto *a = new QAction(text, this);
-        a->setEnabled(false);
-        return a;
-    };
     using T = Artwork::Tool;
 
     MI_New = plain(QStringLiteral("&New"), &TQivMain::TB_NewClick);
