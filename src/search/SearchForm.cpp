@@ -279,7 +279,8 @@ void TfrmSearch::BuildControls()
     auto *buttons = new QHBoxLayout;
     btnNewSearch = new QPushButton(QStringLiteral("&New search"), this);
     btnNewSearch->setObjectName(QStringLiteral("btnNewSearch"));
-    btnNewSearch->setAutoDefault(false);
+    // A button that holds the focus takes Enter itself; elsewhere Enter finds.
+    btnNewSearch->setAutoDefault(true);
     connect(btnNewSearch, &QPushButton::clicked, this, &TfrmSearch::NewSearch);
     Animate1 = new TBusySpinner(this);
     Animate1->setObjectName(QStringLiteral("Animate1"));
@@ -291,7 +292,7 @@ void TfrmSearch::BuildControls()
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     btnHelp->setIcon(NavIcons::Icon(NavIcons::HelpPage));
     btnHelp->setToolTip(QStringLiteral("Help"));
-    btnHelp->setAutoDefault(false);
+    btnHelp->setAutoDefault(true);
     btnHelp->setFixedSize(24, 22);
     connect(btnHelp, &QPushButton::clicked, this, &TfrmSearch::ShowHelp);
     // The two buttons and the animation share the 181 pixels of the default width: the buttons
@@ -355,7 +356,7 @@ QWidget *TfrmSearch::BuildGlobalPage()
     }
     btnExport = new QPushButton(QStringLiteral("E&xport results"), TS_Global);
     btnExport->setObjectName(QStringLiteral("btnExport"));
-    btnExport->setAutoDefault(false);
+    btnExport->setAutoDefault(true);
     connect(btnExport, &QPushButton::clicked, this, &TfrmSearch::ShowExportWindow);
     lay->addWidget(btnExport);
     lay->addStretch();

@@ -157,6 +157,7 @@ private slots:
         m_dir.emplace();
         Settings::setFileName(m_dir->filePath(QStringLiteral("Brix.ini")));
         m_dialogs.clear();
+        m_shell.clear();
         DialogService::setInstance(&m_dialogs);
         ShellService::setInstance(&m_shell);
         m_host = std::make_unique<FakeSearchHost>();
@@ -291,6 +292,39 @@ private slots:
         QTest::keyClicks(search().cbGlobalText[0], QStringLiteral("Charlie"));
         QTest::keyClick(search().cbGlobalText[0], Qt::Key_Return);
         QCOMPARE(nodeAt(tree(), QStringLiteral("Notes/Charlie")).isValid(), true);
+    }
+
+    // Enter searches from the fields, but a button that holds the focus is pressed by it.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<bool>("searches");
+        QTest::addColumn<bool>("clears");
+        QTest::addColumn<int>("helpPages");
+        QTest::newRow("caption field") << QStringLiteral("edt_notecaption") << true << false << 0;
+        QTest::newRow("case box") << QStringLiteral("chk_notecaptioncasesensitive") << true << false
+                                  << 0;
+        QTest::newRow("find now") << QStringLiteral("btnFindNow") << true << false << 0;
+        QTest::newRow("new search") << QStringLiteral("btnNewSearch") << false << true << 0;
+        QTest::newRow("help") << QStringLiteral("btnHelp") << false << false << 1;
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, focused);
+        QFETCH(bool, searches);
+        QFETCH(bool, clears);
+        QFETCH(int, helpPages);
+        search().SelectPage(1);
+        set(QStringLiteral("edt_notecaption"), QStringLiteral("Delta"));
+        QWidget *target = search().findChild<QWidget *>(focused);
+        QVERIFY(target);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(search().trvSearchResults->isVisible(), searches);
+        QCOMPARE(search().edt_notecaption->text().isEmpty(), clears);
+        QCOMPARE(m_shell.calls().size(), size_t(helpPages));
+        if (searches)
+            QCOMPARE(dump(tree()), (lines({ "Ideas.brx [0]", "  Notes [2]", "    Delta [2]" })));
     }
 
     void trimmingIsWrittenBack()
