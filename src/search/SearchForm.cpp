@@ -373,16 +373,19 @@ QWidget *TfrmSearch::BuildNotesPage()
                      const QString &boxName) {
         termField(lay, TS_Notes, caption, edit, name, box, boxName);
     };
+    // Only the note's own colour filter carries hints; the one of the note's sheets has none.
     auto colorFilter = [&](QCheckBox *&box, const QString &boxName, TFilterSwatch *&swatch,
-                           const QString &swatchName) {
+                           const QString &swatchName, bool hints) {
         auto *row = new QHBoxLayout;
         row->addWidget(label(QStringLiteral("Color"), TS_Notes));
         box = checkBox(boxName, QString(), TS_Notes);
-        box->setToolTip(QStringLiteral("search color"));
         row->addWidget(box);
         swatch = new TFilterSwatch(TS_Notes);
         swatch->setObjectName(swatchName);
-        swatch->setToolTip(QStringLiteral("select color"));
+        if (hints) {
+            box->setToolTip(QStringLiteral("search color"));
+            swatch->setToolTip(QStringLiteral("select color"));
+        }
         swatch->setEnabled(false);
         connect(box, &QCheckBox::toggled, swatch, &QWidget::setEnabled);
         connect(swatch, &TFilterSwatch::clicked, this, [this, swatch] { ChooseColor(swatch); });
@@ -395,7 +398,7 @@ QWidget *TfrmSearch::BuildNotesPage()
     field(QStringLiteral("Memo:"), edt_notememo, QStringLiteral("edt_notememo"),
         chk_notememocasesensitive, QStringLiteral("chk_notememocasesensitive"));
     colorFilter(chk_notecolor, QStringLiteral("chk_notecolor"), pnl_notecolor,
-        QStringLiteral("pnl_notecolor"));
+        QStringLiteral("pnl_notecolor"), true);
     auto *onSheets = label(QStringLiteral("Notes on sheets with properties:"), TS_Notes);
     onSheets->setWordWrap(true);
     lay->addWidget(onSheets);
@@ -403,7 +406,7 @@ QWidget *TfrmSearch::BuildNotesPage()
         QStringLiteral("edt_noteonsheetcaption"), chk_noteonsheetcaptioncasesensitive,
         QStringLiteral("chk_noteonsheetcaptioncasesensitive"));
     colorFilter(chk_noteonsheetcolor, QStringLiteral("chk_noteonsheetcolor"), pnl_noteonsheetcolor,
-        QStringLiteral("pnl_noteonsheetcolor"));
+        QStringLiteral("pnl_noteonsheetcolor"), false);
     lay->addStretch();
     return TS_Notes;
 }

@@ -175,6 +175,89 @@ private slots:
         Settings::resetFileName();
     }
 
+    // What the user reads: each control's caption and hint, found by its name.
+    void controlsShowTheirTextsAndHints_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        const QString caseText = QStringLiteral(" Case sensitive");
+        const QString orHint
+            = QStringLiteral("Space between words will be treated as logical 'OR'");
+        for (const char *name : { "chk_globaltextcasesensitive", "chk_notecaptioncasesensitive",
+                 "chk_notememocasesensitive", "chk_noteonsheetcaptioncasesensitive",
+                 "chk_sheetcaptioncasesensitive", "chk_attachmentcaptioncasesensitive",
+                 "chk_attachmentfilenamecasesensitive" })
+            QTest::newRow(name) << QString::fromLatin1(name) << caseText << QString();
+        for (const char *name :
+            { "cbGlobalText1", "cbGlobalText2", "cbGlobalText3", "cbGlobalText4" })
+            QTest::newRow(name) << QString::fromLatin1(name) << QString() << orHint;
+        QTest::newRow("export") << QStringLiteral("btnExport") << QStringLiteral("E&xport results")
+                                << QString();
+        QTest::newRow("note colour box")
+            << QStringLiteral("chk_notecolor") << QString() << QStringLiteral("search color");
+        QTest::newRow("note colour swatch")
+            << QStringLiteral("pnl_notecolor") << QString() << QStringLiteral("select color");
+        QTest::newRow("on-sheet colour box")
+            << QStringLiteral("chk_noteonsheetcolor") << QString() << QString();
+        QTest::newRow("on-sheet colour swatch")
+            << QStringLiteral("pnl_noteonsheetcolor") << QString() << QString();
+        QTest::newRow("description") << QStringLiteral("chk_Description")
+                                     << QStringLiteral(" Include description") << QString();
+        QTest::newRow("sheet colour box")
+            << QStringLiteral("chk_sheetcolor") << QString() << QString();
+        QTest::newRow("sheet colour swatch")
+            << QStringLiteral("pnl_sheetcolor") << QString() << QString();
+        QTest::newRow("new search")
+            << QStringLiteral("btnNewSearch") << QStringLiteral("&New search") << QString();
+        QTest::newRow("find now") << QStringLiteral("btnFindNow") << QStringLiteral("&Find now")
+                                  << QString();
+        for (const char *name : { "edt_notecaption", "edt_notememo", "edt_noteonsheetcaption",
+                 "edt_sheetcaption", "edt_attachmentcaption", "edt_attachmentfilename" })
+            QTest::newRow(name) << QString::fromLatin1(name) << QString() << QString();
+    }
+    void controlsShowTheirTextsAndHints()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        QWidget *control = search().findChild<QWidget *>(name);
+        QVERIFY(control);
+        QString shown;
+        if (auto *button = qobject_cast<QAbstractButton *>(control))
+            shown = button->text();
+        QCOMPARE(shown, caption);
+        QCOMPARE(control->toolTip(), hint);
+    }
+
+    // The labels of each page, in the order the user reads them.
+    void pagesShowTheirLabels_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("global") << 0 << QStringLiteral("Global")
+                                << lines({ "Text:", "and", "and", "and" });
+        QTest::newRow("notes") << 1 << QStringLiteral("Notes")
+                               << lines({ "Caption:", "Memo:", "Color",
+                                      "Notes on sheets with properties:", "Caption:", "Color" });
+        QTest::newRow("sheets") << 2 << QStringLiteral("Sheets") << lines({ "Caption:" });
+        QTest::newRow("attachments")
+            << 3 << QStringLiteral("Attachments") << lines({ "Caption:", "Filename:" });
+    }
+    void pagesShowTheirLabels()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, labels);
+        QCOMPARE(search().SearchKind->count(), 4);
+        QCOMPARE(search().SearchKind->tabText(page), caption);
+        QStringList shown;
+        for (QLabel *label : search().SearchKind->widget(page)->findChildren<QLabel *>())
+            shown << label->text();
+        QCOMPARE(shown, labels);
+    }
+
     void pageSearches_data()
     {
         QTest::addColumn<int>("page");
