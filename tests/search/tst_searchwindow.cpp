@@ -736,12 +736,26 @@ private slots:
         QVERIFY(!m_host->drawings[1]);
     }
 
-    void helpButtonOpensTheSearchPage()
+    void helpButtonsOpenTheirPage_data()
     {
-        QTest::mouseClick(search().btnHelp, Qt::LeftButton);
+        QTest::addColumn<bool>("exportWindow");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("search window") << false << QStringLiteral("html/search.htm");
+        QTest::newRow("export window") << true << QStringLiteral("html/exportaproject.htm");
+    }
+    void helpButtonsOpenTheirPage()
+    {
+        QFETCH(bool, exportWindow);
+        QFETCH(QString, page);
+        QPushButton *button = search().btnHelp;
+        if (exportWindow) {
+            m_host->exportWindow->ShowFor(m_search);
+            button = m_host->exportWindow->BitBtn2;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(m_shell.calls().size(), size_t(1));
-        QVERIFY(m_shell.calls()[0].target.endsWith(QLatin1String("html/search.htm")));
-        QVERIFY(QFile::exists(QStringLiteral(BRIX_SOURCE_DIR "/docs/help/html/search.htm")));
+        QVERIFY(m_shell.calls()[0].target.endsWith(page));
+        QVERIFY(QFile::exists(QStringLiteral(BRIX_SOURCE_DIR "/docs/help/") + page));
     }
 
     // ---- the export window -------------------------------------------------------------------
