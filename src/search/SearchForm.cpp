@@ -279,7 +279,8 @@ void TfrmSearch::BuildControls()
     auto *buttons = new QHBoxLayout;
     btnNewSearch = new QPushButton(QStringLiteral("&New search"), this);
     btnNewSearch->setObjectName(QStringLiteral("btnNewSearch"));
-    btnNewSearch->setAutoDefault(false);
+    // A button that holds the focus takes Enter itself; elsewhere Enter finds.
+    btnNewSearch->setAutoDefault(true);
     connect(btnNewSearch, &QPushButton::clicked, this, &TfrmSearch::NewSearch);
     Animate1 = new TBusySpinner(this);
     Animate1->setObjectName(QStringLiteral("Animate1"));
@@ -291,7 +292,7 @@ void TfrmSearch::BuildControls()
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
     btnHelp->setIcon(NavIcons::Icon(NavIcons::HelpPage));
     btnHelp->setToolTip(QStringLiteral("Help"));
-    btnHelp->setAutoDefault(false);
+    btnHelp->setAutoDefault(true);
     btnHelp->setFixedSize(24, 22);
     connect(btnHelp, &QPushButton::clicked, this, &TfrmSearch::ShowHelp);
     // The two buttons and the animation share the 181 pixels of the default width: the buttons
@@ -355,7 +356,7 @@ QWidget *TfrmSearch::BuildGlobalPage()
     }
     btnExport = new QPushButton(QStringLiteral("E&xport results"), TS_Global);
     btnExport->setObjectName(QStringLiteral("btnExport"));
-    btnExport->setAutoDefault(false);
+    btnExport->setAutoDefault(true);
     connect(btnExport, &QPushButton::clicked, this, &TfrmSearch::ShowExportWindow);
     lay->addWidget(btnExport);
     lay->addStretch();
@@ -372,16 +373,19 @@ QWidget *TfrmSearch::BuildNotesPage()
                      const QString &boxName) {
         termField(lay, TS_Notes, caption, edit, name, box, boxName);
     };
+    // Only the note's own colour filter carries hints; the one of the note's sheets has none.
     auto colorFilter = [&](QCheckBox *&box, const QString &boxName, TFilterSwatch *&swatch,
-                           const QString &swatchName) {
+                           const QString &swatchName, bool hints) {
         auto *row = new QHBoxLayout;
         row->addWidget(label(QStringLiteral("Color"), TS_Notes));
         box = checkBox(boxName, QString(), TS_Notes);
-        box->setToolTip(QStringLiteral("search color"));
         row->addWidget(box);
         swatch = new TFilterSwatch(TS_Notes);
         swatch->setObjectName(swatchName);
-        swatch->setToolTip(QStringLiteral("select color"));
+        if (hints) {
+            box->setToolTip(QStringLiteral("search color"));
+            swatch->setToolTip(QStringLiteral("select color"));
+        }
         swatch->setEnabled(false);
         connect(box, &QCheckBox::toggled, swatch, &QWidget::setEnabled);
         connect(swatch, &TFilterSwatch::clicked, this, [this, swatch] { ChooseColor(swatch); });
@@ -394,7 +398,7 @@ QWidget *TfrmSearch::BuildNotesPage()
     field(QStringLiteral("Memo:"), edt_notememo, QStringLiteral("edt_notememo"),
         chk_notememocasesensitive, QStringLiteral("chk_notememocasesensitive"));
     colorFilter(chk_notecolor, QStringLiteral("chk_notecolor"), pnl_notecolor,
-        QStringLiteral("pnl_notecolor"));
+        QStringLiteral("pnl_notecolor"), true);
     auto *onSheets = label(QStringLiteral("Notes on sheets with properties:"), TS_Notes);
     onSheets->setWordWrap(true);
     lay->addWidget(onSheets);
@@ -402,7 +406,7 @@ QWidget *TfrmSearch::BuildNotesPage()
         QStringLiteral("edt_noteonsheetcaption"), chk_noteonsheetcaptioncasesensitive,
         QStringLiteral("chk_noteonsheetcaptioncasesensitive"));
     colorFilter(chk_noteonsheetcolor, QStringLiteral("chk_noteonsheetcolor"), pnl_noteonsheetcolor,
-        QStringLiteral("pnl_noteonsheetcolor"));
+        QStringLiteral("pnl_noteonsheetcolor"), false);
     lay->addStretch();
     return TS_Notes;
 }

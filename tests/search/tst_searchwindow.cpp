@@ -157,6 +157,7 @@ private slots:
         m_dir.emplace();
         Settings::setFileName(m_dir->filePath(QStringLiteral("Brix.ini")));
         m_dialogs.clear();
+        m_shell.clear();
         DialogService::setInstance(&m_dialogs);
         ShellService::setInstance(&m_shell);
         m_host = std::make_unique<FakeSearchHost>();
@@ -172,6 +173,89 @@ private slots:
         DialogService::setInstance(nullptr);
         ShellService::setInstance(nullptr);
         Settings::resetFileName();
+    }
+
+    // What the user reads: each control's caption and hint, found by its name.
+    void controlsShowTheirTextsAndHints_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        const QString caseText = QStringLiteral(" Case sensitive");
+        const QString orHint
+            = QStringLiteral("Space between words will be treated as logical 'OR'");
+        for (const char *name : { "chk_globaltextcasesensitive", "chk_notecaptioncasesensitive",
+                 "chk_notememocasesensitive", "chk_noteonsheetcaptioncasesensitive",
+                 "chk_sheetcaptioncasesensitive", "chk_attachmentcaptioncasesensitive",
+                 "chk_attachmentfilenamecasesensitive" })
+            QTest::newRow(name) << QString::fromLatin1(name) << caseText << QString();
+        for (const char *name :
+            { "cbGlobalText1", "cbGlobalText2", "cbGlobalText3", "cbGlobalText4" })
+            QTest::newRow(name) << QString::fromLatin1(name) << QString() << orHint;
+        QTest::newRow("export") << QStringLiteral("btnExport") << QStringLiteral("E&xport results")
+                                << QString();
+        QTest::newRow("note colour box")
+            << QStringLiteral("chk_notecolor") << QString() << QStringLiteral("search color");
+        QTest::newRow("note colour swatch")
+            << QStringLiteral("pnl_notecolor") << QString() << QStringLiteral("select color");
+        QTest::newRow("on-sheet colour box")
+            << QStringLiteral("chk_noteonsheetcolor") << QString() << QString();
+        QTest::newRow("on-sheet colour swatch")
+            << QStringLiteral("pnl_noteonsheetcolor") << QString() << QString();
+        QTest::newRow("description") << QStringLiteral("chk_Description")
+                                     << QStringLiteral(" Include description") << QString();
+        QTest::newRow("sheet colour box")
+            << QStringLiteral("chk_sheetcolor") << QString() << QString();
+        QTest::newRow("sheet colour swatch")
+            << QStringLiteral("pnl_sheetcolor") << QString() << QString();
+        QTest::newRow("new search")
+            << QStringLiteral("btnNewSearch") << QStringLiteral("&New search") << QString();
+        QTest::newRow("find now") << QStringLiteral("btnFindNow") << QStringLiteral("&Find now")
+                                  << QString();
+        for (const char *name : { "edt_notecaption", "edt_notememo", "edt_noteonsheetcaption",
+                 "edt_sheetcaption", "edt_attachmentcaption", "edt_attachmentfilename" })
+            QTest::newRow(name) << QString::fromLatin1(name) << QString() << QString();
+    }
+    void controlsShowTheirTextsAndHints()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        QWidget *control = search().findChild<QWidget *>(name);
+        QVERIFY(control);
+        QString shown;
+        if (auto *button = qobject_cast<QAbstractButton *>(control))
+            shown = button->text();
+        QCOMPARE(shown, caption);
+        QCOMPARE(control->toolTip(), hint);
+    }
+
+    // The labels of each page, in the order the user reads them.
+    void pagesShowTheirLabels_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("global") << 0 << QStringLiteral("Global")
+                                << lines({ "Text:", "and", "and", "and" });
+        QTest::newRow("notes") << 1 << QStringLiteral("Notes")
+                               << lines({ "Caption:", "Memo:", "Color",
+                                      "Notes on sheets with properties:", "Caption:", "Color" });
+        QTest::newRow("sheets") << 2 << QStringLiteral("Sheets") << lines({ "Caption:" });
+        QTest::newRow("attachments")
+            << 3 << QStringLiteral("Attachments") << lines({ "Caption:", "Filename:" });
+    }
+    void pagesShowTheirLabels()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, labels);
+        QCOMPARE(search().SearchKind->count(), 4);
+        QCOMPARE(search().SearchKind->tabText(page), caption);
+        QStringList shown;
+        for (QLabel *label : search().SearchKind->widget(page)->findChildren<QLabel *>())
+            shown << label->text();
+        QCOMPARE(shown, labels);
     }
 
     void pageSearches_data()
@@ -291,6 +375,39 @@ private slots:
         QTest::keyClicks(search().cbGlobalText[0], QStringLiteral("Charlie"));
         QTest::keyClick(search().cbGlobalText[0], Qt::Key_Return);
         QCOMPARE(nodeAt(tree(), QStringLiteral("Notes/Charlie")).isValid(), true);
+    }
+
+    // Enter searches from the fields, but a button that holds the focus is pressed by it.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<bool>("searches");
+        QTest::addColumn<bool>("clears");
+        QTest::addColumn<int>("helpPages");
+        QTest::newRow("caption field") << QStringLiteral("edt_notecaption") << true << false << 0;
+        QTest::newRow("case box") << QStringLiteral("chk_notecaptioncasesensitive") << true << false
+                                  << 0;
+        QTest::newRow("find now") << QStringLiteral("btnFindNow") << true << false << 0;
+        QTest::newRow("new search") << QStringLiteral("btnNewSearch") << false << true << 0;
+        QTest::newRow("help") << QStringLiteral("btnHelp") << false << false << 1;
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, focused);
+        QFETCH(bool, searches);
+        QFETCH(bool, clears);
+        QFETCH(int, helpPages);
+        search().SelectPage(1);
+        set(QStringLiteral("edt_notecaption"), QStringLiteral("Delta"));
+        QWidget *target = search().findChild<QWidget *>(focused);
+        QVERIFY(target);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(search().trvSearchResults->isVisible(), searches);
+        QCOMPARE(search().edt_notecaption->text().isEmpty(), clears);
+        QCOMPARE(m_shell.calls().size(), size_t(helpPages));
+        if (searches)
+            QCOMPARE(dump(tree()), (lines({ "Ideas.brx [0]", "  Notes [2]", "    Delta [2]" })));
     }
 
     void trimmingIsWrittenBack()
@@ -619,12 +736,26 @@ private slots:
         QVERIFY(!m_host->drawings[1]);
     }
 
-    void helpButtonOpensTheSearchPage()
+    void helpButtonsOpenTheirPage_data()
     {
-        QTest::mouseClick(search().btnHelp, Qt::LeftButton);
+        QTest::addColumn<bool>("exportWindow");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("search window") << false << QStringLiteral("html/search.htm");
+        QTest::newRow("export window") << true << QStringLiteral("html/exportaproject.htm");
+    }
+    void helpButtonsOpenTheirPage()
+    {
+        QFETCH(bool, exportWindow);
+        QFETCH(QString, page);
+        QPushButton *button = search().btnHelp;
+        if (exportWindow) {
+            m_host->exportWindow->ShowFor(m_search);
+            button = m_host->exportWindow->BitBtn2;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(m_shell.calls().size(), size_t(1));
-        QVERIFY(m_shell.calls()[0].target.endsWith(QLatin1String("html/search.htm")));
-        QVERIFY(QFile::exists(QStringLiteral(BRIX_SOURCE_DIR "/docs/help/html/search.htm")));
+        QVERIFY(m_shell.calls()[0].target.endsWith(page));
+        QVERIFY(QFile::exists(QStringLiteral(BRIX_SOURCE_DIR "/docs/help/") + page));
     }
 
     // ---- the export window -------------------------------------------------------------------

@@ -24,12 +24,15 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <memory>
 #include <optional>
@@ -148,6 +151,51 @@ private slots:
         // Every command makes a further window.
         action->trigger();
         QCOMPARE(searchWindows().size(), 2);
+    }
+
+    // The keys of the search menu, pressed where the user works: in the navigator's tree.
+    void searchKeysOpenTheirPage_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Ctrl+G") << QKeySequence(Qt::CTRL | Qt::Key_G) << 0
+                                << QStringLiteral("cbGlobalText1");
+        QTest::newRow("Ctrl+N") << QKeySequence(Qt::CTRL | Qt::Key_N) << 1
+                                << QStringLiteral("edt_notecaption");
+        QTest::newRow("Ctrl+T") << QKeySequence(Qt::CTRL | Qt::Key_T) << 3
+                                << QStringLiteral("edt_attachmentcaption");
+    }
+    void searchKeysOpenTheirPage()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(int, page);
+        QFETCH(QString, field);
+        QMenu *menu = nullptr;
+        for (QAction *item : m_main->menuBar()->actions()) {
+            if (item->text() == QStringLiteral("&Search"))
+                menu = item->menu();
+        }
+        QVERIFY(menu);
+        QStringList captions;
+        for (QAction *item : menu->actions())
+            captions << item->text();
+        QCOMPARE(captions,
+            (QStringList { QStringLiteral("&Global..."), QStringLiteral("&Notes..."),
+                QStringLiteral("&Sheets...\tCtrl+S"), QStringLiteral("&Attachments..."),
+                QStringLiteral("&Overlap") }));
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        auto *tree = m_main->findChild<QTreeView *>();
+        QVERIFY(tree);
+        tree->setFocus();
+        QTest::keySequence(tree, key);
+        QCOMPARE(searchWindows().size(), 1);
+        TfrmSearch *search = searchWindows().first();
+        QCOMPARE(search->SearchKind->currentIndex(), page);
+        QWidget *first = search->findChild<QWidget *>(field);
+        QVERIFY(first);
+        QWidget *focus = search->focusWidget();
+        QVERIFY(focus == first || first->isAncestorOf(focus));
     }
 
     void toolButtonSelectsNotesWithoutTheFocus()
