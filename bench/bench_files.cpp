@@ -126,22 +126,7 @@ void buildAndSave(const std::string &project)
 /** The saved project, built once by a child process. */
 const std::string &project()
 {
-    static const std::string path = [] {
-        const std::string p = folder() / "Big.brx";
-        const pid_t child = fork();
-        if (child == 0) {
-            buildAndSave(p);
-            std::_Exit(0);
-        }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)
-            || WEXITSTATUS(status) != 0)
-            std::abort();
-        // Written back to the disk first, as a project saved earlier is: otherwise the system
-        // writes the files out while they are being read.
-        sync();
-        return p;
-    }();
+    static const std::string path = savedByChild(folder() / "Big.brx", buildAndSave);
     return path;
 }
 

@@ -42,21 +42,11 @@ void resetTrimmedPeak()
 /** The benchmark project saved once, by a child process, so that this one starts small. */
 const std::string &savedProject()
 {
-    static const std::string path = [] {
-        const std::string p = folder() / "Million.brx";
-        const pid_t child = fork();
-        if (child == 0) {
-            BenchProject bench(100);
-            bench.project.Save(p);
-            std::_Exit(0);
-        }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)
-            || WEXITSTATUS(status) != 0)
-            std::abort();
-        sync();
-        return p;
-    }();
+    static const std::string path
+        = savedByChild(folder() / "Million.brx", [](const std::string &p) {
+              BenchProject bench(100);
+              bench.project.Save(p);
+          });
     return path;
 }
 
