@@ -19,6 +19,8 @@ int RunQtBenchmarks(int argc, char **argv, void (*prepare)() = nullptr)
     int qtArgc = 1;
     Application app(qtArgc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

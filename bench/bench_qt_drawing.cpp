@@ -2,6 +2,7 @@
 // a 1920 x 1080 image through the QPainter canvas, against the same number of plain rectangles
 // and 151-point polylines drawn with QPainter alone.
 #include "BenchProject.h"
+#include "QtBenchMain.h"
 #include "drawing/QivSpline.h"
 #include "drawing/SheetView.h"
 #include "drawing/VCanvas.h"
@@ -117,13 +118,5 @@ BENCHMARK(BM_QtPaintBaseline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // Spelling marks in a 1 MB note: opening it (the visible part marked at once), the whole note
 // checked slice after slice, and a keystroke in it. Uses the system's en_US dictionary.
+#include "QtBenchMain.h"
 #include "platform/Settings.h"
 #include "platform/SpellChecker.h"
 #include "widgets/RichEdit.h"
@@ -184,12 +185,5 @@ BENCHMARK(BM_KeystrokeInCheckedLargeNote)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<QApplication>(argc, argv);
 }

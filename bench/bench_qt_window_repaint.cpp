@@ -6,6 +6,7 @@
 // the sheet afresh, as at the end of a gesture. "all threads ms" is the processor time of every
 // thread per repaint: the time waited when no core is free.
 #include "BenchProject.h"
+#include "QtBenchMain.h"
 
 #include "drawing/SheetView.h"
 #include "drawing/VCanvas.h"
@@ -199,13 +200,5 @@ BENCHMARK(BM_ZoomStep)
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

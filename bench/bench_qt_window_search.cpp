@@ -3,6 +3,7 @@
 // standing for a sheet in every thousand): a "Global" search with 100,000 hits, from "&Find now"
 // to the first finished paint of the fully expanded result tree; the tree's build alone; and a
 // "Sheets" search whose tree lists every note of ten sheets.
+#include "QtBenchMain.h"
 #include "QuietPlatform.h"
 
 #include "model/AttachItem.h"
@@ -173,14 +174,5 @@ BENCHMARK(BM_SheetSearchShowsTenFullSheets)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    quietOffscreenPlatform();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks<QApplication>(argc, argv, quietOffscreenPlatform);
 }
