@@ -1,6 +1,7 @@
 // The main window opens the real note, sheet and attachment windows from every place that shows
 // an item: the sheet window's double-clicks and new-note drop, New Note, and the pool lists.
 
+#include "MainWindowTest.h"
 #include "QuietPlatform.h"
 #include "ShellFixtures.h"
 #include "model/AttachItem.h"
@@ -63,20 +64,9 @@ void doubleClick(QWidget *area, QPoint p)
 
 } // namespace
 
-class TestPropertyWiring : public QObject
+class TestPropertyWiring : public MainWindowTest
 {
     Q_OBJECT
-
-    std::optional<QTemporaryDir> m_dir;
-    ScriptedDialogService m_dialogs;
-    std::unique_ptr<TQivMain> m_main;
-    TSheetItem *m_plan = nullptr;
-    TSheetItem *m_ideas = nullptr;
-    TNoteItem *m_alpha = nullptr;
-    TNoteItem *m_ideasNote = nullptr;
-    TAttachItem *m_attachment = nullptr;
-
-    TContainer &project() { return *m_main->Project(); }
 
     TDrawSheet *openPlan()
     {
@@ -89,53 +79,25 @@ class TestPropertyWiring : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        quietOffscreenPlatform();
-        QStandardPaths::setTestModeEnabled(true);
-    }
+    void initTestCase() { initMainWindowTests(); }
     void init()
     {
-        m_dir.emplace();
-        Settings::setFileName(m_dir->filePath(QStringLiteral("Brix.ini")));
-        m_dialogs.clear();
-        DialogService::setInstance(&m_dialogs);
-        m_main = std::make_unique<TQivMain>();
-        m_main->CreateProgramWindows();
+        startMainWindow();
         m_main->resize(1000, 700);
-        TContainer &c = project();
-        TSheet sheet = DefaultSheet;
-        sheet.Caption = "Plan";
-        m_plan = c.NewSheet(sheet);
-        sheet.Caption = "Ideas";
-        m_ideas = c.NewSheet(sheet);
         TNote note = DefaultNote;
-        note.Caption = "Alpha";
         note.Width = 80;
         note.Height = 50;
-        m_alpha = c.NewNote(note);
-        note.Caption = "Ideas";
-        note.Kind = 0;
-        note.Sheet = m_ideas;
-        m_ideasNote = c.NewNote(note);
-        c.PlaceNote(m_alpha, m_plan, 100, 100);
-        c.PlaceNote(m_ideasNote, m_plan, 300, 100);
-        TAttachment attachment = DefaultAttachment;
-        attachment.Caption = "Paper";
-        attachment.Note = m_alpha;
-        m_attachment = c.NewAttachment(attachment);
-        c.RefreshAggregationNotes();
-        c.History().Clear();
+        fillProject(note);
+        project().RefreshAggregationNotes();
+        project().History().Clear();
         m_main->RefreshNavigators(nullptr);
     }
     void cleanup()
     {
-        m_main.reset();
-        QCOMPARE(m_dialogs.unanswered(), 0);
-        DialogService::setInstance(nullptr);
-        Settings::resetFileName();
+        const bool answered = closeMainWindow();
         TQivMain::DefaultNoteFontName.clear();
         TQivMain::DefaultNoteFontSize = 0;
+        QVERIFY(answered);
     }
 
     void doubleClickOnANoteShowsTheSheetWindowsOwnNoteWindow()

@@ -1,6 +1,7 @@
 // The main window's search commands open search windows, and the results open the real note,
 // sheet, attachment and drawing windows, which the search window owns.
 
+#include "MainWindowTest.h"
 #include "QuietPlatform.h"
 #include "model/AttachItem.h"
 #include "model/Container.h"
@@ -37,20 +38,9 @@
 #include <memory>
 #include <optional>
 
-class TestSearchWiring : public QObject
+class TestSearchWiring : public MainWindowTest
 {
     Q_OBJECT
-
-    std::optional<QTemporaryDir> m_dir;
-    ScriptedDialogService m_dialogs;
-    std::unique_ptr<TQivMain> m_main;
-    TSheetItem *m_plan = nullptr;
-    TSheetItem *m_ideas = nullptr;
-    TNoteItem *m_alpha = nullptr;
-    TNoteItem *m_beta = nullptr;
-    TNoteItem *m_ideasNote = nullptr;
-
-    TContainer &project() { return *m_main->Project(); }
 
     QList<TfrmSearch *> searchWindows() const { return m_main->findChildren<TfrmSearch *>(); }
 
@@ -64,52 +54,17 @@ class TestSearchWiring : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        quietOffscreenPlatform();
-        QStandardPaths::setTestModeEnabled(true);
-    }
+    void initTestCase() { initMainWindowTests(); }
     void init()
     {
-        m_dir.emplace();
-        Settings::setFileName(m_dir->filePath(QStringLiteral("Brix.ini")));
-        m_dialogs.clear();
-        DialogService::setInstance(&m_dialogs);
-        m_main = std::make_unique<TQivMain>();
-        m_main->CreateProgramWindows();
+        startMainWindow();
         m_main->setGeometry(50, 40, 1000, 700);
         m_main->show();
-        TContainer &c = project();
-        TSheet sheet = DefaultSheet;
-        sheet.Caption = "Plan";
-        m_plan = c.NewSheet(sheet);
-        sheet.Caption = "Ideas";
-        m_ideas = c.NewSheet(sheet);
-        TNote note = DefaultNote;
-        note.Caption = "Alpha";
-        m_alpha = c.NewNote(note);
-        note.Caption = "Beta";
-        m_beta = c.NewNote(note);
-        note.Caption = "Ideas";
-        note.Kind = 0;
-        note.Sheet = m_ideas;
-        m_ideasNote = c.NewNote(note);
-        c.PlaceNote(m_alpha, m_plan, 100, 100);
-        c.PlaceNote(m_ideasNote, m_plan, 300, 100);
-        TAttachment attachment = DefaultAttachment;
-        attachment.Caption = "Paper";
-        attachment.Note = m_alpha;
-        c.NewAttachment(attachment);
-        c.History().Clear();
+        fillProject(DefaultNote, true);
+        project().History().Clear();
         m_main->RefreshNavigators(nullptr);
     }
-    void cleanup()
-    {
-        m_main.reset();
-        QCOMPARE(m_dialogs.unanswered(), 0);
-        DialogService::setInstance(nullptr);
-        Settings::resetFileName();
-    }
+    void cleanup() { QVERIFY(closeMainWindow()); }
 
     void menuItemsOpenTheirPage_data()
     {
