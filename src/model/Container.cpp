@@ -194,11 +194,11 @@ void TContainer::Save(const std::string &givenPath, const std::string &projectFi
         fs::create_directory(Folder, ec);
         if (!ec)
             fs::current_path(Folder, ec);
+        if (ec && Messages)
+            Messages->ShowErrorMessage("Error Creating Directory");
         // The project file cannot be created there either: that is the error of this save.
         if (ec && !projectFileVersion.empty())
             throw EInOutError("Cannot create file \"" + path + "\". " + ec.message());
-        if (ec && Messages)
-            Messages->ShowErrorMessage("Error Creating Directory");
     }
 
     WriteFiles(path, projectFileVersion);

@@ -603,8 +603,17 @@ TEST(ContainerFiles, SaveCreatesAMissingFolderOneLevelDeep)
     EXPECT_TRUE(std::filesystem::exists(dir / "new/p_Not.dat"));
     EXPECT_TRUE(p.host.messages.empty());
 
-    EXPECT_THROW(p.c.Save(dir / "a/b/p.brx"), EInOutError);
-    EXPECT_EQ(p.host.messages, (std::vector<std::string> { "error: Error Creating Directory" }));
+    // Two levels are not made: the message comes first, then the save fails, whether or not the
+    // project file is written with the data files.
+    for (const std::string version : { "", "7.0" }) {
+        p.host.messages.clear();
+        p.note("unsaved");
+        EXPECT_THROW(p.c.Save(dir / "a/b/p.brx", version), EInOutError) << version;
+        EXPECT_EQ(p.host.messages, (std::vector<std::string> { "error: Error Creating Directory" }))
+            << version;
+        EXPECT_TRUE(p.c.IsModified()) << version;
+        EXPECT_FALSE(std::filesystem::exists(dir / "a")) << version;
+    }
     std::filesystem::current_path(cwd);
 }
 

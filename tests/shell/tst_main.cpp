@@ -607,8 +607,13 @@ private slots:
         m_dialogs.answer(Answer::Cancel); // so Exit still asks
         QVERIFY(!main.ConfirmClose());
 
+        // The folder cannot be made: that is said first, then the backup fails.
         m_dialogs.answer(Answer::Ok);
+        m_dialogs.answer(Answer::Ok);
+        const qsizetype shown = m_dialogs.messages().size();
         main.SaveBackup(m_dir->filePath(QStringLiteral("no/such/folder/X.brx")));
+        QCOMPARE(m_dialogs.messages().size(), shown + 2);
+        QCOMPARE(m_dialogs.messages().at(shown), QStringLiteral("Error Creating Directory"));
         QVERIFY(m_dialogs.messages().last().startsWith(QStringLiteral(
             "An error occurred while trying to save the current project!\nDetailInfo: ")));
     }

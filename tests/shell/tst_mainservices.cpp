@@ -270,8 +270,11 @@ private slots:
                   .toStdString();
         m_dialogs.answer(DialogService::Answer::Yes);
         m_dialogs.answer(DialogService::Answer::Ok);
+        m_dialogs.answer(DialogService::Answer::Ok);
         QVERIFY(!main.ConfirmClose());
-        QVERIFY(m_dialogs.messages().at(1).startsWith(
+        QCOMPARE(m_dialogs.messages().size(), 3);
+        QCOMPARE(m_dialogs.messages().at(1), QStringLiteral("Error Creating Directory"));
+        QVERIFY(m_dialogs.messages().at(2).startsWith(
             QStringLiteral("An error occurred while trying to save the current project!")));
         QVERIFY(main.Project()->IsModified());
     }
