@@ -1013,6 +1013,13 @@ void TQivMain::ShowProject(TContainer *project)
         navigator->SetProject(project);
 }
 
+void TQivMain::CommitNewNoteWindow()
+{
+    // Failures are the window's own: it keeps what it shows.
+    if (m_newNoteWindow)
+        m_newNoteWindow->Transfer(true);
+}
+
 QPoint TQivMain::SaveProgressPlace()
 {
     return { x() + width() - 150, y() + height() - 80 };

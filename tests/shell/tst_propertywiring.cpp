@@ -28,11 +28,13 @@
 #include "widgets/RichEdit.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -231,6 +233,31 @@ private slots:
         m_main->Undo();
         QCOMPARE(project().NoteCount(), 2);
         QVERIFY(!project().History().CanUndo());
+    }
+
+    void saveTakesWhatTheNewNoteWindowHolds()
+    {
+        const int delay = TNotePrp::StoreDelayMs;
+        const auto restore = qScopeGuard([delay] { TNotePrp::StoreDelayMs = delay; });
+        TNotePrp::StoreDelayMs = 60000; // the typing pause never ends on its own here
+        project().FileName
+            = QFile::encodeName(m_dir->filePath(QStringLiteral("Kept.brx"))).toStdString();
+        m_main->MI_NewNote->trigger();
+        QPointer<TNotePrp> window = m_main->NewNoteWindow();
+        QVERIFY(window);
+        TNoteItem *made = window->Note();
+        // Text typed a moment ago, and a caption still being typed: neither is in the note yet.
+        QTest::keyClicks(window->RichViewEdit1, QStringLiteral("typed"));
+        QVERIFY(window->TextPending());
+        window->ED_Caption->selectAll();
+        QTest::keyClicks(window->ED_Caption, QStringLiteral("Sketch"));
+        QCOMPARE(made->Caption(), DefaultNote.Caption);
+
+        m_main->TB_SaveClick();
+        QCOMPARE(made->Caption(), std::string("Sketch"));
+        QVERIFY(made->Text().Str().find("typed") != std::string::npos);
+        QVERIFY(!window->TextPending());
+        QVERIFY(!project().IsModified()); // taken before the files were written
     }
 
     void newSheetInANoteWindowAsksForTheNameInTheNamingDialog()
