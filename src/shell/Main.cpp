@@ -904,10 +904,15 @@ void TQivMain::showEvent(QShowEvent *event)
 
 void TQivMain::closeEvent(QCloseEvent *event)
 {
+    // The close check sees what the New Note window holds.
+    CommitNewNoteWindow();
     if (!ConfirmClose()) {
         event->ignore();
         return;
     }
+    // It goes as a note window goes, leaving its place for the next one.
+    if (m_newNoteWindow)
+        m_newNoteWindow->close();
     m_projects->ProjectClosed(); // leaving with the project closed: its recovery copy goes
     event->accept();
 }

@@ -44,6 +44,8 @@
 #include <memory>
 #include <optional>
 
+using Answer = DialogService::Answer;
+
 namespace {
 
 void sendMouse(QWidget *w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
@@ -258,6 +260,47 @@ private slots:
         QVERIFY(made->Text().Str().find("typed") != std::string::npos);
         QVERIFY(!window->TextPending());
         QVERIFY(!project().IsModified()); // taken before the files were written
+    }
+
+    void closingTheMainWindowClosesTheNewNoteWindowAfterTheCheck_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("closed") << Answer::No << true;
+        QTest::newRow("cancelled") << Answer::Cancel << false;
+    }
+    void closingTheMainWindowClosesTheNewNoteWindowAfterTheCheck()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(bool, closes);
+        m_main->show();
+        m_main->MI_NewNote->trigger();
+        QPointer<TNotePrp> window = m_main->NewNoteWindow();
+        QVERIFY(window && window->isVisible());
+        window->move(70, 80);
+        const QRect place = window->geometry();
+        const int delay = TNotePrp::StoreDelayMs;
+        const auto restore = qScopeGuard([delay] { TNotePrp::StoreDelayMs = delay; });
+        TNotePrp::StoreDelayMs = 60000;
+        project().SetModified(false);
+        QTest::keyClicks(window->RichViewEdit1, QStringLiteral("typed"));
+        QVERIFY(window->TextPending() && !project().IsModified());
+        m_dialogs.answer(answer);
+        m_main->close();
+        // The text just typed counts in the close check.
+        QCOMPARE(m_dialogs.messages().size(), qsizetype(1));
+        QVERIFY(m_dialogs.messages().at(0).endsWith(
+            QStringLiteral(" is modified. Save before closing?")));
+        QCOMPARE(m_main->isVisible(), !closes);
+        QCOMPARE(window->isVisible(), !closes);
+        // A closed note window leaves its place for the next one.
+        const Settings settings;
+        QCOMPARE(settings.exists(QStringLiteral("NoteTop")), closes);
+        if (closes) {
+            QCOMPARE(settings.readInteger(QStringLiteral("NoteTop")), place.top());
+            QCOMPARE(settings.readInteger(QStringLiteral("NoteLeft")), place.left());
+            QCOMPARE(settings.readInteger(QStringLiteral("NoteWidth")), place.width());
+        }
     }
 
     void newSheetInANoteWindowAsksForTheNameInTheNamingDialog()
