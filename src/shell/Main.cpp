@@ -65,6 +65,19 @@ namespace {
 const QString NonameFile = QStringLiteral("Noname.brx");
 const QString TitlePrefix = QStringLiteral("Brix - ");
 
+/**
+ * Shows text in an editable box, on its entry when it has one: a box whose text differs from
+ * its current entry reports the entry of that text as chosen when the focus merely leaves it.
+ */
+void showBoxText(QComboBox *box, const QString &text)
+{
+    const int index = box->findText(text);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    else
+        box->setEditText(text);
+}
+
 } // namespace
 
 // --- TProgressBarIndicator -------------------------------------------------------------------
@@ -461,7 +474,7 @@ void TQivMain::CreateToolBars()
     cmbFont->addItems(QFontDatabase::families());
     cmbFont->setMaxVisibleItems(20);
     // The face new notes get, as it is really drawn: "MS Sans Serif" is not installed here.
-    cmbFont->setEditText(NewNoteFontName());
+    showBoxText(cmbFont, NewNoteFontName());
     cmbFont->setToolTip(QStringLiteral("Default new Note font"));
     // As wide as a usual face's name, not the longest installed one: the zoom box stays in the
     // tool bar row of a window of the first start's size.
@@ -472,12 +485,18 @@ void TQivMain::CreateToolBars()
     cmbFontSize->setEditable(true);
     for (int size = 6; size <= 12; ++size)
         cmbFontSize->addItem(QString::number(size));
-    cmbFontSize->setEditText(QStringLiteral("8"));
+    showBoxText(cmbFontSize, QStringLiteral("8"));
     cmbFontSize->setToolTip(QStringLiteral("Default new Note font size"));
-    // A change counts when it is chosen or confirmed, not at every keystroke of a half-typed name.
+    // A change counts when it is chosen or confirmed, not at every keystroke of a half-typed name,
+    // nor when the focus merely passes through a box: that would store the shown font as chosen.
     for (QComboBox *box : { cmbFont, cmbFontSize }) {
         connect(box, &QComboBox::activated, this, &TQivMain::FontBoxChange);
-        connect(box->lineEdit(), &QLineEdit::editingFinished, this, &TQivMain::FontBoxChange);
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] {
+            if (!box->lineEdit()->isModified())
+                return;
+            box->lineEdit()->setModified(false);
+            FontBoxChange();
+        });
     }
     ViewBar->addWidget(cmbFont);
     ViewBar->addWidget(cmbFontSize);
@@ -823,7 +842,7 @@ void TQivMain::FontBoxChange()
 {
     // The name typed or chosen may be a face that is not installed: the one drawn counts.
     DefaultNoteFontName = Fonts::UsedFamily(cmbFont->currentText().trimmed());
-    cmbFont->setEditText(DefaultNoteFontName);
+    showBoxText(cmbFont, DefaultNoteFontName);
     const QString sizeText = cmbFontSize->currentText();
     bool ok = false;
     const int size = sizeText.trimmed().toInt(&ok);
