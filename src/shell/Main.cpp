@@ -1046,6 +1046,8 @@ void TQivMain::CommitNewNoteWindow()
 
 QPoint TQivMain::SaveProgressPlace()
 {
+    // Near the window's lower right corner, where the window's size taken as a screen point
+    // puts it for a window filling the screen, wherever the window stands.
     return { x() + width() - 150, y() + height() - 80 };
 }
 
