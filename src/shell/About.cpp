@@ -77,10 +77,17 @@ Tfrm_about::Tfrm_about(QWidget *parent)
 void Tfrm_about::SetWebsite(const QUrl &address)
 {
     m_website = address;
-    lbWebsite->setText(address.toDisplayString());
+    // Centred in the panel: the address is a build setting and its length varies. One too long
+    // for the panel loses its middle, not its end; the whole address shows on hover.
+    const QString shown = address.toDisplayString();
+    auto *panel = lbWebsite->parentWidget();
+    const int room = panel->contentsRect().width() - 8;
+    lbWebsite->setText(lbWebsite->fontMetrics().elidedText(shown, Qt::ElideMiddle, room));
+    lbWebsite->setToolTip(shown);
     lbWebsite->adjustSize();
-    // Centred in the panel: the address is a build setting and its length varies.
-    lbWebsite->move(qMax(4, (250 - lbWebsite->width()) / 2), 89);
+    lbWebsite->move(panel->contentsRect().left()
+            + qMax(4, (panel->contentsRect().width() - lbWebsite->width()) / 2),
+        89);
 }
 
 void Tfrm_about::lbWebsiteClick()

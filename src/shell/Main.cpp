@@ -65,6 +65,19 @@ namespace {
 const QString NonameFile = QStringLiteral("Noname.brx");
 const QString TitlePrefix = QStringLiteral("Brix - ");
 
+/**
+ * Shows text in an editable box, on its entry when it has one: a box whose text differs from
+ * its current entry reports the entry of that text as chosen when the focus merely leaves it.
+ */
+void showBoxText(QComboBox *box, const QString &text)
+{
+    const int index = box->findText(text);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+    else
+        box->setEditText(text);
+}
+
 } // namespace
 
 // --- TProgressBarIndicator -------------------------------------------------------------------
@@ -461,7 +474,7 @@ void TQivMain::CreateToolBars()
     cmbFont->addItems(QFontDatabase::families());
     cmbFont->setMaxVisibleItems(20);
     // The face new notes get, as it is really drawn: "MS Sans Serif" is not installed here.
-    cmbFont->setEditText(NewNoteFontName());
+    showBoxText(cmbFont, NewNoteFontName());
     cmbFont->setToolTip(QStringLiteral("Default new Note font"));
     // As wide as a usual face's name, not the longest installed one: the zoom box stays in the
     // tool bar row of a window of the first start's size.
@@ -472,12 +485,18 @@ void TQivMain::CreateToolBars()
     cmbFontSize->setEditable(true);
     for (int size = 6; size <= 12; ++size)
         cmbFontSize->addItem(QString::number(size));
-    cmbFontSize->setEditText(QStringLiteral("8"));
+    showBoxText(cmbFontSize, QStringLiteral("8"));
     cmbFontSize->setToolTip(QStringLiteral("Default new Note font size"));
-    // A change counts when it is chosen or confirmed, not at every keystroke of a half-typed name.
+    // A change counts when it is chosen or confirmed, not at every keystroke of a half-typed name,
+    // nor when the focus merely passes through a box: that would store the shown font as chosen.
     for (QComboBox *box : { cmbFont, cmbFontSize }) {
         connect(box, &QComboBox::activated, this, &TQivMain::FontBoxChange);
-        connect(box->lineEdit(), &QLineEdit::editingFinished, this, &TQivMain::FontBoxChange);
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [this, box] {
+            if (!box->lineEdit()->isModified())
+                return;
+            box->lineEdit()->setModified(false);
+            FontBoxChange();
+        });
     }
     ViewBar->addWidget(cmbFont);
     ViewBar->addWidget(cmbFontSize);
@@ -823,7 +842,7 @@ void TQivMain::FontBoxChange()
 {
     // The name typed or chosen may be a face that is not installed: the one drawn counts.
     DefaultNoteFontName = Fonts::UsedFamily(cmbFont->currentText().trimmed());
-    cmbFont->setEditText(DefaultNoteFontName);
+    showBoxText(cmbFont, DefaultNoteFontName);
     const QString sizeText = cmbFontSize->currentText();
     bool ok = false;
     const int size = sizeText.trimmed().toInt(&ok);
@@ -904,10 +923,15 @@ void TQivMain::showEvent(QShowEvent *event)
 
 void TQivMain::closeEvent(QCloseEvent *event)
 {
+    // The close check sees what the New Note window holds.
+    CommitNewNoteWindow();
     if (!ConfirmClose()) {
         event->ignore();
         return;
     }
+    // It goes as a note window goes, leaving its place for the next one.
+    if (m_newNoteWindow)
+        m_newNoteWindow->close();
     m_projects->ProjectClosed(); // leaving with the project closed: its recovery copy goes
     event->accept();
 }
@@ -1013,8 +1037,17 @@ void TQivMain::ShowProject(TContainer *project)
         navigator->SetProject(project);
 }
 
+void TQivMain::CommitNewNoteWindow()
+{
+    // Failures are the window's own: it keeps what it shows.
+    if (m_newNoteWindow)
+        m_newNoteWindow->Transfer(true);
+}
+
 QPoint TQivMain::SaveProgressPlace()
 {
+    // Near the window's lower right corner, where the window's size taken as a screen point
+    // puts it for a window filling the screen, wherever the window stands.
     return { x() + width() - 150, y() + height() - 80 };
 }
 

@@ -153,6 +153,7 @@ public:
     void ShowProjectName(const QString &fileName) override;
     void ShowProject(TContainer *project) override;
     QPoint SaveProgressPlace() override;
+    void CommitNewNoteWindow() override;
 
     // ---- auto-save timers --------------------------------------------------------------------
     int32_t AutoSaveInterval() const { return m_projects->AutoSaveInterval(); }

@@ -647,7 +647,7 @@ void TProjectManager::Save()
 {
     TCommandScope command(this);
     m_windows.CommitNavigatorPage();
-    // The stand-alone note window commits its edits here once it is part of the program.
+    m_windows.CommitNewNoteWindow();
     if (fileNamePart(fromPath(m_project->FileName)) != NonameFile) {
         NotesOnNewSheet();
     } else if (AskSaveAsName()) {

@@ -39,6 +39,8 @@ public:
     virtual void RefreshNavigators(TPoolItem *item) = 0;
     /** Writes what the visible property pages hold back into their items. */
     virtual void CommitNavigatorPage() = 0;
+    /** Writes what the stand-alone note window of New Note holds back into its note. */
+    virtual void CommitNewNoteWindow() = 0;
     /** The screen point where the save progress note's top left corner goes. */
     virtual QPoint SaveProgressPlace() = 0;
 };

@@ -17,8 +17,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -346,6 +348,55 @@ private slots:
         QCOMPARE(TQivMain::DefaultNoteFontSize, 11);
         QCOMPARE(m_dialogs.messages(),
             QStringList { QStringLiteral("'x' is not a valid integer value") });
+        TQivMain::DefaultNoteFontName.clear();
+    }
+
+    void leavingAFontBoxTakesOnlyWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("typedFont");
+        QTest::addColumn<QString>("typedSize");
+        QTest::addColumn<QString>("chosenFont");
+        QTest::addColumn<int>("chosenSize");
+        QTest::newRow("focus passing through") << ""
+                                               << ""
+                                               << "" << 0;
+        QTest::newRow("font typed") << "DejaVu Serif"
+                                    << ""
+                                    << "DejaVu Serif" << 8;
+        QTest::newRow("size typed") << ""
+                                    << "11"
+                                    << "Liberation Sans" << 11;
+        QTest::newRow("unlisted size typed") << ""
+                                             << "14"
+                                             << "Liberation Sans" << 14;
+        QTest::newRow("face not installed") << "Arial"
+                                            << ""
+                                            << "Liberation Sans" << 8;
+    }
+    void leavingAFontBoxTakesOnlyWhatWasTyped()
+    {
+        // A run that chose no font keeps the stored one: passing through a box chooses nothing.
+        QFETCH(QString, typedFont);
+        QFETCH(QString, typedSize);
+        QFETCH(QString, chosenFont);
+        QFETCH(int, chosenSize);
+        TQivMain main;
+        TQivMain::DefaultNoteFontName.clear();
+        TQivMain::DefaultNoteFontSize = 0;
+        const std::pair<QComboBox *, QString> boxes[]
+            = { { main.cmbFont, typedFont }, { main.cmbFontSize, typedSize } };
+        for (const auto &[box, typed] : boxes) {
+            QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+            QApplication::sendEvent(box->lineEdit(), &in);
+            if (!typed.isEmpty()) {
+                box->lineEdit()->selectAll();
+                QTest::keyClicks(box->lineEdit(), typed);
+            }
+            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+            QApplication::sendEvent(box->lineEdit(), &out);
+        }
+        QCOMPARE(TQivMain::DefaultNoteFontName, chosenFont);
+        QCOMPARE(TQivMain::DefaultNoteFontSize, chosenSize);
         TQivMain::DefaultNoteFontName.clear();
     }
 

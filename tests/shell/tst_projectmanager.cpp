@@ -29,6 +29,7 @@ public:
     void SyncSheetWindows() override { log << QStringLiteral("sync"); }
     void RefreshNavigators(TPoolItem *) override { log << QStringLiteral("refresh"); }
     void CommitNavigatorPage() override { log << QStringLiteral("commit"); }
+    void CommitNewNoteWindow() override { log << QStringLiteral("commit note"); }
     QPoint SaveProgressPlace() override { return { 10, 10 }; }
 };
 

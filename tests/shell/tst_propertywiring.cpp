@@ -28,11 +28,13 @@
 #include "widgets/RichEdit.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +43,8 @@
 
 #include <memory>
 #include <optional>
+
+using Answer = DialogService::Answer;
 
 namespace {
 
@@ -231,6 +235,72 @@ private slots:
         m_main->Undo();
         QCOMPARE(project().NoteCount(), 2);
         QVERIFY(!project().History().CanUndo());
+    }
+
+    void saveTakesWhatTheNewNoteWindowHolds()
+    {
+        const int delay = TNotePrp::StoreDelayMs;
+        const auto restore = qScopeGuard([delay] { TNotePrp::StoreDelayMs = delay; });
+        TNotePrp::StoreDelayMs = 60000; // the typing pause never ends on its own here
+        project().FileName
+            = QFile::encodeName(m_dir->filePath(QStringLiteral("Kept.brx"))).toStdString();
+        m_main->MI_NewNote->trigger();
+        QPointer<TNotePrp> window = m_main->NewNoteWindow();
+        QVERIFY(window);
+        TNoteItem *made = window->Note();
+        // Text typed a moment ago, and a caption still being typed: neither is in the note yet.
+        QTest::keyClicks(window->RichViewEdit1, QStringLiteral("typed"));
+        QVERIFY(window->TextPending());
+        window->ED_Caption->selectAll();
+        QTest::keyClicks(window->ED_Caption, QStringLiteral("Sketch"));
+        QCOMPARE(made->Caption(), DefaultNote.Caption);
+
+        m_main->TB_SaveClick();
+        QCOMPARE(made->Caption(), std::string("Sketch"));
+        QVERIFY(made->Text().Str().find("typed") != std::string::npos);
+        QVERIFY(!window->TextPending());
+        QVERIFY(!project().IsModified()); // taken before the files were written
+    }
+
+    void closingTheMainWindowClosesTheNewNoteWindowAfterTheCheck_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("closed") << Answer::No << true;
+        QTest::newRow("cancelled") << Answer::Cancel << false;
+    }
+    void closingTheMainWindowClosesTheNewNoteWindowAfterTheCheck()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(bool, closes);
+        m_main->show();
+        m_main->MI_NewNote->trigger();
+        QPointer<TNotePrp> window = m_main->NewNoteWindow();
+        QVERIFY(window && window->isVisible());
+        window->move(70, 80);
+        const QRect place = window->geometry();
+        const int delay = TNotePrp::StoreDelayMs;
+        const auto restore = qScopeGuard([delay] { TNotePrp::StoreDelayMs = delay; });
+        TNotePrp::StoreDelayMs = 60000;
+        project().SetModified(false);
+        QTest::keyClicks(window->RichViewEdit1, QStringLiteral("typed"));
+        QVERIFY(window->TextPending() && !project().IsModified());
+        m_dialogs.answer(answer);
+        m_main->close();
+        // The text just typed counts in the close check.
+        QCOMPARE(m_dialogs.messages().size(), qsizetype(1));
+        QVERIFY(m_dialogs.messages().at(0).endsWith(
+            QStringLiteral(" is modified. Save before closing?")));
+        QCOMPARE(m_main->isVisible(), !closes);
+        QCOMPARE(window->isVisible(), !closes);
+        // A closed note window leaves its place for the next one.
+        const Settings settings;
+        QCOMPARE(settings.exists(QStringLiteral("NoteTop")), closes);
+        if (closes) {
+            QCOMPARE(settings.readInteger(QStringLiteral("NoteTop")), place.top());
+            QCOMPARE(settings.readInteger(QStringLiteral("NoteLeft")), place.left());
+            QCOMPARE(settings.readInteger(QStringLiteral("NoteWidth")), place.width());
+        }
     }
 
     void newSheetInANoteWindowAsksForTheNameInTheNamingDialog()

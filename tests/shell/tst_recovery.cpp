@@ -46,6 +46,7 @@ public:
     void SyncSheetWindows() override { }
     void RefreshNavigators(TPoolItem *) override { }
     void CommitNavigatorPage() override { }
+    void CommitNewNoteWindow() override { }
     QPoint SaveProgressPlace() override { return { 10, 10 }; }
 };
 

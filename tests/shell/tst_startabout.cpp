@@ -104,6 +104,27 @@ private slots:
         QCOMPARE(about.exec(), int(QDialog::Accepted));
         ShellService::setInstance(nullptr);
     }
+
+    void aLongWebAddressFitsTheAboutBox()
+    {
+        RecordingShellService shell;
+        ShellService::setInstance(&shell);
+        Tfrm_about about;
+        const QString address = QStringLiteral(
+            "file:///home/someone/projects/brix/build-with-a-long-name/docs/help/index.htm");
+        about.SetWebsite(QUrl(address));
+        auto *panel2 = about.findChild<QFrame *>(QStringLiteral("Panel2"));
+        QVERIFY(panel2);
+        // Shown whole inside its panel, its end still to be read; the full address on hover.
+        QVERIFY(panel2->contentsRect().contains(about.lbWebsite->geometry()));
+        QVERIFY(about.lbWebsite->text().endsWith(QStringLiteral("index.htm")));
+        QCOMPARE(about.lbWebsite->toolTip(), address);
+        about.show();
+        QTest::mouseClick(about.lbWebsite, Qt::LeftButton);
+        QCOMPARE(shell.calls().size(), size_t(1));
+        QCOMPARE(shell.calls()[0].target, address);
+        ShellService::setInstance(nullptr);
+    }
 };
 
 QTEST_MAIN(TestStartAbout)
