@@ -253,15 +253,24 @@ public:
     template <class F> void Modify(std::span<TPoolItem *const> items, F &&change, int mergeTag = 0)
     {
         std::vector<TRecord> before;
+        std::vector<char> wasModified;
         before.reserve(items.size());
-        for (TPoolItem *item : items)
+        wasModified.reserve(items.size());
+        for (TPoolItem *item : items) {
             before.push_back(snapshot(item));
+            wasModified.push_back(item->Modified());
+        }
         change();
         for (size_t i = 0; i < items.size(); ++i) {
             TRecord after = snapshot(items[i]);
             if (!(after == before[i]))
                 Push(std::make_unique<TRecordChange>(
                     items[i], std::move(before[i]), std::move(after), mergeTag));
+            else
+                // A setter run with the value the item already had changes nothing to save:
+                // a window committing untouched fields must not leave the project modified
+                // with nothing to undo.
+                items[i]->SetModified(wasModified[i]);
         }
     }
     template <class F> void Modify(TPoolItem *item, F &&change, int mergeTag = 0)

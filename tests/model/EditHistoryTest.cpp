@@ -538,6 +538,28 @@ TEST_F(EditTest, AZoomIsNoStepAndKeepsTheSavedStateReachable)
     EXPECT_FALSE(c.IsModified());
 }
 
+TEST_F(EditTest, ACommitOfUnchangedValuesLeavesASavedProjectUnmodified)
+{
+    // A property window committing fields nobody touched runs the setters with the values the
+    // items already hold: no step, and nothing for the close question to ask about.
+    c.Edits().RefreshAggregationNotes(); // the fixture's aggregation notes in step with sheets
+    c.Save(path);
+    const auto steps = c.History().Count();
+    TSheetItem *sheet = c.Sheet(0);
+    TNoteItem *note = c.Note(0);
+    c.Edits().SetSheetColor(sheet, sheet->Color());
+    c.Edits().SetSheetSize(sheet, sheet->Width(), sheet->Height());
+    c.Edits().SetNoteColor(note, note->Color());
+    c.Edits().RefreshAggregationNotes();
+    EXPECT_FALSE(c.IsModified()) << c.History().UndoText();
+    EXPECT_EQ(c.History().Count(), steps) << c.History().UndoText();
+
+    // An item already changed before stays changed.
+    c.Edits().SetNoteColor(note, note->Color() ^ 1);
+    c.Edits().SetNoteColor(note, note->Color());
+    EXPECT_TRUE(c.IsModified());
+}
+
 TEST_F(EditTest, ACopyWrittenElsewhereLeavesTheSavedStateWhereItWas)
 {
     TNoteItem *note = c.Note(0);
