@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <algorithm>
 
@@ -187,6 +188,18 @@ bool TNewLinkForm::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TNewLinkForm::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        // Placed before each showing, which also keeps QDialog from centring it on its parent.
+        QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->geometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::setVisible(visible);
 }
 
 void TNewLinkForm::Choose()

@@ -68,6 +68,8 @@ public:
 
     virtual void BTN_OkClick();
     void PN_LinkColorDblClick();
+    /** Shows the dialog centred on the screen, not on the window that opened it. */
+    void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -990,7 +990,7 @@ void TDrawSheet::PB_SheetClick()
     if (!n)
         return;
     if (!n->IsAggregation())
-        m_host->ShowNoteWindow(this, n);
+        m_host->ShowInNoteWindow(this, n);
     Gesture.SuppressDragOfPress();
 }
 

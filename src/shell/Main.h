@@ -118,6 +118,7 @@ public:
     // ---- the sheet windows' own property windows ---------------------------------------------
     bool IsNoteWindowVisible(TDrawSheet *window) const override;
     void ShowNoteWindow(TDrawSheet *window, TNoteItem *note) override;
+    void ShowInNoteWindow(TDrawSheet *window, TNoteItem *note) override;
     void ShowSheetWindow(TDrawSheet *window, TSheetItem *sheet) override;
     /** The sheet window's note window (one per sheet window, made on first use), or nullptr. */
     static TNotePrp *NoteWindowOf(const TDrawSheet *window);

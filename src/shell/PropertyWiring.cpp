@@ -48,11 +48,17 @@ void runUntilHidden(QWidget *window)
         alive->removeEventFilter(&watch);
 }
 
-/** Shows a note window on its text, brought to the front. */
-void showNote(TNotePrp *window, TNoteItem *note)
+/** Puts a note into a note window, on its text page. */
+void loadNote(TNotePrp *window, TNoteItem *note)
 {
     window->ShowItem(note);
     window->PC_Note->setCurrentWidget(window->TS_Memo);
+}
+
+/** Shows a note window on its text, brought to the front. */
+void showNote(TNotePrp *window, TNoteItem *note)
+{
+    loadNote(window, note);
     window->show();
     window->raise();
     window->activateWindow();
@@ -134,6 +140,18 @@ void TQivMain::ShowNoteWindow(TDrawSheet *window, TNoteItem *note)
     }
     noteWindow->SetProject(window->Project);
     showNote(noteWindow, note);
+}
+
+void TQivMain::ShowInNoteWindow(TDrawSheet *window, TNoteItem *note)
+{
+    TNotePrp *noteWindow = NoteWindowOf(window);
+    if (!noteWindow || !noteWindow->isVisible()) {
+        ShowNoteWindow(window, note);
+        return;
+    }
+    // Not brought to the front: the user is working on the sheet.
+    noteWindow->SetProject(window->Project);
+    loadNote(noteWindow, note);
 }
 
 void TQivMain::ShowSheetWindow(TDrawSheet *window, TSheetItem *sheet)

@@ -57,6 +57,14 @@ public:
         Q_UNUSED(note);
     }
     /**
+     * A click on a note while the note window is visible: the note window shows it, and the
+     * keyboard stays where it is, on the sheet.
+     */
+    virtual void ShowInNoteWindow(TDrawSheet *window, TNoteItem *note)
+    {
+        ShowNoteWindow(window, note);
+    }
+    /**
      * Shows the sheet an aggregation note stands for in the sheet window's own sheet property
      * window, modally, at the left edge below the tool bar.
      */

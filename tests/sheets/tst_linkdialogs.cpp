@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 
@@ -43,6 +44,8 @@ private slots:
     void editRefusesOtherExistingType();
     void editOfLinkWithoutTypeInProject();
     void cancelLeavesResults();
+    void centredOnTheScreen_data();
+    void centredOnTheScreen();
 
 private:
     ScriptedDialogService m_dialogs;
@@ -234,6 +237,45 @@ void TestLinkDialogs::cancelLeavesResults()
     form.BTN_Cancel->click();
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QVERIFY(!form.ChosenRelation);
+}
+
+void TestLinkDialogs::centredOnTheScreen_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("new") << false;
+    QTest::newRow("edit") << true;
+}
+
+void TestLinkDialogs::centredOnTheScreen()
+{
+    QFETCH(bool, edit);
+    TRelationItem *type = m_p->relation("leads to");
+    TLinkItem *link = m_p->link(m_a, m_b, type);
+    // The window that opens it lies in a corner of the screen.
+    QWidget owner;
+    owner.setGeometry(10, 10, 300, 200);
+    owner.show();
+    std::unique_ptr<TNewLinkForm> form;
+    if (edit) {
+        auto *editForm = new TEditLinkForm(&owner);
+        form.reset(editForm);
+        editForm->Setup(&m_p->project, link);
+    } else {
+        form = std::make_unique<TNewLinkForm>(&owner);
+        form->Setup(&m_p->project, m_a, m_p->sheet, m_b);
+    }
+    for (int shown = 0; shown < 2; ++shown) {
+        form->show();
+        const QPoint centre = form->screen()->geometry().center();
+        const QPoint off = form->frameGeometry().center() - centre;
+        QVERIFY2(std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2,
+            qPrintable(QStringLiteral("centre at %1,%2, screen centre %3,%4")
+                           .arg(form->frameGeometry().center().x())
+                           .arg(form->frameGeometry().center().y())
+                           .arg(centre.x())
+                           .arg(centre.y())));
+        form->hide();
+    }
 }
 
 QTEST_MAIN(TestLinkDialogs)

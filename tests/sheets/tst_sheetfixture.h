@@ -50,6 +50,10 @@ public:
     }
     bool IsNoteWindowVisible(TDrawSheet *) const override { return noteWindowVisible; }
     void ShowNoteWindow(TDrawSheet *, TNoteItem *note) override { notesShown.push_back(note); }
+    void ShowInNoteWindow(TDrawSheet *, TNoteItem *note) override
+    {
+        notesShownQuietly.push_back(note);
+    }
     void ShowSheetWindow(TDrawSheet *, TSheetItem *sheet) override { sheetsShown.push_back(sheet); }
 
     std::vector<QPointer<TDrawSheet>> windows;
@@ -59,7 +63,8 @@ public:
     int syncs = 0;
     int commits = 0;
     std::vector<int> zoomEntries;
-    std::vector<TNoteItem *> notesShown;
+    std::vector<TNoteItem *> notesShown; // brought to the front
+    std::vector<TNoteItem *> notesShownQuietly; // the keyboard stays on the sheet
     std::vector<TSheetItem *> sheetsShown;
 };
 

@@ -987,13 +987,20 @@ void TestSheetWindow::clickShowsNoteInVisibleNoteWindow()
     open();
     Click(area(), Pt(120, 120));
     QVERIFY(m_host->notesShown.empty()); // the note window is hidden
+    QVERIFY(m_host->notesShownQuietly.empty());
     m_host->noteWindowVisible = true;
     Hover(area(), Pt(120, 120));
     Press(area(), Pt(120, 120));
     Release(area(), Pt(120, 120));
-    QCOMPARE(m_host->notesShown, std::vector<TNoteItem *> { a });
+    // Shown there, with the keyboard left on the sheet.
+    QCOMPARE(m_host->notesShownQuietly, std::vector<TNoteItem *> { a });
+    QVERIFY(m_host->notesShown.empty());
     Click(area(), Pt(600, 600)); // empty place: nothing to show
-    QCOMPARE(m_host->notesShown.size(), size_t(1));
+    QCOMPARE(m_host->notesShownQuietly.size(), size_t(1));
+    // A double-click brings the window to the front.
+    SendMouse(area(), QEvent::MouseButtonDblClick, Pt(120, 120), Qt::LeftButton, Qt::LeftButton);
+    Release(area(), Pt(120, 120));
+    QCOMPARE(m_host->notesShown, std::vector<TNoteItem *> { a });
 }
 
 void TestSheetWindow::clientAreaRendersAtPrinterResolution()

@@ -9,6 +9,7 @@
 #include "platform/DialogService.h"
 #include "platform/Settings.h"
 #include "properties/CaptionProp.h"
+#include "properties/NoteProp.h"
 #include "properties/SheetProp.h"
 #include "sheets/SheetForm.h"
 #include "shell/Main.h"
@@ -312,6 +313,39 @@ private slots:
             return;
         key(Qt::Key_Delete);
         QCOMPARE(m_main->Project()->LinkCount(), 0);
+    }
+
+    void aClickOnANoteWithTheNoteWindowOpenLeavesTheKeyboardOnTheSheet()
+    {
+        TDrawSheet *sheet = openSheet();
+        QVERIFY(sheet);
+        // The note window is open on the first note, in front (as a double-click leaves it).
+        m_main->ShowNoteWindow(sheet, m_from);
+        TNotePrp *note = TQivMain::NoteWindowOf(sheet);
+        QVERIFY(note);
+        QVERIFY(QTest::qWaitForWindowActive(note));
+        // The user goes back to the sheet (the display settles the note window's own activation
+        // first) and clicks the other note.
+        QTest::qWait(300);
+        m_main->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), m_main.get());
+        QTest::qWait(200);
+        QCOMPARE(QApplication::activeWindow(), m_main.get());
+        sheet->PB_Sheet->setFocus();
+        const QPoint onTo(
+            sheet->OffscreenCanvas->ToDevice(400) + 4, sheet->OffscreenCanvas->ToDevice(20) + 4);
+        QCOMPARE(sheet->SheetView->NoteAt(onTo.x(), onTo.y()), m_to);
+        QTest::mouseClick(sheet->PB_Sheet, Qt::LeftButton, Qt::NoModifier, onTo);
+        QCOMPARE(note->Note(), m_to);
+        QTest::qWait(100);
+        QCOMPARE(QApplication::activeWindow(), m_main.get());
+        verifySheetKeepsFocus(sheet);
+        if (QTest::currentTestFailed())
+            return;
+        // So Delete takes the note off the sheet.
+        m_dialogs.answer(Answer::Yes);
+        key(Qt::Key_Delete);
+        QVERIFY(!m_to->HasPositionOn(m_sheet));
     }
 
     void sheetCommandsLeaveTheKeyboardOnTheSheet_data()
