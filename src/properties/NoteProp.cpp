@@ -1042,6 +1042,7 @@ void TNotePrp::JumpTo(const QString &caption)
     if (found != m_note && m_project)
         m_project->History().BreakMerge();
     m_note = found;
+    FollowShownItem();
     Transfer(false);
 }
 

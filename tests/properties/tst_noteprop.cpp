@@ -431,6 +431,34 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    void afterAJumpTheWindowFollowsTheNoteItShows()
+    {
+        Project p;
+        TNotePrp w;
+        w.SetProject(&p.c);
+        w.ShowItem(p.alpha);
+        w.show();
+        w.JumpTo(QStringLiteral("Beta"));
+        QCOMPARE(w.Note(), p.beta);
+        w.RichViewEdit1->setFocus();
+        TNotePrp::StoreDelayMs = 60000; // the typing below is still waiting to be stored
+        QTest::keyClicks(w.RichViewEdit1, QStringLiteral("typed"));
+        TNotePrp::StoreDelayMs = 0;
+        QVERIFY(w.TextPending());
+        // The note it came from goes: the window stays on Beta and keeps the typing.
+        p.c.Edits().Delete(p.alpha);
+        QTest::qWait(20);
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.Closing);
+        QCOMPARE(w.Note(), p.beta);
+        w.StorePendingText();
+        QVERIFY(p.beta->Text().Str().find("typed") != std::string::npos);
+        // The note it shows goes: the window closes.
+        p.c.Edits().Delete(p.beta);
+        QTRY_VERIFY(!w.isVisible());
+        QVERIFY(w.Closing);
+    }
+
     void automaticWebAddressAttachments_data()
     {
         QTest::addColumn<QString>("typed");
