@@ -153,8 +153,21 @@ TSheetPrp::TSheetPrp(QWidget *parent)
     auto *band = new QHBoxLayout;
     band->setContentsMargins(0, 0, 0, 0);
     band->setSpacing(2);
-    band->addWidget(actions.createFormattingToolBar(this));
+    QToolBar *formatting = actions.createFormattingToolBar(this);
+    // The sheet's own timestamp button: it writes into the description, under its own hint.
+    QAction *sharedTimestamp = actions.action(TrvActionsResource::Timestamp);
+    auto *timestamp = new QAction(sharedTimestamp->icon(), sharedTimestamp->text(), this);
+    timestamp->setObjectName(QStringLiteral("SheetTimestamp"));
+    timestamp->setToolTip(QStringLiteral("DateTime"));
+    formatting->insertAction(sharedTimestamp, timestamp);
+    formatting->removeAction(sharedTimestamp);
+    connect(timestamp, &QAction::triggered, this, [this] { RichViewEdit2->insertTimestamp(); });
+    band->addWidget(formatting);
     QToolBar *main = actions.createMainToolBar(this);
+    // Here the table comes before the picture.
+    main->removeAction(actions.action(TrvActionsResource::Picture));
+    main->insertAction(
+        actions.action(TrvActionsResource::Find), actions.action(TrvActionsResource::Picture));
     // This window prints its description and contents as one document, not the focused editor.
     m_preview = new QAction(actions.action(TrvActionsResource::PrintPreview)->icon(),
         QStringLiteral("P&rint Preview..."), this);

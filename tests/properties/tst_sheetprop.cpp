@@ -15,6 +15,7 @@
 #include "widgets/TrvActionsResource.h"
 
 #include <QToolBar>
+#include <QToolButton>
 
 #include <QAction>
 #include <QApplication>
@@ -152,6 +153,28 @@ private slots:
         QVERIFY(w.RichViewEdit3->isReadOnly());
         QCOMPARE(w.LV_Contents->viewMode(), QListView::IconMode);
         QVERIFY(!w.LV_Contents->acceptDrops());
+
+        // The bars in their order, each button with its hint.
+        auto buttons = [&w](const char *bar) {
+            QStringList shown;
+            auto *tools = w.findChild<QToolBar *>(QLatin1String(bar));
+            for (QAction *a : tools->actions()) {
+                const auto *button = qobject_cast<QToolButton *>(tools->widgetForAction(a));
+                const QAction *action
+                    = button && button->defaultAction() ? button->defaultAction() : a;
+                shown << action->text() + QLatin1Char('|') + action->toolTip();
+            }
+            return shown;
+        };
+        QCOMPARE(buttons("Formatting").value(0), QStringLiteral("Add &Timestamp|DateTime"));
+        QStringList main;
+        for (const QString &button : buttons("Main"))
+            main << button.section(QLatin1Char('|'), 0, 0);
+        QCOMPARE(main.mid(0, 8),
+            (QStringList { QStringLiteral("&Replace..."), QStringLiteral("&Undo"),
+                QStringLiteral("&Redo"), QStringLiteral("&Insert Table..."),
+                QStringLiteral("&Picture..."), QStringLiteral("&Find..."),
+                QStringLiteral("P&rint Preview..."), QStringLiteral("&Print...") }));
     }
 
     void loadShowsTheSheet()
