@@ -113,6 +113,18 @@ bool ContainsNoCase(const std::string &t, const std::string &part)
         QString::fromLatin1(part.c_str()), Qt::CaseInsensitive);
 }
 
+/** A sheet entry of the two sheet lists; a sorted list orders them alphabetically, any case. */
+class TSheetEntry : public QListWidgetItem
+{
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        return text().compare(other.text(), Qt::CaseInsensitive) < 0;
+    }
+    QListWidgetItem *clone() const override { return new TSheetEntry(*this); }
+};
+
 } // namespace
 
 TNotePrp::TPlacement TNotePrp::NotePlacement;
@@ -799,8 +811,10 @@ void TNotePrp::FillSheets()
     for (int i = 0; i < m_project->SheetCount(); ++i) {
         TSheetItem *sheet = m_project->Sheet(i);
         auto *list = m_note->HasPositionOn(sheet) ? lst_presentinsheets : lst_availablesheets;
-        auto *item = new QListWidgetItem(Q(sheet->Caption()), list);
+        // Added once whole, so that a sorted list places it by its own order.
+        auto *item = new TSheetEntry(Q(sheet->Caption()));
         item->setData(Qt::UserRole, QVariant::fromValue<void *>(sheet));
+        list->addItem(item);
     }
 }
 

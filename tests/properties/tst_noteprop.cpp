@@ -404,6 +404,17 @@ private slots:
             QStringLiteral("New Sheet \"Apple\""));
         p.c.History().Undo();
         QCOMPARE(p.c.SheetCount(), 3);
+
+        // Alphabetical whatever the case, on either list.
+        TNotePrp::SetSheetNamer([](QWidget *) { return std::string("jars"); });
+        w.BT_NewSheet->click();
+        QCOMPARE(
+            entries(w.lst_availablesheets), (QStringList { u"Ideas"_s, u"jars"_s, u"Later"_s }));
+        w.BT_SortPresent->click();
+        selectAll(w.lst_availablesheets, { u"jars"_s, u"Later"_s });
+        w.MoveToPresent();
+        QCOMPARE(
+            entries(w.lst_presentinsheets), (QStringList { u"jars"_s, u"Later"_s, u"Plan"_s }));
     }
 
     void jumpsByCaptionToTheLastNoteOfIt()
