@@ -53,6 +53,14 @@ QLineEdit *SizeField(QWidget *parent, const char *name, const QString &hint)
     return edit;
 }
 
+/** A label a little apart from the control before it. */
+QLabel *SpacedLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setContentsMargins(6, 0, 0, 0);
+    return label;
+}
+
 /** The field's whole number as the toolkit reads it, blanks around it allowed. */
 std::optional<int32_t> FieldNumber(const QLineEdit *edit)
 {
@@ -198,10 +206,10 @@ TSheetPrp::TSheetPrp(QWidget *parent)
     PN_SheetColor->setFixedSize(40, 20);
     PN_SheetColor->installEventFilter(this);
     sheetBar->addWidget(PN_SheetColor);
-    sheetBar->addWidget(new QLabel(QStringLiteral(" Width: "), sheetBar));
+    sheetBar->addWidget(SpacedLabel(QStringLiteral("Width: "), sheetBar));
     ED_SheetWidth = SizeField(sheetBar, "ED_SheetWidth", QStringLiteral("Width of Sheet"));
     sheetBar->addWidget(ED_SheetWidth);
-    sheetBar->addWidget(new QLabel(QStringLiteral(" Height: "), sheetBar));
+    sheetBar->addWidget(SpacedLabel(QStringLiteral("Height: "), sheetBar));
     ED_SheetHeight = SizeField(sheetBar, "ED_SheetHeight", QStringLiteral("Height of Sheet"));
     sheetBar->addWidget(ED_SheetHeight);
     m_help = new QAction(

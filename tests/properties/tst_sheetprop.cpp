@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPrinter>
@@ -166,6 +167,13 @@ private slots:
             }
             return shown;
         };
+        QStringList labels;
+        for (const QLabel *label : w.findChild<QToolBar *>(QStringLiteral("SheetBar"))
+                                       ->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            labels << label->text();
+        QCOMPARE(labels,
+            (QStringList { QStringLiteral("Sheet Color: "), QStringLiteral("Width: "),
+                QStringLiteral("Height: ") }));
         QCOMPARE(buttons("Formatting").value(0), QStringLiteral("Add &Timestamp|DateTime"));
         QStringList main;
         for (const QString &button : buttons("Main"))
