@@ -1172,12 +1172,10 @@ void TNotePrp::WordEnded(int)
     }
     if (!attachment)
         return;
-    // The reload puts the text back; the typing goes on where it was.
-    const int caret = RichViewEdit1->textCursor().position();
-    Transfer(false);
-    QTextCursor c = RichViewEdit1->textCursor();
-    c.setPosition(std::min(caret, RichViewEdit1->document()->characterCount() - 1));
-    RichViewEdit1->setTextCursor(c);
+    // The editor holds what was just stored, so the reload leaves it alone: reading the text in
+    // again would give the caret the link's format back, and the typing after the address would
+    // run on as part of the link.
+    Reload();
 }
 
 // ---- notices and window events ---------------------------------------------------------------

@@ -515,6 +515,11 @@ private slots:
         QTest::keyClicks(w.RichViewEdit1, QStringLiteral("next"));
         QVERIFY(w.RichViewEdit1->toPlainText().contains(QStringLiteral("next")));
         QVERIFY(w.RichViewEdit1->toPlainText().startsWith(typed.left(4)));
+        // What follows is plain text, not more of the link.
+        QTextCursor end(w.RichViewEdit1->document());
+        end.movePosition(QTextCursor::End);
+        QVERIFY(!end.charFormat().isAnchor());
+        QVERIFY(!end.charFormat().fontUnderline());
     }
 
     void webAddressRules_data()
