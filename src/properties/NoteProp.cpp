@@ -975,22 +975,35 @@ QList<QListWidgetItem *> selectedInListOrder(const QListWidget *list)
 
 } // namespace
 
+std::vector<TSheetItem *> TNotePrp::MoveSelectedEntries(QListWidget *from, QListWidget *to)
+{
+    const QList<QListWidgetItem *> selected = selectedInListOrder(from);
+    std::vector<TSheetItem *> sheets;
+    for (auto entry = selected.rbegin(); entry != selected.rend(); ++entry) {
+        sheets.push_back(static_cast<TSheetItem *>((*entry)->data(Qt::UserRole).value<void *>()));
+        to->addItem((*entry)->clone());
+        delete *entry;
+    }
+    return sheets;
+}
+
 void TNotePrp::MoveToPresent()
 {
     if (!m_note || !m_project || Gone())
         return;
-    const QList<QListWidgetItem *> selected = selectedInListOrder(lst_availablesheets);
-    if (selected.isEmpty())
+    TNoteItem *const note = m_note;
+    TContainer *const project = m_project;
+    // The entries move before the project changes: whoever hears of the change may fill the
+    // lists anew, and the entries taken here would be gone.
+    const std::vector<TSheetItem *> sheets
+        = MoveSelectedEntries(lst_availablesheets, lst_presentinsheets);
+    if (sheets.empty())
         return;
     {
-        TEditGroup group(m_project->History(), "Put \"" + m_note->Caption() + "\" on Sheets");
-        for (int i = static_cast<int>(selected.size()) - 1; i >= 0; --i) {
-            QListWidgetItem *entry = selected[i];
-            auto *sheet = static_cast<TSheetItem *>(entry->data(Qt::UserRole).value<void *>());
-            lst_presentinsheets->addItem(entry->clone());
-            if (m_project->ContainsSheet(sheet))
-                m_project->Edits().PutNoteOnSheet(m_note, sheet);
-            delete entry;
+        TEditGroup group(project->History(), "Put \"" + note->Caption() + "\" on Sheets");
+        for (TSheetItem *sheet : sheets) {
+            if (project->ContainsSheet(sheet) && project->ContainsNote(note))
+                project->Edits().PutNoteOnSheet(note, sheet);
         }
     }
     if (RefreshNavigatorsHook())
@@ -1001,20 +1014,20 @@ void TNotePrp::MoveToAvailable()
 {
     if (!m_note || !m_project || Gone())
         return;
-    const QList<QListWidgetItem *> selected = selectedInListOrder(lst_presentinsheets);
-    if (selected.isEmpty())
+    TNoteItem *const note = m_note;
+    TContainer *const project = m_project;
+    const std::vector<TSheetItem *> sheets
+        = MoveSelectedEntries(lst_presentinsheets, lst_availablesheets);
+    if (sheets.empty())
         return;
     {
-        TEditGroup group(m_project->History(), "Take \"" + m_note->Caption() + "\" off Sheets");
-        for (int i = static_cast<int>(selected.size()) - 1; i >= 0; --i) {
-            QListWidgetItem *entry = selected[i];
-            auto *sheet = static_cast<TSheetItem *>(entry->data(Qt::UserRole).value<void *>());
-            lst_availablesheets->addItem(entry->clone());
+        TEditGroup group(project->History(), "Take \"" + note->Caption() + "\" off Sheets");
+        for (TSheetItem *sheet : sheets) {
             // A position deleted elsewhere meanwhile leaves nothing to delete.
-            if (TPosItem *position
-                = m_project->ContainsSheet(sheet) ? m_project->PositionOf(m_note, sheet) : nullptr)
-                m_project->Edits().Delete(position);
-            delete entry;
+            if (TPosItem *position = project->ContainsSheet(sheet) && project->ContainsNote(note)
+                    ? project->PositionOf(note, sheet)
+                    : nullptr)
+                project->Edits().Delete(position);
         }
     }
     if (RefreshNavigatorsHook())

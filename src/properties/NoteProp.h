@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QPushButton;
 class QSplitter;
@@ -254,6 +255,11 @@ private:
     void TextEdited();
     void WordEnded(int key);
     void SplitterMoved();
+    /**
+     * Moves the selected entries of one sheet list to the other, last to first; their sheets in
+     * that order.
+     */
+    std::vector<TSheetItem *> MoveSelectedEntries(QListWidget *from, QListWidget *to);
     /** Copies a chosen file into the project folder; the stored name (folder + file name). */
     std::string CopyIntoFolder(const QString &path) const;
     std::optional<QString> ChooseImage(const QString &title);

@@ -3,6 +3,7 @@
 #include "QuietPlatform.h"
 
 #include "model/AttachItem.h"
+#include "model/ChangeNotices.h"
 #include "model/Container.h"
 #include "model/EditHistory.h"
 #include "model/LinkItem.h"
@@ -386,6 +387,49 @@ private slots:
         selectAll(w.lst_presentinsheets, { u"Later"_s });
         w.MoveToAvailable();
         QVERIFY(entries(w.lst_availablesheets).contains(QStringLiteral("Later")));
+    }
+
+    void doubleClickMovesASheetToTheOtherList()
+    {
+        Project p;
+        TNotePrp w;
+        w.SetProject(&p.c);
+        // The navigator shows its page again at every change, while the change is raised.
+        struct ShowsAgain : TChangeObserver
+        {
+            TNotePrp *page = nullptr;
+            int shown = 0;
+            void Again()
+            {
+                ++shown;
+                page->ShowItem(page->Note());
+            }
+            void ItemsAdded(std::span<TPoolItem *const>) override { Again(); }
+            void ItemsDeleted(std::span<TPoolItem *const>) override { Again(); }
+        } navigator;
+        navigator.page = &w;
+        p.c.AddObserver(&navigator);
+        w.ShowItem(p.beta);
+        w.PC_Note->setCurrentWidget(w.TabSheet1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto doubleClick = [](QListWidget *list, const QString &text) {
+            QListWidgetItem *entry = list->findItems(text, Qt::MatchExactly).value(0);
+            QVERIFY(entry);
+            const QPoint at = list->visualItemRect(entry).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        };
+        doubleClick(w.lst_availablesheets, u"Later"_s);
+        QVERIFY(p.c.PositionOf(p.beta, p.later));
+        QCOMPARE(entries(w.lst_presentinsheets), (QStringList { u"Plan"_s, u"Later"_s }));
+        QCOMPARE(entries(w.lst_availablesheets), QStringList { u"Ideas"_s });
+        doubleClick(w.lst_presentinsheets, u"Plan"_s);
+        QVERIFY(!p.c.PositionOf(p.beta, p.plan));
+        QCOMPARE(entries(w.lst_availablesheets), (QStringList { u"Plan"_s, u"Ideas"_s }));
+        QCOMPARE(entries(w.lst_presentinsheets), QStringList { u"Later"_s });
+        QVERIFY(navigator.shown >= 2);
+        p.c.RemoveObserver(&navigator);
     }
 
     void sortKeepsNewSheetsInAlphabeticalPlace()
