@@ -634,7 +634,10 @@ bool TNotePrp::Transfer(bool toItem)
     try {
         if (!toItem) {
             // An edit still waiting for its pause is the user's typing: it stays and is stored.
-            LoadControls(!m_textPending);
+            // A text the editor holds already is not read in again: the navigator shows its
+            // page anew after every change, the window's own stores too, and the caret would
+            // jump to the start while the user types.
+            LoadControls(TextToLoad());
             return true;
         }
         TContainer *project = m_project;
@@ -669,6 +672,11 @@ bool TNotePrp::Transfer(bool toItem)
     return TPropertyFrm::Transfer(toItem);
 }
 
+bool TNotePrp::TextToLoad() const
+{
+    return !m_textPending && (m_editorNote != m_note || m_note->Text().View() != m_lastStored);
+}
+
 void TNotePrp::LoadControls(bool text)
 {
     SetInfoText(QStringLiteral("Note"));
@@ -689,6 +697,7 @@ void TNotePrp::LoadText()
     RichViewEdit1->clear();
     RichViewEdit1->repaint();
     m_lastStored = m_note->Text().Str();
+    m_editorNote = m_note;
     RichViewEdit1->setStoredText(m_lastStored);
     m_loading = false;
 }
@@ -1203,7 +1212,7 @@ void TNotePrp::Reload()
         return;
     // The editor is loaded again only for a text changed elsewhere (an undo, another window),
     // never over an edit still waiting to be stored; the caret stays where it was.
-    const bool text = !m_textPending && m_note->Text().View() != m_lastStored;
+    const bool text = TextToLoad();
     const int caret = RichViewEdit1->textCursor().position();
     try {
         LoadControls(text);

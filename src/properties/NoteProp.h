@@ -269,6 +269,11 @@ private:
 
     /** Loads every control; the editor too when text is true. */
     void LoadControls(bool text);
+    /**
+     * Whether the editor is to read the note's text: not over typing still to be stored, nor
+     * when it holds that very text of that note already.
+     */
+    bool TextToLoad() const;
 
     TContainer *ItemProject() const override { return m_project; }
     void Reload() override;
@@ -284,6 +289,7 @@ private:
     bool m_loading = false;
     bool m_stretched = false;
     std::string m_lastStored; // the text this window last loaded or stored
+    const TNoteItem *m_editorNote = nullptr; // the note whose text the editor holds; compared only
     int m_ownIcons = 0;
     QPixmap m_picture;
 };

@@ -239,6 +239,36 @@ private slots:
         QCOMPARE(p.c.History().Index(), size_t(2));
     }
 
+    void shownAgainAfterItsTextWasStoredTheTypingGoesOnWhereItWas()
+    {
+        // The navigator shows its page's note again after every change, its own text stores too.
+        Project p;
+        p.alpha->SetText("{\\rtf1\\ansi First line\\par Second line\\par}");
+        QWidget panel;
+        auto *page = new TNotePrp(&panel);
+        page->SetProject(&p.c);
+        page->ShowItem(p.alpha);
+        panel.show();
+        page->RichViewEdit1->setFocus();
+        page->RichViewEdit1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page->RichViewEdit1, QStringLiteral("abc"));
+        page->StorePendingText();
+        page->ShowItem(p.alpha);
+        QTest::keyClicks(page->RichViewEdit1, QStringLiteral("d"));
+        page->StorePendingText();
+        QVERIFY2(page->RichViewEdit1->toPlainText().endsWith(QStringLiteral("abcd")),
+            qPrintable(page->RichViewEdit1->toPlainText()));
+        // A text changed elsewhere is shown.
+        p.c.Edits().SetNoteText(p.alpha, "{\\rtf1\\ansi Other words\\par}");
+        page->ShowItem(p.alpha);
+        QCOMPARE(page->RichViewEdit1->toPlainText().trimmed(), QStringLiteral("Other words"));
+        // Another note with the same text is that note's own document.
+        p.c.Edits().SetNoteText(p.beta, p.alpha->Text().Str());
+        page->RichViewEdit1->document()->setModified(true);
+        page->ShowItem(p.beta);
+        QVERIFY(!page->RichViewEdit1->document()->isModified());
+    }
+
     void logoCellRules()
     {
         QTemporaryDir dir;
