@@ -206,6 +206,17 @@ void TLogoCell::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
 }
 
+TColorSwatch::TColorSwatch(QWidget *parent)
+    : QFrame(parent)
+    , m_click(new QTimer(this))
+{
+    m_click->setSingleShot(true);
+    connect(m_click, &QTimer::timeout, this, [this] {
+        if (Clicked)
+            Clicked();
+    });
+}
+
 void TColorSwatch::SetColor(const QColor &color)
 {
     m_color = color;
@@ -224,14 +235,14 @@ void TColorSwatch::mouseReleaseEvent(QMouseEvent *event)
         m_afterDoubleClick = false;
         return;
     }
-    if (Clicked)
-        Clicked();
+    m_click->start(QApplication::doubleClickInterval());
 }
 
 void TColorSwatch::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    m_click->stop();
     m_afterDoubleClick = true;
     if (DoubleClicked)
         DoubleClicked();

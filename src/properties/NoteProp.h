@@ -74,13 +74,17 @@ protected:
     void dropEvent(QDropEvent *event) override;
 };
 
-/** The colour swatch: a click chooses, a double-click chooses and commits. */
+/**
+ * The colour swatch: a click chooses, a double-click chooses and commits. A click acts once the
+ * time for a second one has passed, so that the chooser it opens does not take the second click
+ * of a double-click.
+ */
 class TColorSwatch : public QFrame
 {
     Q_OBJECT
 
 public:
-    using QFrame::QFrame;
+    explicit TColorSwatch(QWidget *parent = nullptr);
     std::function<void()> Clicked;
     std::function<void()> DoubleClicked;
     void SetColor(const QColor &color);
@@ -93,6 +97,7 @@ protected:
 private:
     QColor m_color;
     bool m_afterDoubleClick = false;
+    QTimer *m_click = nullptr;
 };
 
 /** The logo picture, which the user drags onto another cell. */

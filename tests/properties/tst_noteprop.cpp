@@ -153,7 +153,7 @@ private slots:
         w.PC_Note->setCurrentWidget(w.TS_NoteProp);
         dialogs.colorReply(QColor(255, 0, 0));
         QTest::mouseClick(w.PN_NoteColor, Qt::LeftButton);
-        QCOMPARE(w.PN_NoteColor->Color(), QColor(255, 0, 0));
+        QTRY_COMPARE(w.PN_NoteColor->Color(), QColor(255, 0, 0));
         QCOMPARE(p.alpha->Color(), 65535); // shown, not stored
         // Switching to the Memo page commits for the Memo page: the colour stays unstored.
         w.PC_Note->setCurrentWidget(w.TS_Memo);
@@ -170,6 +170,16 @@ private slots:
         w.ChooseColor(true);
         QCOMPARE(p.alpha->Color(), 0xFF0000);
         QVERIFY(host.syncs > 0);
+
+        // A user's double-click on the swatch: one chooser, whose colour is stored at once.
+        w.PC_Note->setCurrentWidget(w.TS_NoteProp);
+        w.show();
+        dialogs.colorReply(QColor(0, 255, 0));
+        QTest::mouseClick(w.PN_NoteColor, Qt::LeftButton);
+        QTest::mouseDClick(w.PN_NoteColor, Qt::LeftButton);
+        QCOMPARE(p.alpha->Color(), 0x00FF00);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QCOMPARE(dialogs.shown().size(), size_t(3)); // no chooser for the first click
     }
 
     void captionCommitRenamesOnFocusLossAndPageSwitch()
