@@ -652,9 +652,14 @@ bool TNotePrp::Transfer(bool toItem)
             return true;
         }
         TContainer *project = m_project;
+        // The notices wait for the whole commit: whoever shows the note again on hearing of
+        // the caption would load the controls over the colour still to be written.
+        std::optional<TChangeHub::TBatch> batch;
         std::optional<TEditGroup> group;
-        if (project)
+        if (project) {
+            batch.emplace(project->Hub());
             group.emplace(project->History(), "Change Note \"" + m_note->Caption() + "\"");
+        }
         const std::string caption = CodePage::fromQString(ED_Caption->text());
         if (caption != m_note->Caption()) {
             if (project)
@@ -675,6 +680,7 @@ bool TNotePrp::Transfer(bool toItem)
             }
         }
         group.reset();
+        batch.reset();
         FillSheets();
     } catch (...) {
         // A failing load or commit stops where it failed; the window keeps what it shows.

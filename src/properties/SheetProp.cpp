@@ -334,8 +334,12 @@ bool TSheetPrp::Transfer(bool toItem)
     const std::string caption = CodePage::fromQString(ED_Caption->text());
     TContainer *project = Edited();
     {
+        // The notices wait for the whole commit: whoever shows the sheet again on hearing of the
+        // colour would load the fields over the size, caption and description still to be written.
+        std::optional<TChangeHub::TBatch> batch;
         std::optional<TEditGroup> group;
         if (project) {
+            batch.emplace(project->Hub());
             // Each commit is a step of its own, even after a description commit just before.
             project->History().BreakMerge();
             group.emplace(project->History(), "Change Sheet \"" + m_sheet->Caption() + "\"");

@@ -1,9 +1,9 @@
 #include "FakePropertyHost.h"
 #include "PropertyTestServices.h"
 #include "QuietPlatform.h"
+#include "ShowsAgain.h"
 
 #include "model/AttachItem.h"
-#include "model/ChangeNotices.h"
 #include "model/Container.h"
 #include "model/EditHistory.h"
 #include "model/LinkItem.h"
@@ -180,6 +180,24 @@ private slots:
         QCOMPARE(p.alpha->Color(), 0x00FF00);
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QCOMPARE(dialogs.shown().size(), size_t(3)); // no chooser for the first click
+    }
+
+    void aCommitKeepsWhatTheControlsShowWhileThePageIsShownAgain()
+    {
+        Project p;
+        TNotePrp w;
+        w.SetProject(&p.c);
+        ShowsAgain navigator(p.c, [&w] { w.ShowItem(w.Note()); });
+        w.ShowItem(p.alpha);
+        w.PC_Note->setCurrentWidget(w.TS_NoteProp);
+        w.ED_Caption->setText(QStringLiteral("Alpha 2"));
+        dialogs.colorReply(QColor(255, 0, 0));
+        w.ChooseColor(false);
+        w.Transfer(true);
+        QVERIFY(navigator.shown > 0);
+        QCOMPARE(p.alpha->Caption(), std::string("Alpha 2"));
+        QCOMPARE(p.alpha->Color(), 0x0000FF);
+        QCOMPARE(p.c.History().Count(), size_t(1));
     }
 
     void captionCommitRenamesOnFocusLossAndPageSwitch()
@@ -434,21 +452,7 @@ private slots:
         Project p;
         TNotePrp w;
         w.SetProject(&p.c);
-        // The navigator shows its page again at every change, while the change is raised.
-        struct ShowsAgain : TChangeObserver
-        {
-            TNotePrp *page = nullptr;
-            int shown = 0;
-            void Again()
-            {
-                ++shown;
-                page->ShowItem(page->Note());
-            }
-            void ItemsAdded(std::span<TPoolItem *const>) override { Again(); }
-            void ItemsDeleted(std::span<TPoolItem *const>) override { Again(); }
-        } navigator;
-        navigator.page = &w;
-        p.c.AddObserver(&navigator);
+        ShowsAgain navigator(p.c, [&w] { w.ShowItem(w.Note()); });
         w.ShowItem(p.beta);
         w.PC_Note->setCurrentWidget(w.TabSheet1);
         w.show();
@@ -469,7 +473,6 @@ private slots:
         QCOMPARE(entries(w.lst_availablesheets), (QStringList { u"Plan"_s, u"Ideas"_s }));
         QCOMPARE(entries(w.lst_presentinsheets), QStringList { u"Later"_s });
         QVERIFY(navigator.shown >= 2);
-        p.c.RemoveObserver(&navigator);
     }
 
     void sortKeepsNewSheetsInAlphabeticalPlace()

@@ -1,5 +1,6 @@
 #include "FakePropertyHost.h"
 #include "QuietPlatform.h"
+#include "ShowsAgain.h"
 
 #include "model/Container.h"
 #include "model/EditHistory.h"
@@ -206,12 +207,23 @@ private slots:
         QCOMPARE(host.syncs, 1);
     }
 
+    void commitWritesInOrderAsOneStepThenRefreshesAggregationNotesThenSyncs_data()
+    {
+        QTest::addColumn<bool>("shownAgain");
+        QTest::newRow("alone") << false;
+        // The navigator shows its page again at every change it hears of.
+        QTest::newRow("shown again at every change") << true;
+    }
     void commitWritesInOrderAsOneStepThenRefreshesAggregationNotesThenSyncs()
     {
+        QFETCH(bool, shownAgain);
         Project p;
         TSheetPrp w;
         w.Project = &p.c;
         w.ShowItem(p.plan);
+        std::optional<ShowsAgain> navigator;
+        if (shownAgain)
+            navigator.emplace(p.c, [&] { w.ShowItem(p.plan); });
         // When the sheet windows redraw, the note standing for the sheet already follows it.
         std::string aggregationCaptionAtSync;
         host.onSync = [&] { aggregationCaptionAtSync = p.planNote->Caption(); };
