@@ -846,11 +846,12 @@ void TNotePrp::FillSheets()
 
 // ---- properties page -------------------------------------------------------------------------
 
-std::optional<QString> TNotePrp::ChooseImage(const QString &title)
+std::optional<QString> TNotePrp::ChooseImage(const QString &title, const QString &extension)
 {
     DialogService::FileRequest request;
     request.title = title;
     request.filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
+    request.defaultExtension = extension;
     request.initialFolder = m_project ? Q(m_project->Folder) : QString();
     return DialogService::instance().openFile(this, request);
 }
@@ -871,8 +872,7 @@ void TNotePrp::LoadImage()
 {
     if (!m_note)
         return;
-    DialogService::FileRequest request;
-    const auto chosen = ChooseImage(QStringLiteral("Load Image"));
+    const auto chosen = ChooseImage(QStringLiteral("Load Image"), QStringLiteral("bmp"));
     if (!chosen || !QFileInfo::exists(*chosen))
         return;
     const std::string file = CopyIntoFolder(*chosen);
@@ -902,7 +902,7 @@ void TNotePrp::LoadLogo()
 {
     if (!m_note)
         return;
-    const auto chosen = ChooseImage(QStringLiteral("Load Logo"));
+    const auto chosen = ChooseImage(QStringLiteral("Load Logo"), QString());
     if (!chosen || !QFileInfo::exists(*chosen))
         return;
     const std::string file = CopyIntoFolder(*chosen);

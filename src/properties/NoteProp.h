@@ -267,7 +267,8 @@ private:
     std::vector<TSheetItem *> MoveSelectedEntries(QListWidget *from, QListWidget *to);
     /** Copies a chosen file into the project folder; the stored name (folder + file name). */
     std::string CopyIntoFolder(const QString &path) const;
-    std::optional<QString> ChooseImage(const QString &title);
+    /** The picture chooser in the project folder; extension is added to a name typed without. */
+    std::optional<QString> ChooseImage(const QString &title, const QString &extension);
     bool Gone() const;
     void NoteGone();
     QMimeData *LinkDragData(QTreeWidget *list);

@@ -312,6 +312,8 @@ private slots:
         w.ShowItem(p.alpha);
         dialogs.reply(source);
         w.LoadLogo();
+        QCOMPARE(dialogs.shown().back().file.filter, QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+        QCOMPARE(dialogs.shown().back().file.defaultExtension, QString()); // none for the logo
         QCOMPARE(p.alpha->LogoCell(), 8); // whatever cell the note had
         QCOMPARE(
             QString::fromStdString(p.alpha->LogoFile()), dir.filePath(QStringLiteral("logo.png")));
@@ -364,6 +366,8 @@ private slots:
         dialogs.reply(source);
         w.LoadImage();
         QCOMPARE(dialogs.shown().back().file.filter, QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+        QCOMPARE(dialogs.shown().back().file.defaultExtension, QStringLiteral("bmp"));
+        QCOMPARE(dialogs.shown().back().file.initialFolder, dir.path() + u"/"_s);
         QCOMPARE(QString::fromStdString(p.alpha->PictureFile()),
             dir.filePath(QStringLiteral("photo.bmp")));
         QVERIFY(!w.IM_Picture->isHidden());
