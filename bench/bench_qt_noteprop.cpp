@@ -58,6 +58,22 @@ void BM_ShowLargeNote(benchmark::State &state)
 }
 BENCHMARK(BM_ShowLargeNote)->Unit(benchmark::kMillisecond);
 
+/**
+ * The note shown again, as the navigator shows its page after every change (the window's own
+ * text stores among them): the editor keeps the text it holds.
+ */
+void BM_ShowLargeNoteAgain(benchmark::State &state)
+{
+    Fixture f;
+    f.window->ShowItem(f.note);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        f.window->ShowItem(f.note);
+        f.window->repaint();
+    }
+}
+BENCHMARK(BM_ShowLargeNoteAgain)->Unit(benchmark::kMillisecond);
+
 /** The same without the dotted grid of borderless tables: what painting the grid costs. */
 void BM_ShowLargeNoteWithoutGridLines(benchmark::State &state)
 {

@@ -277,20 +277,25 @@ bool TAttachPrp::Transfer(bool toItem)
     }
     if (!Project)
         return true; // changes go through the project's history; a window without one only shows
-    TProjectEdits &edits = Project->Edits();
-    edits.Rename(m_attachment, CodePage::fromQString(ED_Caption->text()));
-    // A grey file field means a web address was chosen; a grey address field, a file. With
-    // neither chosen (an attachment of an unknown kind) kind and target stay as they are.
-    uint8_t kind = m_attachment->AttachKind();
-    if (!m_fileChosen && m_urlChosen)
-        kind = 1;
-    else if (!m_urlChosen && m_fileChosen)
-        kind = 0;
-    if (kind == 0 || kind == 1) {
-        const QLineEdit *field = kind == 0 ? ED_AttachFile : ED_AttachURL;
-        const std::string target = CodePage::fromQString(field->text());
-        if (target != m_attachment->Target() || kind != m_attachment->AttachKind())
-            edits.SetAttachmentTarget(m_attachment, target, kind);
+    {
+        // The notices wait for the whole commit: whoever shows the attachment again on hearing of
+        // the caption would load the fields over the target still to be written.
+        TChangeHub::TBatch batch(Project->Hub());
+        TProjectEdits &edits = Project->Edits();
+        edits.Rename(m_attachment, CodePage::fromQString(ED_Caption->text()));
+        // A grey file field means a web address was chosen; a grey address field, a file. With
+        // neither chosen (an attachment of an unknown kind) kind and target stay as they are.
+        uint8_t kind = m_attachment->AttachKind();
+        if (!m_fileChosen && m_urlChosen)
+            kind = 1;
+        else if (!m_urlChosen && m_fileChosen)
+            kind = 0;
+        if (kind == 0 || kind == 1) {
+            const QLineEdit *field = kind == 0 ? ED_AttachFile : ED_AttachURL;
+            const std::string target = CodePage::fromQString(field->text());
+            if (target != m_attachment->Target() || kind != m_attachment->AttachKind())
+                edits.SetAttachmentTarget(m_attachment, target, kind);
+        }
     }
     SetInfoText(QStringLiteral("Attachment - ") + CodePage::toQString(m_attachment->Caption()));
     return TPropertyFrm::Transfer(true);

@@ -113,6 +113,18 @@ bool ContainsNoCase(const std::string &t, const std::string &part)
         QString::fromLatin1(part.c_str()), Qt::CaseInsensitive);
 }
 
+/** A sheet entry of the two sheet lists; a sorted list orders them alphabetically, any case. */
+class TSheetEntry : public QListWidgetItem
+{
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        return text().compare(other.text(), Qt::CaseInsensitive) < 0;
+    }
+    QListWidgetItem *clone() const override { return new TSheetEntry(*this); }
+};
+
 } // namespace
 
 TNotePrp::TPlacement TNotePrp::NotePlacement;
@@ -194,6 +206,17 @@ void TLogoCell::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
 }
 
+TColorSwatch::TColorSwatch(QWidget *parent)
+    : QFrame(parent)
+    , m_click(new QTimer(this))
+{
+    m_click->setSingleShot(true);
+    connect(m_click, &QTimer::timeout, this, [this] {
+        if (Clicked)
+            Clicked();
+    });
+}
+
 void TColorSwatch::SetColor(const QColor &color)
 {
     m_color = color;
@@ -212,14 +235,14 @@ void TColorSwatch::mouseReleaseEvent(QMouseEvent *event)
         m_afterDoubleClick = false;
         return;
     }
-    if (Clicked)
-        Clicked();
+    m_click->start(QApplication::doubleClickInterval());
 }
 
 void TColorSwatch::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    m_click->stop();
     m_afterDoubleClick = true;
     if (DoubleClicked)
         DoubleClicked();
@@ -622,13 +645,21 @@ bool TNotePrp::Transfer(bool toItem)
     try {
         if (!toItem) {
             // An edit still waiting for its pause is the user's typing: it stays and is stored.
-            LoadControls(!m_textPending);
+            // A text the editor holds already is not read in again: the navigator shows its
+            // page anew after every change, the window's own stores too, and the caret would
+            // jump to the start while the user types.
+            LoadControls(TextToLoad());
             return true;
         }
         TContainer *project = m_project;
+        // The notices wait for the whole commit: whoever shows the note again on hearing of
+        // the caption would load the controls over the colour still to be written.
+        std::optional<TChangeHub::TBatch> batch;
         std::optional<TEditGroup> group;
-        if (project)
+        if (project) {
+            batch.emplace(project->Hub());
             group.emplace(project->History(), "Change Note \"" + m_note->Caption() + "\"");
+        }
         const std::string caption = CodePage::fromQString(ED_Caption->text());
         if (caption != m_note->Caption()) {
             if (project)
@@ -649,12 +680,18 @@ bool TNotePrp::Transfer(bool toItem)
             }
         }
         group.reset();
+        batch.reset();
         FillSheets();
     } catch (...) {
         // A failing load or commit stops where it failed; the window keeps what it shows.
         return true;
     }
     return TPropertyFrm::Transfer(toItem);
+}
+
+bool TNotePrp::TextToLoad() const
+{
+    return !m_textPending && (m_editorNote != m_note || m_note->Text().View() != m_lastStored);
 }
 
 void TNotePrp::LoadControls(bool text)
@@ -677,6 +714,7 @@ void TNotePrp::LoadText()
     RichViewEdit1->clear();
     RichViewEdit1->repaint();
     m_lastStored = m_note->Text().Str();
+    m_editorNote = m_note;
     RichViewEdit1->setStoredText(m_lastStored);
     m_loading = false;
 }
@@ -799,18 +837,21 @@ void TNotePrp::FillSheets()
     for (int i = 0; i < m_project->SheetCount(); ++i) {
         TSheetItem *sheet = m_project->Sheet(i);
         auto *list = m_note->HasPositionOn(sheet) ? lst_presentinsheets : lst_availablesheets;
-        auto *item = new QListWidgetItem(Q(sheet->Caption()), list);
+        // Added once whole, so that a sorted list places it by its own order.
+        auto *item = new TSheetEntry(Q(sheet->Caption()));
         item->setData(Qt::UserRole, QVariant::fromValue<void *>(sheet));
+        list->addItem(item);
     }
 }
 
 // ---- properties page -------------------------------------------------------------------------
 
-std::optional<QString> TNotePrp::ChooseImage(const QString &title)
+std::optional<QString> TNotePrp::ChooseImage(const QString &title, const QString &extension)
 {
     DialogService::FileRequest request;
     request.title = title;
     request.filter = QStringLiteral("Bitmaps (*.bmp)|*.bmp");
+    request.defaultExtension = extension;
     request.initialFolder = m_project ? Q(m_project->Folder) : QString();
     return DialogService::instance().openFile(this, request);
 }
@@ -831,8 +872,7 @@ void TNotePrp::LoadImage()
 {
     if (!m_note)
         return;
-    DialogService::FileRequest request;
-    const auto chosen = ChooseImage(QStringLiteral("Load Image"));
+    const auto chosen = ChooseImage(QStringLiteral("Load Image"), QStringLiteral("bmp"));
     if (!chosen || !QFileInfo::exists(*chosen))
         return;
     const std::string file = CopyIntoFolder(*chosen);
@@ -862,7 +902,7 @@ void TNotePrp::LoadLogo()
 {
     if (!m_note)
         return;
-    const auto chosen = ChooseImage(QStringLiteral("Load Logo"));
+    const auto chosen = ChooseImage(QStringLiteral("Load Logo"), QString());
     if (!chosen || !QFileInfo::exists(*chosen))
         return;
     const std::string file = CopyIntoFolder(*chosen);
@@ -961,22 +1001,35 @@ QList<QListWidgetItem *> selectedInListOrder(const QListWidget *list)
 
 } // namespace
 
+std::vector<TSheetItem *> TNotePrp::MoveSelectedEntries(QListWidget *from, QListWidget *to)
+{
+    const QList<QListWidgetItem *> selected = selectedInListOrder(from);
+    std::vector<TSheetItem *> sheets;
+    for (auto entry = selected.rbegin(); entry != selected.rend(); ++entry) {
+        sheets.push_back(static_cast<TSheetItem *>((*entry)->data(Qt::UserRole).value<void *>()));
+        to->addItem((*entry)->clone());
+        delete *entry;
+    }
+    return sheets;
+}
+
 void TNotePrp::MoveToPresent()
 {
     if (!m_note || !m_project || Gone())
         return;
-    const QList<QListWidgetItem *> selected = selectedInListOrder(lst_availablesheets);
-    if (selected.isEmpty())
+    TNoteItem *const note = m_note;
+    TContainer *const project = m_project;
+    // The entries move before the project changes: whoever hears of the change may fill the
+    // lists anew, and the entries taken here would be gone.
+    const std::vector<TSheetItem *> sheets
+        = MoveSelectedEntries(lst_availablesheets, lst_presentinsheets);
+    if (sheets.empty())
         return;
     {
-        TEditGroup group(m_project->History(), "Put \"" + m_note->Caption() + "\" on Sheets");
-        for (int i = static_cast<int>(selected.size()) - 1; i >= 0; --i) {
-            QListWidgetItem *entry = selected[i];
-            auto *sheet = static_cast<TSheetItem *>(entry->data(Qt::UserRole).value<void *>());
-            lst_presentinsheets->addItem(entry->clone());
-            if (m_project->ContainsSheet(sheet))
-                m_project->Edits().PutNoteOnSheet(m_note, sheet);
-            delete entry;
+        TEditGroup group(project->History(), "Put \"" + note->Caption() + "\" on Sheets");
+        for (TSheetItem *sheet : sheets) {
+            if (project->ContainsSheet(sheet) && project->ContainsNote(note))
+                project->Edits().PutNoteOnSheet(note, sheet);
         }
     }
     if (RefreshNavigatorsHook())
@@ -987,20 +1040,20 @@ void TNotePrp::MoveToAvailable()
 {
     if (!m_note || !m_project || Gone())
         return;
-    const QList<QListWidgetItem *> selected = selectedInListOrder(lst_presentinsheets);
-    if (selected.isEmpty())
+    TNoteItem *const note = m_note;
+    TContainer *const project = m_project;
+    const std::vector<TSheetItem *> sheets
+        = MoveSelectedEntries(lst_presentinsheets, lst_availablesheets);
+    if (sheets.empty())
         return;
     {
-        TEditGroup group(m_project->History(), "Take \"" + m_note->Caption() + "\" off Sheets");
-        for (int i = static_cast<int>(selected.size()) - 1; i >= 0; --i) {
-            QListWidgetItem *entry = selected[i];
-            auto *sheet = static_cast<TSheetItem *>(entry->data(Qt::UserRole).value<void *>());
-            lst_availablesheets->addItem(entry->clone());
+        TEditGroup group(project->History(), "Take \"" + note->Caption() + "\" off Sheets");
+        for (TSheetItem *sheet : sheets) {
             // A position deleted elsewhere meanwhile leaves nothing to delete.
-            if (TPosItem *position
-                = m_project->ContainsSheet(sheet) ? m_project->PositionOf(m_note, sheet) : nullptr)
-                m_project->Edits().Delete(position);
-            delete entry;
+            if (TPosItem *position = project->ContainsSheet(sheet) && project->ContainsNote(note)
+                    ? project->PositionOf(note, sheet)
+                    : nullptr)
+                project->Edits().Delete(position);
         }
     }
     if (RefreshNavigatorsHook())
@@ -1042,6 +1095,7 @@ void TNotePrp::JumpTo(const QString &caption)
     if (found != m_note && m_project)
         m_project->History().BreakMerge();
     m_note = found;
+    FollowShownItem();
     Transfer(false);
 }
 
@@ -1157,12 +1211,10 @@ void TNotePrp::WordEnded(int)
     }
     if (!attachment)
         return;
-    // The reload puts the text back; the typing goes on where it was.
-    const int caret = RichViewEdit1->textCursor().position();
-    Transfer(false);
-    QTextCursor c = RichViewEdit1->textCursor();
-    c.setPosition(std::min(caret, RichViewEdit1->document()->characterCount() - 1));
-    RichViewEdit1->setTextCursor(c);
+    // The editor holds what was just stored, so the reload leaves it alone: reading the text in
+    // again would give the caret the link's format back, and the typing after the address would
+    // run on as part of the link.
+    Reload();
 }
 
 // ---- notices and window events ---------------------------------------------------------------
@@ -1177,7 +1229,7 @@ void TNotePrp::Reload()
         return;
     // The editor is loaded again only for a text changed elsewhere (an undo, another window),
     // never over an edit still waiting to be stored; the caret stays where it was.
-    const bool text = !m_textPending && m_note->Text().View() != m_lastStored;
+    const bool text = TextToLoad();
     const int caret = RichViewEdit1->textCursor().position();
     try {
         LoadControls(text);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QPushButton;
 class QSplitter;
@@ -73,13 +74,17 @@ protected:
     void dropEvent(QDropEvent *event) override;
 };
 
-/** The colour swatch: a click chooses, a double-click chooses and commits. */
+/**
+ * The colour swatch: a click chooses, a double-click chooses and commits. A click acts once the
+ * time for a second one has passed, so that the chooser it opens does not take the second click
+ * of a double-click.
+ */
 class TColorSwatch : public QFrame
 {
     Q_OBJECT
 
 public:
-    using QFrame::QFrame;
+    explicit TColorSwatch(QWidget *parent = nullptr);
     std::function<void()> Clicked;
     std::function<void()> DoubleClicked;
     void SetColor(const QColor &color);
@@ -92,6 +97,7 @@ protected:
 private:
     QColor m_color;
     bool m_afterDoubleClick = false;
+    QTimer *m_click = nullptr;
 };
 
 /** The logo picture, which the user drags onto another cell. */
@@ -254,15 +260,26 @@ private:
     void TextEdited();
     void WordEnded(int key);
     void SplitterMoved();
+    /**
+     * Moves the selected entries of one sheet list to the other, last to first; their sheets in
+     * that order.
+     */
+    std::vector<TSheetItem *> MoveSelectedEntries(QListWidget *from, QListWidget *to);
     /** Copies a chosen file into the project folder; the stored name (folder + file name). */
     std::string CopyIntoFolder(const QString &path) const;
-    std::optional<QString> ChooseImage(const QString &title);
+    /** The picture chooser in the project folder; extension is added to a name typed without. */
+    std::optional<QString> ChooseImage(const QString &title, const QString &extension);
     bool Gone() const;
     void NoteGone();
     QMimeData *LinkDragData(QTreeWidget *list);
 
     /** Loads every control; the editor too when text is true. */
     void LoadControls(bool text);
+    /**
+     * Whether the editor is to read the note's text: not over typing still to be stored, nor
+     * when it holds that very text of that note already.
+     */
+    bool TextToLoad() const;
 
     TContainer *ItemProject() const override { return m_project; }
     void Reload() override;
@@ -278,6 +295,7 @@ private:
     bool m_loading = false;
     bool m_stretched = false;
     std::string m_lastStored; // the text this window last loaded or stored
+    const TNoteItem *m_editorNote = nullptr; // the note whose text the editor holds; compared only
     int m_ownIcons = 0;
     QPixmap m_picture;
 };

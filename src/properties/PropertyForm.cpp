@@ -211,9 +211,7 @@ void TPropertyFrm::ShowItemCommon()
     Closing = false;
     TPoolItem *const shown = GetItem().Item();
     const bool again = shown && shown == m_shown && !m_shownGone;
-    m_shown = shown;
-    m_shownGone = false;
-    Follow(m_shown ? ItemProject() : nullptr);
+    FollowShownItem();
     if (!isWindow() && isHidden())
         show(); // an embedded window that closed for a vanished item comes back
     MakeCaptionActiveControl();
@@ -223,6 +221,13 @@ void TPropertyFrm::ShowItemCommon()
         KeepingTyping([this] { Transfer(false); });
     else
         Transfer(false);
+}
+
+void TPropertyFrm::FollowShownItem()
+{
+    m_shown = GetItem().Item();
+    m_shownGone = false;
+    Follow(m_shown ? ItemProject() : nullptr);
 }
 
 void TPropertyFrm::MakeCaptionActiveControl()

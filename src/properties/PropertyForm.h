@@ -76,6 +76,11 @@ protected:
      * followed, caption focus, load.
      */
     void ShowItemCommon();
+    /**
+     * The window shows the item GetItem() now names: its notices are the ones followed. For a
+     * window that moves to another item itself (a jump along a link).
+     */
+    void FollowShownItem();
     /** Sets Closing and closes the window; for a window whose item left the project. */
     void CloseForMissingItem();
     /** Where derived windows put their controls, below the header line. */

@@ -53,6 +53,14 @@ QLineEdit *SizeField(QWidget *parent, const char *name, const QString &hint)
     return edit;
 }
 
+/** A label a little apart from the control before it. */
+QLabel *SpacedLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setContentsMargins(6, 0, 0, 0);
+    return label;
+}
+
 /** The field's whole number as the toolkit reads it, blanks around it allowed. */
 std::optional<int32_t> FieldNumber(const QLineEdit *edit)
 {
@@ -153,8 +161,21 @@ TSheetPrp::TSheetPrp(QWidget *parent)
     auto *band = new QHBoxLayout;
     band->setContentsMargins(0, 0, 0, 0);
     band->setSpacing(2);
-    band->addWidget(actions.createFormattingToolBar(this));
+    QToolBar *formatting = actions.createFormattingToolBar(this);
+    // The sheet's own timestamp button: it writes into the description, under its own hint.
+    QAction *sharedTimestamp = actions.action(TrvActionsResource::Timestamp);
+    auto *timestamp = new QAction(sharedTimestamp->icon(), sharedTimestamp->text(), this);
+    timestamp->setObjectName(QStringLiteral("SheetTimestamp"));
+    timestamp->setToolTip(QStringLiteral("DateTime"));
+    formatting->insertAction(sharedTimestamp, timestamp);
+    formatting->removeAction(sharedTimestamp);
+    connect(timestamp, &QAction::triggered, this, [this] { RichViewEdit2->insertTimestamp(); });
+    band->addWidget(formatting);
     QToolBar *main = actions.createMainToolBar(this);
+    // Here the table comes before the picture.
+    main->removeAction(actions.action(TrvActionsResource::Picture));
+    main->insertAction(
+        actions.action(TrvActionsResource::Find), actions.action(TrvActionsResource::Picture));
     // This window prints its description and contents as one document, not the focused editor.
     m_preview = new QAction(actions.action(TrvActionsResource::PrintPreview)->icon(),
         QStringLiteral("P&rint Preview..."), this);
@@ -185,10 +206,10 @@ TSheetPrp::TSheetPrp(QWidget *parent)
     PN_SheetColor->setFixedSize(40, 20);
     PN_SheetColor->installEventFilter(this);
     sheetBar->addWidget(PN_SheetColor);
-    sheetBar->addWidget(new QLabel(QStringLiteral(" Width: "), sheetBar));
+    sheetBar->addWidget(SpacedLabel(QStringLiteral("Width: "), sheetBar));
     ED_SheetWidth = SizeField(sheetBar, "ED_SheetWidth", QStringLiteral("Width of Sheet"));
     sheetBar->addWidget(ED_SheetWidth);
-    sheetBar->addWidget(new QLabel(QStringLiteral(" Height: "), sheetBar));
+    sheetBar->addWidget(SpacedLabel(QStringLiteral("Height: "), sheetBar));
     ED_SheetHeight = SizeField(sheetBar, "ED_SheetHeight", QStringLiteral("Height of Sheet"));
     sheetBar->addWidget(ED_SheetHeight);
     m_help = new QAction(
@@ -313,8 +334,12 @@ bool TSheetPrp::Transfer(bool toItem)
     const std::string caption = CodePage::fromQString(ED_Caption->text());
     TContainer *project = Edited();
     {
+        // The notices wait for the whole commit: whoever shows the sheet again on hearing of the
+        // colour would load the fields over the size, caption and description still to be written.
+        std::optional<TChangeHub::TBatch> batch;
         std::optional<TEditGroup> group;
         if (project) {
+            batch.emplace(project->Hub());
             // Each commit is a step of its own, even after a description commit just before.
             project->History().BreakMerge();
             group.emplace(project->History(), "Change Sheet \"" + m_sheet->Caption() + "\"");

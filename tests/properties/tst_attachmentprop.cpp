@@ -1,4 +1,5 @@
 #include "QuietPlatform.h"
+#include "ShowsAgain.h"
 
 #include "model/AttachItem.h"
 #include "model/Container.h"
@@ -208,6 +209,31 @@ private slots:
         p.c.History().Undo();
         QCOMPARE(int(p.file->AttachKind()), 0);
         QCOMPARE(p.file->Target(), p.filePath.toStdString());
+    }
+
+    void aChoiceIsKeptWhenTheNavigatorShowsThePageAgainDuringTheCommit()
+    {
+        Project p;
+        TAttachPrp window;
+        window.Project = &p.c;
+        ShowsAgain navigator(p.c, [&] { window.ShowItem(p.file); });
+        window.ShowItem(p.file);
+        window.ED_Caption->setText(QStringLiteral("Renamed"));
+        m_dialogs.reply(QStringLiteral("ftp://FILES.example.org"));
+        window.BTN_EnterURL->click();
+        QVERIFY(navigator.shown > 0);
+        QCOMPARE(p.file->Caption(), std::string("Renamed"));
+        QCOMPARE(int(p.file->AttachKind()), 1);
+        QCOMPARE(p.file->Target(), std::string("ftp://FILES.example.org"));
+        checkKindShown(window, false);
+
+        const QString picked = p.dir.filePath(QStringLiteral("picked.txt"));
+        Project::writeFile(picked, "x");
+        m_dialogs.reply(picked);
+        window.BTN_BrowseFile->click();
+        QCOMPARE(int(p.file->AttachKind()), 0);
+        QCOMPARE(p.file->Target(), picked.toStdString());
+        checkKindShown(window, true);
     }
 
     void choosingAFileTurnsAWebAttachmentIntoAFileOne()

@@ -1,6 +1,7 @@
 #include "FakePropertyHost.h"
 #include "PropertyTestServices.h"
 #include "QuietPlatform.h"
+#include "ShowsAgain.h"
 
 #include "model/AttachItem.h"
 #include "model/Container.h"
@@ -152,7 +153,7 @@ private slots:
         w.PC_Note->setCurrentWidget(w.TS_NoteProp);
         dialogs.colorReply(QColor(255, 0, 0));
         QTest::mouseClick(w.PN_NoteColor, Qt::LeftButton);
-        QCOMPARE(w.PN_NoteColor->Color(), QColor(255, 0, 0));
+        QTRY_COMPARE(w.PN_NoteColor->Color(), QColor(255, 0, 0));
         QCOMPARE(p.alpha->Color(), 65535); // shown, not stored
         // Switching to the Memo page commits for the Memo page: the colour stays unstored.
         w.PC_Note->setCurrentWidget(w.TS_Memo);
@@ -169,6 +170,34 @@ private slots:
         w.ChooseColor(true);
         QCOMPARE(p.alpha->Color(), 0xFF0000);
         QVERIFY(host.syncs > 0);
+
+        // A user's double-click on the swatch: one chooser, whose colour is stored at once.
+        w.PC_Note->setCurrentWidget(w.TS_NoteProp);
+        w.show();
+        dialogs.colorReply(QColor(0, 255, 0));
+        QTest::mouseClick(w.PN_NoteColor, Qt::LeftButton);
+        QTest::mouseDClick(w.PN_NoteColor, Qt::LeftButton);
+        QCOMPARE(p.alpha->Color(), 0x00FF00);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QCOMPARE(dialogs.shown().size(), size_t(3)); // no chooser for the first click
+    }
+
+    void aCommitKeepsWhatTheControlsShowWhileThePageIsShownAgain()
+    {
+        Project p;
+        TNotePrp w;
+        w.SetProject(&p.c);
+        ShowsAgain navigator(p.c, [&w] { w.ShowItem(w.Note()); });
+        w.ShowItem(p.alpha);
+        w.PC_Note->setCurrentWidget(w.TS_NoteProp);
+        w.ED_Caption->setText(QStringLiteral("Alpha 2"));
+        dialogs.colorReply(QColor(255, 0, 0));
+        w.ChooseColor(false);
+        w.Transfer(true);
+        QVERIFY(navigator.shown > 0);
+        QCOMPARE(p.alpha->Caption(), std::string("Alpha 2"));
+        QCOMPARE(p.alpha->Color(), 0x0000FF);
+        QCOMPARE(p.c.History().Count(), size_t(1));
     }
 
     void captionCommitRenamesOnFocusLossAndPageSwitch()
@@ -238,6 +267,36 @@ private slots:
         QCOMPARE(p.c.History().Index(), size_t(2));
     }
 
+    void shownAgainAfterItsTextWasStoredTheTypingGoesOnWhereItWas()
+    {
+        // The navigator shows its page's note again after every change, its own text stores too.
+        Project p;
+        p.alpha->SetText("{\\rtf1\\ansi First line\\par Second line\\par}");
+        QWidget panel;
+        auto *page = new TNotePrp(&panel);
+        page->SetProject(&p.c);
+        page->ShowItem(p.alpha);
+        panel.show();
+        page->RichViewEdit1->setFocus();
+        page->RichViewEdit1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(page->RichViewEdit1, QStringLiteral("abc"));
+        page->StorePendingText();
+        page->ShowItem(p.alpha);
+        QTest::keyClicks(page->RichViewEdit1, QStringLiteral("d"));
+        page->StorePendingText();
+        QVERIFY2(page->RichViewEdit1->toPlainText().endsWith(QStringLiteral("abcd")),
+            qPrintable(page->RichViewEdit1->toPlainText()));
+        // A text changed elsewhere is shown.
+        p.c.Edits().SetNoteText(p.alpha, "{\\rtf1\\ansi Other words\\par}");
+        page->ShowItem(p.alpha);
+        QCOMPARE(page->RichViewEdit1->toPlainText().trimmed(), QStringLiteral("Other words"));
+        // Another note with the same text is that note's own document.
+        p.c.Edits().SetNoteText(p.beta, p.alpha->Text().Str());
+        page->RichViewEdit1->document()->setModified(true);
+        page->ShowItem(p.beta);
+        QVERIFY(!page->RichViewEdit1->document()->isModified());
+    }
+
     void logoCellRules()
     {
         QTemporaryDir dir;
@@ -253,6 +312,8 @@ private slots:
         w.ShowItem(p.alpha);
         dialogs.reply(source);
         w.LoadLogo();
+        QCOMPARE(dialogs.shown().back().file.filter, QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+        QCOMPARE(dialogs.shown().back().file.defaultExtension, QString()); // none for the logo
         QCOMPARE(p.alpha->LogoCell(), 8); // whatever cell the note had
         QCOMPARE(
             QString::fromStdString(p.alpha->LogoFile()), dir.filePath(QStringLiteral("logo.png")));
@@ -305,6 +366,8 @@ private slots:
         dialogs.reply(source);
         w.LoadImage();
         QCOMPARE(dialogs.shown().back().file.filter, QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+        QCOMPARE(dialogs.shown().back().file.defaultExtension, QStringLiteral("bmp"));
+        QCOMPARE(dialogs.shown().back().file.initialFolder, dir.path() + u"/"_s);
         QCOMPARE(QString::fromStdString(p.alpha->PictureFile()),
             dir.filePath(QStringLiteral("photo.bmp")));
         QVERIFY(!w.IM_Picture->isHidden());
@@ -388,6 +451,34 @@ private slots:
         QVERIFY(entries(w.lst_availablesheets).contains(QStringLiteral("Later")));
     }
 
+    void doubleClickMovesASheetToTheOtherList()
+    {
+        Project p;
+        TNotePrp w;
+        w.SetProject(&p.c);
+        ShowsAgain navigator(p.c, [&w] { w.ShowItem(w.Note()); });
+        w.ShowItem(p.beta);
+        w.PC_Note->setCurrentWidget(w.TabSheet1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto doubleClick = [](QListWidget *list, const QString &text) {
+            QListWidgetItem *entry = list->findItems(text, Qt::MatchExactly).value(0);
+            QVERIFY(entry);
+            const QPoint at = list->visualItemRect(entry).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        };
+        doubleClick(w.lst_availablesheets, u"Later"_s);
+        QVERIFY(p.c.PositionOf(p.beta, p.later));
+        QCOMPARE(entries(w.lst_presentinsheets), (QStringList { u"Plan"_s, u"Later"_s }));
+        QCOMPARE(entries(w.lst_availablesheets), QStringList { u"Ideas"_s });
+        doubleClick(w.lst_presentinsheets, u"Plan"_s);
+        QVERIFY(!p.c.PositionOf(p.beta, p.plan));
+        QCOMPARE(entries(w.lst_availablesheets), (QStringList { u"Plan"_s, u"Ideas"_s }));
+        QCOMPARE(entries(w.lst_presentinsheets), QStringList { u"Later"_s });
+        QVERIFY(navigator.shown >= 2);
+    }
+
     void sortKeepsNewSheetsInAlphabeticalPlace()
     {
         Project p;
@@ -404,6 +495,17 @@ private slots:
             QStringLiteral("New Sheet \"Apple\""));
         p.c.History().Undo();
         QCOMPARE(p.c.SheetCount(), 3);
+
+        // Alphabetical whatever the case, on either list.
+        TNotePrp::SetSheetNamer([](QWidget *) { return std::string("jars"); });
+        w.BT_NewSheet->click();
+        QCOMPARE(
+            entries(w.lst_availablesheets), (QStringList { u"Ideas"_s, u"jars"_s, u"Later"_s }));
+        w.BT_SortPresent->click();
+        selectAll(w.lst_availablesheets, { u"jars"_s, u"Later"_s });
+        w.MoveToPresent();
+        QCOMPARE(
+            entries(w.lst_presentinsheets), (QStringList { u"jars"_s, u"Later"_s, u"Plan"_s }));
     }
 
     void jumpsByCaptionToTheLastNoteOfIt()
@@ -429,6 +531,34 @@ private slots:
         w.JumpTo(QStringLiteral("beta"));
         QVERIFY(w.Closing);
         QVERIFY(!w.isVisible());
+    }
+
+    void afterAJumpTheWindowFollowsTheNoteItShows()
+    {
+        Project p;
+        TNotePrp w;
+        w.SetProject(&p.c);
+        w.ShowItem(p.alpha);
+        w.show();
+        w.JumpTo(QStringLiteral("Beta"));
+        QCOMPARE(w.Note(), p.beta);
+        w.RichViewEdit1->setFocus();
+        TNotePrp::StoreDelayMs = 60000; // the typing below is still waiting to be stored
+        QTest::keyClicks(w.RichViewEdit1, QStringLiteral("typed"));
+        TNotePrp::StoreDelayMs = 0;
+        QVERIFY(w.TextPending());
+        // The note it came from goes: the window stays on Beta and keeps the typing.
+        p.c.Edits().Delete(p.alpha);
+        QTest::qWait(20);
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.Closing);
+        QCOMPARE(w.Note(), p.beta);
+        w.StorePendingText();
+        QVERIFY(p.beta->Text().Str().find("typed") != std::string::npos);
+        // The note it shows goes: the window closes.
+        p.c.Edits().Delete(p.beta);
+        QTRY_VERIFY(!w.isVisible());
+        QVERIFY(w.Closing);
     }
 
     void automaticWebAddressAttachments_data()
@@ -476,6 +606,11 @@ private slots:
         QTest::keyClicks(w.RichViewEdit1, QStringLiteral("next"));
         QVERIFY(w.RichViewEdit1->toPlainText().contains(QStringLiteral("next")));
         QVERIFY(w.RichViewEdit1->toPlainText().startsWith(typed.left(4)));
+        // What follows is plain text, not more of the link.
+        QTextCursor end(w.RichViewEdit1->document());
+        end.movePosition(QTextCursor::End);
+        QVERIFY(!end.charFormat().isAnchor());
+        QVERIFY(!end.charFormat().fontUnderline());
     }
 
     void webAddressRules_data()

@@ -1,5 +1,6 @@
 #include "FakePropertyHost.h"
 #include "QuietPlatform.h"
+#include "ShowsAgain.h"
 
 #include "model/Container.h"
 #include "model/EditHistory.h"
@@ -15,12 +16,14 @@
 #include "widgets/TrvActionsResource.h"
 
 #include <QToolBar>
+#include <QToolButton>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPrinter>
@@ -152,6 +155,35 @@ private slots:
         QVERIFY(w.RichViewEdit3->isReadOnly());
         QCOMPARE(w.LV_Contents->viewMode(), QListView::IconMode);
         QVERIFY(!w.LV_Contents->acceptDrops());
+
+        // The bars in their order, each button with its hint.
+        auto buttons = [&w](const char *bar) {
+            QStringList shown;
+            auto *tools = w.findChild<QToolBar *>(QLatin1String(bar));
+            for (QAction *a : tools->actions()) {
+                const auto *button = qobject_cast<QToolButton *>(tools->widgetForAction(a));
+                const QAction *action
+                    = button && button->defaultAction() ? button->defaultAction() : a;
+                shown << action->text() + QLatin1Char('|') + action->toolTip();
+            }
+            return shown;
+        };
+        QStringList labels;
+        for (const QLabel *label : w.findChild<QToolBar *>(QStringLiteral("SheetBar"))
+                                       ->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            labels << label->text();
+        QCOMPARE(labels,
+            (QStringList { QStringLiteral("Sheet Color: "), QStringLiteral("Width: "),
+                QStringLiteral("Height: ") }));
+        QCOMPARE(buttons("Formatting").value(0), QStringLiteral("Add &Timestamp|DateTime"));
+        QStringList main;
+        for (const QString &button : buttons("Main"))
+            main << button.section(QLatin1Char('|'), 0, 0);
+        QCOMPARE(main.mid(0, 8),
+            (QStringList { QStringLiteral("&Replace..."), QStringLiteral("&Undo"),
+                QStringLiteral("&Redo"), QStringLiteral("&Insert Table..."),
+                QStringLiteral("&Picture..."), QStringLiteral("&Find..."),
+                QStringLiteral("P&rint Preview..."), QStringLiteral("&Print...") }));
     }
 
     void loadShowsTheSheet()
@@ -175,12 +207,23 @@ private slots:
         QCOMPARE(host.syncs, 1);
     }
 
+    void commitWritesInOrderAsOneStepThenRefreshesAggregationNotesThenSyncs_data()
+    {
+        QTest::addColumn<bool>("shownAgain");
+        QTest::newRow("alone") << false;
+        // The navigator shows its page again at every change it hears of.
+        QTest::newRow("shown again at every change") << true;
+    }
     void commitWritesInOrderAsOneStepThenRefreshesAggregationNotesThenSyncs()
     {
+        QFETCH(bool, shownAgain);
         Project p;
         TSheetPrp w;
         w.Project = &p.c;
         w.ShowItem(p.plan);
+        std::optional<ShowsAgain> navigator;
+        if (shownAgain)
+            navigator.emplace(p.c, [&] { w.ShowItem(p.plan); });
         // When the sheet windows redraw, the note standing for the sheet already follows it.
         std::string aggregationCaptionAtSync;
         host.onSync = [&] { aggregationCaptionAtSync = p.planNote->Caption(); };
