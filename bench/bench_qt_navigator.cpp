@@ -165,7 +165,7 @@ void BM_ExpandSheetOf20000(benchmark::State &state)
         Shown shown;
         shown.nav.SetProject(&wide.project);
         shown.expand(shown.nav.Tree->SheetsNode);
-        TNavTreeNode *node = TNavTree::FirstNodeOf(wide.big);
+        TNavTreeNode *node = shown.nav.Tree->FirstNodeOf(wide.big);
         state.ResumeTiming();
         shown.expand(node);
         state.PauseTiming();
@@ -231,7 +231,7 @@ void BM_RenameNoteUnder1000OpenSheets(benchmark::State &state)
     shown.expand(shown.nav.Tree->SheetsNode);
     shown.expand(shown.nav.Tree->NotesNode);
     for (int s = 1; s < wide.project.SheetCount(); ++s)
-        shown.expand(TNavTree::FirstNodeOf(wide.project.Sheet(s)));
+        shown.expand(shown.nav.Tree->FirstNodeOf(wide.project.Sheet(s)));
     int round = 0;
     for (auto _ : state) {
         wide.project.Edits().Rename(wide.everywhere, "Renamed " + std::to_string(++round));
@@ -248,7 +248,7 @@ void BM_DeleteOpenSheetOf20000(benchmark::State &state)
         auto shown = std::make_unique<Shown>();
         shown->nav.SetProject(&wide->project);
         shown->expand(shown->nav.Tree->SheetsNode);
-        shown->expand(TNavTree::FirstNodeOf(wide->big));
+        shown->expand(shown->nav.Tree->FirstNodeOf(wide->big));
         state.ResumeTiming();
         wide->project.Edits().Delete(wide->big);
         shown->idle();

@@ -6,9 +6,9 @@
 #include "platform/CodePage.h"
 #include "widgets/NavIcons.h"
 
+#include "navigator/NavTreeView.h"
 #include <QObject>
 #include <QTest>
-#include <QTreeWidget>
 
 namespace {
 
@@ -27,7 +27,7 @@ QString tag(const TItemRef &data)
 }
 
 /** Every node with its level, text, image and data, in tree order. */
-QStringList DumpWithData(QTreeWidgetItem *parent, int depth = 0)
+QStringList DumpWithData(TNavTreeNode *parent, int depth = 0)
 {
     QStringList lines;
     for (int i = 0; i < parent->childCount(); ++i) {
@@ -85,7 +85,7 @@ class TestNavTree : public QObject
     struct Fixture
     {
         std::unique_ptr<TContainer> project = OpenFixture();
-        QTreeWidget view;
+        TNavItemView view;
         TNavTree tree;
         Fixture()
         {
@@ -96,7 +96,7 @@ class TestNavTree : public QObject
         QStringList dump()
         {
             FillWholeTree(tree);
-            return DumpTree(view.invisibleRootItem());
+            return DumpTree(tree.TopNode());
         }
     };
 
@@ -127,10 +127,10 @@ private slots:
     {
         TContainer project;
         project.FileName = "/some/folder/Empty.brx";
-        QTreeWidget view;
+        TNavItemView view;
         TNavTree tree;
         tree.Build(&project, &view);
-        QCOMPARE(DumpTree(view.invisibleRootItem()),
+        QCOMPARE(DumpTree(tree.TopNode()),
             Lines({ "Empty.brx/0", "  Attachments/3", "  Notes/2", "  Sheets/1" }));
         QCOMPARE(view.currentItem(), tree.RootNode);
         QCOMPARE(tree.AttachmentsNode->Data(), TItemRef(&project.Attachments()));
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(tree.SheetsNode->Data(), TItemRef(&project.Sheets()));
         QCOMPARE(tree.RootNode->Data(), TItemRef(&project));
         for (TNavTreeNode *group : { tree.AttachmentsNode, tree.NotesNode, tree.SheetsNode })
-            QCOMPARE(group->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+            QCOMPARE(group->childIndicatorPolicy(), TNavTreeNode::ShowIndicator);
         QCOMPARE(tree.LastAdded, nullptr);
         QCOMPARE(project.SheetNodes().Count() + project.NoteNodes().Count()
                 + project.PosNodes().Count() + project.AttachNodes().Count(),
@@ -158,8 +158,8 @@ private slots:
         for (int i = 0; i < p.SheetCount(); ++i)
             QCOMPARE(p.SheetNodes().Item(i)->Item(), p.Sheet(i));
         // The first registration of a sheet or note is its node in its group.
-        QCOMPARE(TNavTree::FirstNodeOf(p.Sheet(1))->parent(), f.tree.SheetsNode);
-        QCOMPARE(TNavTree::FirstNodeOf(p.Note(1))->parent(), f.tree.NotesNode);
+        QCOMPARE(f.tree.FirstNodeOf(p.Sheet(1))->parent(), f.tree.SheetsNode);
+        QCOMPARE(f.tree.FirstNodeOf(p.Note(1))->parent(), f.tree.NotesNode);
         // Each attachment is registered twice; a position node shows the note but is registered
         // with the position.
         QCOMPARE(p.Attachment(0)->TreeNodeCount(), 2);
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(p.Note(1)->TreeNodeCount(), 1);
         auto *node = static_cast<TNavNodeHandle *>(position->TreeNode(0)->Node())->Node();
         QCOMPARE(node->Data(), TItemRef(p.Note(1)));
-        QCOMPARE(node->parent(), TNavTree::FirstNodeOf(p.Sheet(0)));
+        QCOMPARE(node->parent(), f.tree.FirstNodeOf(p.Sheet(0)));
         QCOMPARE(node->Level(), 3);
     }
 
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(f.dump().filter(QStringLiteral("Agenda/3")).size(), 2);
         // Windows-1252 captions reach the tree as their characters.
         f.project->Note(0)->SetCaption("Caf\xE9");
-        QCOMPARE(TNavTree::FirstNodeOf(f.project->Note(0))->text(0), QStringLiteral("Caf\u00e9"));
+        QCOMPARE(f.tree.FirstNodeOf(f.project->Note(0))->text(0), QStringLiteral("Caf\u00e9"));
     }
 
     void placingChangesTheImage()
@@ -194,14 +194,14 @@ private slots:
         Fixture f;
         TSheetItem *ideas = f.project->Sheet(1);
         TNoteItem *alpha = f.project->Note(1);
-        TNavTreeNode *sheetNode = TNavTree::FirstNodeOf(ideas);
+        TNavTreeNode *sheetNode = f.tree.FirstNodeOf(ideas);
         QCOMPARE(ChildNamed(sheetNode, "Alpha")->ImageIndex(), NavIcons::Note);
         f.project->PlaceNote(alpha, ideas, 5, 5);
         QCOMPARE(ChildNamed(sheetNode, "Alpha")->ImageIndex(), NavIcons::PlacedNote);
         // An aggregation note keeps the sheet image when it moves.
         TSheetItem *plan = f.project->Sheet(0);
         f.project->PlaceNote(f.project->Note(3), plan, 1, 1);
-        QCOMPARE(ChildNamed(TNavTree::FirstNodeOf(plan), "Ideas")->ImageIndex(), NavIcons::Sheet);
+        QCOMPARE(ChildNamed(f.tree.FirstNodeOf(plan), "Ideas")->ImageIndex(), NavIcons::Sheet);
     }
 
     void deletionsRemoveEveryNode_data()
@@ -275,22 +275,27 @@ private slots:
         QCOMPARE(f.dump().filter(QStringLiteral("Alpha")).size(), 3); // the imported copy
     }
 
-    void clearingTheViewLeavesRegistrationsHarmless()
+    void losingTheViewLeavesRegistrationsHarmless()
     {
-        // The window may drop its nodes on its own (for instance when it is destroyed).
+        // The window may let go of the tree on its own (for instance when it is destroyed).
         Fixture f;
-        f.view.clear();
+        f.view.setModel(nullptr);
         f.project->Note(1)->SetCaption("x");
         f.project->PlaceNote(f.project->Note(1), f.project->Sheet(1), 1, 1);
         f.project->Sheet(0)->Delete();
         f.project->Note(1)->Delete();
         QCOMPARE(f.view.topLevelItemCount(), 0);
+        // The tree still follows: the sheet and the renamed note are gone with their nodes.
+        QCOMPARE(f.dump(),
+            Lines({ "Ideas.brx/0", "  Attachments/3", "    Website/3", "  Notes/2", "    Delta/2",
+                "    Charlie/2", "      Website/3", "    Ideas/1", "  Sheets/1", "    Ideas/1",
+                "      Charlie/4" }));
     }
 
     void fillNodeOnDemand()
     {
         auto project = OpenFixture();
-        QTreeWidget view;
+        TNavItemView view;
         TNavTree tree;
         tree.Project = project.get();
         tree.TreeView = &view;
@@ -300,7 +305,7 @@ private slots:
         tree.FillNode(tree.SheetsNode);
         QCOMPARE(DumpTree(tree.SheetsNode), Lines({ "Plan/1", "Ideas/1" }));
         TNavTreeNode *plan = ChildNamed(tree.SheetsNode, "Plan");
-        QCOMPARE(plan->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(plan->childIndicatorPolicy(), TNavTreeNode::ShowIndicator);
         tree.FillNode(plan);
         QCOMPARE(DumpTree(plan), Lines({ "Delta/4", "Alpha/4", "Ideas/1" }));
         tree.FillNode(plan); // has children already: nothing more
@@ -309,11 +314,11 @@ private slots:
         tree.FillNode(tree.NotesNode);
         QCOMPARE(DumpTree(tree.NotesNode), Lines({ "Delta/2", "Alpha/2", "Charlie/2", "Ideas/1" }));
         QCOMPARE(ChildNamed(tree.NotesNode, "Alpha")->childIndicatorPolicy(),
-            QTreeWidgetItem::ShowIndicator);
+            TNavTreeNode::ShowIndicator);
         QVERIFY(ChildNamed(tree.NotesNode, "Delta")->childIndicatorPolicy()
-            != QTreeWidgetItem::ShowIndicator);
+            != TNavTreeNode::ShowIndicator);
         QVERIFY(ChildNamed(tree.NotesNode, "Ideas")->childIndicatorPolicy()
-            != QTreeWidgetItem::ShowIndicator);
+            != TNavTreeNode::ShowIndicator);
         TNavTreeNode *aggregation = ChildNamed(tree.NotesNode, "Ideas");
         tree.FillNode(aggregation);
         QCOMPARE(aggregation->childCount(), 0);
@@ -330,7 +335,7 @@ private slots:
         QCOMPARE(project->PosNodes().Count(), 3);
         QCOMPARE(project->AttachNodes().Count(), 3);
         project->Note(1)->SetCaption("Renamed");
-        QCOMPARE(DumpTree(view.invisibleRootItem()).filter(QStringLiteral("Renamed")).size(), 2);
+        QCOMPARE(DumpTree(tree.TopNode()).filter(QStringLiteral("Renamed")).size(), 2);
     }
 
     void addedItemsAppendAndSetLastAdded()
@@ -367,7 +372,7 @@ private slots:
         attachment.Note = note;
         TAttachItem *att = p.NewAttachment(attachment);
         TNavTreeNode *attNode = f.tree.AddAttachmentNode(att);
-        QCOMPARE(attNode->parent(), TNavTree::FirstNodeOf(note));
+        QCOMPARE(attNode->parent(), f.tree.FirstNodeOf(note));
         QCOMPARE(f.tree.LastAdded, attNode);
         QCOMPARE(f.tree.AttachmentsNode->child(f.tree.AttachmentsNode->childCount() - 1)->text(0),
             QStringLiteral("New Attachment"));
@@ -404,11 +409,11 @@ private slots:
                     p.Sheet(i)->Position(k)->SetX(1);
                     p.Sheet(i)->Position(k)->SetY(1);
                 }
-        QTreeWidget view;
+        TNavItemView view;
         TNavTree tree;
         tree.Build(&p, &view);
         // Nothing below the groups exists before it is asked for.
-        QCOMPARE(DumpTree(view.invisibleRootItem()).size(), 4);
+        QCOMPARE(DumpTree(tree.TopNode()).size(), 4);
         QCOMPARE(p.SheetNodes().Count() + p.NoteNodes().Count() + p.PosNodes().Count()
                 + p.AttachNodes().Count(),
             0);
@@ -416,7 +421,7 @@ private slots:
         FillWholeTree(tree);
         const QString root
             = imports < 0 ? QStringLiteral("Empty.brx") : QStringLiteral("Ideas.brx");
-        QCOMPARE(DumpWithData(view.invisibleRootItem()), ExpectedTree(p, root));
+        QCOMPARE(DumpWithData(tree.TopNode()), ExpectedTree(p, root));
         // One registration per sheet, note and position, two per attachment, the sheets' in
         // sheet pool order.
         int32_t positions = 0;
@@ -428,17 +433,17 @@ private slots:
         QCOMPARE(p.AttachNodes().Count(), 2 * p.AttachmentCount());
         for (int32_t i = 0; i < p.SheetCount(); ++i) {
             QCOMPARE(p.SheetNodes().Item(i)->Item(), p.Sheet(i));
-            QCOMPARE(TNavTree::FirstNodeOf(p.Sheet(i))->parent(), tree.SheetsNode);
+            QCOMPARE(tree.FirstNodeOf(p.Sheet(i))->parent(), tree.SheetsNode);
         }
         for (int32_t i = 0; i < p.NoteCount(); ++i)
-            QCOMPARE(TNavTree::FirstNodeOf(p.Note(i))->parent(), tree.NotesNode);
+            QCOMPARE(tree.FirstNodeOf(p.Note(i))->parent(), tree.NotesNode);
     }
 
     void itemsUnderUnopenedNodesGetTheirNodesWhenOpened()
     {
         auto project = OpenFixture();
         TContainer &p = *project;
-        QTreeWidget view;
+        TNavItemView view;
         TNavTree tree;
         tree.Build(&p, &view);
         // Changes while nothing is shown: no node is made, none is missed.
@@ -453,33 +458,32 @@ private slots:
 
         tree.FillNode(tree.SheetsNode);
         TNavTreeNode *plan = ChildNamed(tree.SheetsNode, "Plan");
-        QCOMPARE(plan->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(plan->childIndicatorPolicy(), TNavTreeNode::ShowIndicator);
         // A position added while its sheet's node is closed waits for the sheet to open.
         QCOMPARE(p.PutNoteOnSheet(note, p.Sheet(0)), true);
         QCOMPARE(tree.AddPositionNode(p.PositionOf(note, p.Sheet(0))), nullptr);
         QCOMPARE(plan->childCount(), 0);
         // An empty sheet's node gets the mark once something is put on it.
-        TNavTreeNode *fresh = TNavTree::FirstNodeOf(sheet);
-        QVERIFY(fresh->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator);
+        TNavTreeNode *fresh = tree.FirstNodeOf(sheet);
+        QVERIFY(fresh->childIndicatorPolicy() != TNavTreeNode::ShowIndicator);
         QCOMPARE(p.PutNoteOnSheet(note, sheet), true);
         tree.AddPositionNode(p.PositionOf(note, sheet));
-        QCOMPARE(fresh->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(fresh->childIndicatorPolicy(), TNavTreeNode::ShowIndicator);
 
         FillWholeTree(tree);
-        QCOMPARE(
-            DumpWithData(view.invisibleRootItem()), ExpectedTree(p, QStringLiteral("Ideas.brx")));
+        QCOMPARE(DumpWithData(tree.TopNode()), ExpectedTree(p, QStringLiteral("Ideas.brx")));
         // The registrations made on opening follow the project from then on.
         note->SetCaption("Late");
-        QCOMPARE(DumpTree(view.invisibleRootItem()).filter(QStringLiteral("Late/")).size(), 3);
+        QCOMPARE(DumpTree(tree.TopNode()).filter(QStringLiteral("Late/")).size(), 3);
         sheet->Delete();
-        QCOMPARE(DumpTree(view.invisibleRootItem()).filter(QStringLiteral("Late/")).size(), 2);
+        QCOMPARE(DumpTree(tree.TopNode()).filter(QStringLiteral("Late/")).size(), 2);
     }
 
     void rebuildWithoutProjectOrViewDoesNothing()
     {
         TNavTree tree;
         tree.Rebuild();
-        QTreeWidget view;
+        TNavItemView view;
         tree.Build(nullptr, &view);
         QCOMPARE(view.topLevelItemCount(), 0);
     }
