@@ -408,10 +408,8 @@ TNavTreeNode *TNavTree::Materialise(TNavTreeNode *parent, int i)
     return node;
 }
 
-void TNavTree::FillNode(TNavTreeNode *node)
+std::vector<TNavRow> TNavTree::RowsFor(TNavTreeNode *node) const
 {
-    if (!node || !Project || node->m_filled || !node->m_rows.empty())
-        return;
     std::vector<TNavRow> rows;
     switch (rowKindOf(node, NotesNode)) {
     case RowKind::Sheets:
@@ -446,12 +444,24 @@ void TNavTree::FillNode(TNavTreeNode *node)
         break;
     }
     case RowKind::None:
-        if (!node->Data().IsItem())
-            return;
         break;
     }
+    return rows;
+}
+
+bool TNavTree::Fillable(const TNavTreeNode *node) const
+{
+    return node && Project && !node->m_filled && node->m_rows.empty()
+        && (node->Data().IsItem() || node->Data().IsPool());
+}
+
+void TNavTree::FillNode(TNavTreeNode *node)
+{
+    if (!Fillable(node))
+        return;
     // Not sorted here: the sorts leave every level but the sorted group's in pool order (their
     // comparison holds the other nodes equal), and the sorted group is filled before it is sorted.
+    std::vector<TNavRow> rows = RowsFor(node);
     if (rows.empty()) {
         node->m_filled = true;
         return;
@@ -571,12 +581,20 @@ void TNavTree::RenumberFrom(TNavTreeNode *parent, int first)
             rows[i].node->m_row = static_cast<int>(i);
 }
 
-void TNavTree::InsertRow(TNavTreeNode *parent, int row, TPoolItem *item)
+TNavTreeNode *TNavTree::InsertRow(TNavTreeNode *parent, int row, TPoolItem *item)
 {
     beginInsertRows(parent->Index(), row, row);
     parent->m_rows.insert(parent->m_rows.begin() + row, TNavRow { item, nullptr });
     RenumberFrom(parent, row + 1);
+    // Made and filled before the views hear of the row: a sheet or note brought back by an undo
+    // arrives with its rows, and nothing is left for a view to fetch in the middle of it.
+    TNavTreeNode *node = Materialise(parent, row);
+    if (Fillable(node)) {
+        node->m_rows = RowsFor(node);
+        node->m_filled = true;
+    }
     endInsertRows();
+    return node;
 }
 
 void TNavTree::RemoveRows(TNavTreeNode *parent, int first, int last)
@@ -602,8 +620,7 @@ TNavTreeNode *TNavTree::AddRow(TNavTreeNode *parent, TPoolItem *item)
     int row = FindRow(parent, item, rank);
     if (row < 0) {
         row = InsertionIndex(parent, rank);
-        InsertRow(parent, row, item);
-        TNavTreeNode *node = Materialise(parent, row);
+        TNavTreeNode *node = InsertRow(parent, row, item);
         LastAdded = node;
         if (AutoSort && m_comparison)
             SortChildren(parent);
@@ -617,9 +634,9 @@ TNavTreeNode *TNavTree::AddSheetNode(TSheetItem *sheet)
     // A group not yet filled gets the new sheet with all others when it is.
     if (!SheetsNode || !SheetsNode->m_filled)
         return nullptr;
-    TNavTreeNode *node = AddRow(SheetsNode, sheet);
     // Filled at once, so that the rows of its positions go under it as they come (an undo
     // brings the sheet back with its positions; a new sheet has none).
+    TNavTreeNode *node = AddRow(SheetsNode, sheet);
     FillNode(node);
     return node;
 }

@@ -265,7 +265,11 @@ private:
     int FindRow(const TNavTreeNode *parent, const TPoolItem *item, int32_t rank) const;
     /** The item's place in the list the parent's rows follow. */
     int32_t RankOf(const TNavTreeNode *parent, TPoolItem *item) const;
-    void InsertRow(TNavTreeNode *parent, int row, TPoolItem *item);
+    /** A row made for item, its node made (and filled) with it; the node is answered. */
+    TNavTreeNode *InsertRow(TNavTreeNode *parent, int row, TPoolItem *item);
+    /** The rows a node gets when it is filled, from its item or pool. */
+    std::vector<TNavRow> RowsFor(TNavTreeNode *node) const;
+    bool Fillable(const TNavTreeNode *node) const;
     void RemoveRows(TNavTreeNode *parent, int first, int last);
     void RenumberFrom(TNavTreeNode *parent, int first);
     /** Where an item of rank own goes among parent's rows, ranked by rank. */

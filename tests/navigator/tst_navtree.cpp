@@ -6,8 +6,18 @@
 #include "platform/CodePage.h"
 #include "widgets/NavIcons.h"
 
+#include "model/AttachItem.h"
+#include "model/EditHistory.h"
+#include "model/NoteItem.h"
+#include "model/ProjectEdits.h"
+#include "model/SheetItem.h"
+#include "model/TreeNodeItem.h"
 #include "navigator/NavTreeView.h"
+
+#include <QAbstractItemModelTester>
 #include <QObject>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -121,6 +131,38 @@ class TestNavTree : public QObject
         "      Alpha/2",
         "      Charlie/4",
     });
+
+    /** A tree that follows its project, as the navigator's does, checked by the model tester. */
+    struct Followed
+    {
+        std::unique_ptr<TContainer> project = OpenFixture();
+        TNavItemView view;
+        TNavTree tree;
+        TNavFollower follower { tree };
+        std::unique_ptr<QAbstractItemModelTester> tester;
+        explicit Followed(bool filled)
+        {
+            follower.Follow(project.get());
+            tree.Build(project.get(), &view);
+            if (filled)
+                FillWholeTree(tree);
+            // From here on: the tester fetches more from inside its check of a reset, which it
+            // then takes for an insertion during the reset.
+            tester = std::make_unique<QAbstractItemModelTester>(
+                &tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        }
+        ~Followed() { follower.Follow(nullptr); }
+        /** What the model holds against what the project prescribes, every row opened. */
+        bool matches()
+        {
+            FillWholeTree(tree);
+            const QStringList actual = DumpWithData(tree.TopNode());
+            const QStringList expected = ExpectedTree(*project, QStringLiteral("Ideas.brx"));
+            if (actual != expected)
+                qWarning() << "actual" << actual << "expected" << expected;
+            return actual == expected;
+        }
+    };
 
 private slots:
     void emptyProject()
@@ -477,6 +519,174 @@ private slots:
         QCOMPARE(DumpTree(tree.TopNode()).filter(QStringLiteral("Late/")).size(), 3);
         sheet->Delete();
         QCOMPARE(DumpTree(tree.TopNode()).filter(QStringLiteral("Late/")).size(), 2);
+    }
+
+    // ---- the tree as an item model, following the edit layer's notices ----------------------
+
+    void rowsFollowEditsUndoAndRedo_data()
+    {
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<int>("edit");
+        const char *edits[] = { "delete a note in the middle", "delete a sheet with its notes",
+            "take a note off a sheet", "delete an attachment", "new note", "new sheet",
+            "put a note on a sheet", "new attachment", "rename a note shown three times",
+            "delete a note with positions and an attachment" };
+        for (bool filled : { true, false })
+            for (int edit = 0; edit < int(std::size(edits)); ++edit)
+                QTest::addRow("%s, %s", filled ? "filled" : "not filled", edits[edit])
+                    << filled << edit;
+    }
+
+    void rowsFollowEditsUndoAndRedo()
+    {
+        QFETCH(bool, filled);
+        QFETCH(int, edit);
+        Followed f(filled);
+        TContainer &p = *f.project;
+        TProjectEdits &edits = p.Edits();
+        switch (edit) {
+        case 0:
+            edits.Delete(p.Note(1));
+            break;
+        case 1:
+            edits.Delete(p.Sheet(0));
+            break;
+        case 2:
+            edits.Delete(p.PositionOf(p.Note(0), p.Sheet(0)));
+            break;
+        case 3:
+            edits.Delete(p.Attachment(0));
+            break;
+        case 4:
+            edits.NewNote(DefaultNote);
+            break;
+        case 5:
+            edits.NewSheet(DefaultSheet);
+            break;
+        case 6:
+            edits.PutNoteOnSheet(p.Note(2), p.Sheet(0));
+            break;
+        case 7: {
+            TAttachment attachment = DefaultAttachment;
+            attachment.Note = p.Note(0);
+            edits.NewAttachment(attachment);
+            break;
+        }
+        case 8:
+            edits.Rename(p.Note(1), "Renamed");
+            break;
+        default:
+            edits.Delete(p.Note(1));
+            break;
+        }
+        // Checked without opening anything first: rows must be right where they are.
+        if (filled)
+            QCOMPARE(DumpWithData(f.tree.TopNode()), ExpectedTree(p, QStringLiteral("Ideas.brx")));
+        QVERIFY(f.matches());
+        p.History().Undo();
+        QVERIFY(f.matches());
+        p.History().Redo();
+        QVERIFY(f.matches());
+        p.History().Undo();
+        QVERIFY(f.matches());
+    }
+
+    void aDeletedSheetGoesInOneRemoval()
+    {
+        // Its rows go with it: the view hears of one removal, not one per note on the sheet.
+        Followed f(true);
+        QSignalSpy removals(&f.tree, &QAbstractItemModel::rowsAboutToBeRemoved);
+        f.project->Edits().Delete(f.project->Sheet(0));
+        QCOMPARE(removals.size(), 1);
+        QCOMPARE(removals.at(0).at(0).value<QModelIndex>(), f.tree.SheetsNode->Index());
+    }
+
+    void currentNodeSurvivesSortAndDeletion()
+    {
+        Followed f(true);
+        TContainer &p = *f.project;
+        TNavTreeNode *charlie = ChildNamed(f.tree.NotesNode, "Charlie");
+        f.view.setCurrentItem(charlie);
+        QCOMPARE(f.view.currentIndex().row(), 2);
+        f.tree.SetComparison([](const TNavTreeNode &a, const TNavTreeNode &b) {
+            return QString::compare(a.text(), b.text());
+        });
+        f.tree.SortChildren(f.tree.NotesNode);
+        QCOMPARE(DumpTree(f.tree.NotesNode),
+            Lines({ "Alpha/2", "  Minutes/3", "Charlie/2", "  Website/3", "Delta/2", "Ideas/1" }));
+        QCOMPARE(f.view.currentItem(), charlie);
+        QCOMPARE(f.view.currentIndex().row(), 1);
+        // Its children keep their parent through the move.
+        QCOMPARE(charlie->child(0)->parent(), charlie);
+        QCOMPARE(f.tree.parent(charlie->child(0)->Index()), charlie->Index());
+        p.Edits().Delete(p.Note(1)); // Alpha, before it
+        QCOMPARE(f.view.currentItem(), charlie);
+        QCOMPARE(f.view.currentIndex().row(), 0);
+        p.Edits().Delete(p.Note(0)); // Delta, after it
+        QCOMPARE(f.view.currentItem(), charlie);
+        QCOMPARE(DumpTree(f.tree.NotesNode), Lines({ "Charlie/2", "  Website/3", "Ideas/1" }));
+        p.History().Undo();
+        // Brought back where it stood in the note list, which the sorted group no longer follows.
+        QCOMPARE(f.view.currentItem(), charlie);
+        QCOMPARE(f.tree.NotesNode->childCount(), 3);
+    }
+
+    void registrationsOnlyForShownRows()
+    {
+        TContainer project;
+        project.FileName = "/some/folder/Many.brx";
+        for (int i = 0; i < 5000; ++i) {
+            TNote note = DefaultNote;
+            note.Caption = "Note " + std::to_string(i);
+            project.NewNote(note);
+        }
+        TNavItemView view;
+        view.resize(300, 300);
+        TNavTree tree;
+        TNavFollower follower(tree);
+        follower.Follow(&project);
+        tree.Build(&project, &view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        tree.RootNode->setExpanded(true);
+        tree.NotesNode->setExpanded(true);
+        // The view fetches the rows when it lays the opened group out.
+        QTRY_COMPARE(tree.NotesNode->childCount(), 5000);
+        view.viewport()->repaint();
+        // A row is made when it is shown: the first screenful, not the group.
+        const int32_t shown = project.NoteNodes().Count();
+        QVERIFY2(shown > 0 && shown < 40, qPrintable(QString::number(shown)));
+        QCOMPARE(tree.NodeCount(), size_t(4 + shown));
+        QCOMPARE(project.Note(0)->TreeNodeCount(), 1);
+        QCOMPARE(project.Note(4999)->TreeNodeCount(), 0);
+
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        view.viewport()->repaint();
+        const int32_t scrolled = project.NoteNodes().Count();
+        QVERIFY(scrolled > shown && scrolled < 2 * shown + 2);
+        QCOMPARE(project.Note(4999)->TreeNodeCount(), 1);
+        QVERIFY(view.viewport()->rect().intersects(
+            view.visualRect(tree.index(4999, 0, tree.NotesNode->Index()))));
+
+        // The row goes with its note, and its registration with the row.
+        project.Edits().Delete(project.Note(4999));
+        QCOMPARE(project.NoteNodes().Count(), scrolled - 1);
+        QCOMPARE(tree.NodeCount(), size_t(4 + scrolled - 1));
+        QCOMPARE(tree.NotesNode->childCount(), 4999);
+        // Not shown, not made: deleting it changes the rows and nothing else.
+        project.Edits().Delete(project.Note(2500));
+        QCOMPARE(project.NoteNodes().Count(), scrolled - 1);
+        QCOMPARE(tree.NotesNode->childCount(), 4998);
+        QCOMPARE(tree.RowText(tree.NotesNode, 2500), QStringLiteral("Note 2501"));
+        project.History().Undo();
+        QCOMPARE(tree.RowText(tree.NotesNode, 2500), QStringLiteral("Note 2500"));
+        project.History().Undo();
+        QCOMPARE(tree.RowText(tree.NotesNode, 4999), QStringLiteral("Note 4999"));
+        tree.Rebuild();
+        QCOMPARE(project.NoteNodes().Count(), 0);
+        QCOMPARE(tree.NodeCount(), size_t(4));
+        follower.Follow(nullptr);
     }
 
     void rebuildWithoutProjectOrViewDoesNothing()
