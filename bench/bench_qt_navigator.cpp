@@ -169,6 +169,9 @@ void BM_ExpandSheetOf20000(benchmark::State &state)
         state.ResumeTiming();
         shown.expand(node);
         state.PauseTiming();
+        // What was measured: the rows of the sheet, and the nodes made for them.
+        state.counters["rows"] = node->childCount();
+        state.counters["nodes"] = double(shown.nav.Tree->NodeCount());
         shown.nav.SetProject(nullptr);
         state.ResumeTiming();
     }
@@ -200,6 +203,8 @@ void BM_ExpandNotesOf1000000(benchmark::State &state)
         state.ResumeTiming();
         shown->expand(shown->nav.Tree->NotesNode);
         state.PauseTiming();
+        state.counters["rows"] = shown->nav.Tree->NotesNode->childCount();
+        state.counters["nodes"] = double(shown->nav.Tree->NodeCount());
         shown->nav.SetProject(nullptr);
         shown.reset();
         state.ResumeTiming();
@@ -220,6 +225,7 @@ void BM_ScrollNotesOf1000000(benchmark::State &state)
         bar->setValue(value);
         shown.idle();
     }
+    state.counters["nodes"] = double(shown.nav.Tree->NodeCount());
     shown.nav.SetProject(nullptr);
 }
 
@@ -237,6 +243,12 @@ void BM_RenameNoteUnder1000OpenSheets(benchmark::State &state)
         wide.project.Edits().Rename(wide.everywhere, "Renamed " + std::to_string(++round));
         shown.idle();
     }
+    // The rows that show the note under its sheets, and how many of them were ever drawn.
+    int rows = 0;
+    for (int s = 1; s < wide.project.SheetCount(); ++s)
+        rows += shown.nav.Tree->FirstNodeOf(wide.project.Sheet(s))->childCount();
+    state.counters["rows"] = rows;
+    state.counters["registered"] = double(wide.project.PosNodes().Count());
     shown.nav.SetProject(nullptr);
 }
 

@@ -354,57 +354,48 @@ TNavTreeNode *TNavTree::Materialise(TNavTreeNode *parent, int i)
     TNavRow &row = parent->m_rows[static_cast<size_t>(i)];
     if (row.node)
         return row.node;
-    const RowKind kind = rowKindOf(parent, NotesNode);
-    TNavTreeNode *node = nullptr;
-    switch (kind) {
+    // What the row shows, and the pool its registration goes to.
+    TItemRef data;
+    TTreeNodePool *pool = nullptr;
+    bool filled = true;
+    bool mark = false;
+    switch (rowKindOf(parent, NotesNode)) {
     case RowKind::Sheets: {
         auto *sheet = static_cast<TSheetItem *>(row.item);
-        node = NewNode(parent, TItemRef(sheet), NavIcons::Sheet);
-        node->m_mark = sheet->PositionCount() > 0;
-        row.node = node;
-        node->m_rowItem = sheet;
-        node->m_row = i;
-        Register(Project->SheetNodes(), sheet, node);
+        data = TItemRef(sheet);
+        pool = &Project->SheetNodes();
+        filled = false;
+        mark = sheet->PositionCount() > 0;
         break;
     }
     case RowKind::Notes: {
         auto *note = static_cast<TNoteItem *>(row.item);
-        const bool aggregation = note->IsAggregation();
-        node = NewNode(parent, TItemRef(note), aggregation ? NavIcons::Sheet : NavIcons::Note);
-        if (aggregation)
-            node->m_filled = true; // stands for a sheet and never has children
-        else
-            node->m_mark = note->AttachmentCount() > 0;
-        row.node = node;
-        node->m_rowItem = note;
-        node->m_row = i;
-        Register(Project->NoteNodes(), note, node);
+        data = TItemRef(note);
+        pool = &Project->NoteNodes();
+        // An aggregation note stands for a sheet and never has children.
+        filled = note->IsAggregation();
+        mark = !filled && note->AttachmentCount() > 0;
         break;
     }
-    case RowKind::Positions: {
-        auto *position = static_cast<TPosItem *>(row.item);
-        node = NewNode(parent, TItemRef(position->Note()), RowImage(parent, row));
-        node->m_filled = true;
-        row.node = node;
-        node->m_rowItem = position;
-        node->m_row = i;
-        Register(Project->PosNodes(), position, node);
+    case RowKind::Positions:
+        data = TItemRef(static_cast<TPosItem *>(row.item)->Note());
+        pool = &Project->PosNodes();
         break;
-    }
     case RowKind::Attachments:
-    case RowKind::NoteAttachments: {
-        auto *attachment = static_cast<TAttachItem *>(row.item);
-        node = NewNode(parent, TItemRef(attachment), NavIcons::Attachment);
-        node->m_filled = true;
-        row.node = node;
-        node->m_rowItem = attachment;
-        node->m_row = i;
-        Register(Project->AttachNodes(), attachment, node);
+    case RowKind::NoteAttachments:
+        data = TItemRef(static_cast<TAttachItem *>(row.item));
+        pool = &Project->AttachNodes();
         break;
-    }
     case RowKind::None:
-        break;
+        return nullptr;
     }
+    TNavTreeNode *node = NewNode(parent, data, RowImage(parent, row));
+    node->m_filled = filled;
+    node->m_mark = mark;
+    node->m_rowItem = row.item;
+    node->m_row = i;
+    row.node = node;
+    Register(*pool, row.item, node);
     return node;
 }
 
@@ -482,28 +473,27 @@ void TNavTree::FillGroupOf(TPoolItem *item)
         FillNode(AttachmentsNode);
 }
 
+TNavTreeNode *TNavTree::NodeInGroup(
+    TNavTreeNode *group, TPoolItem *item, TRelationShip &registrations, int32_t rank)
+{
+    if (TNavTreeNode *node = OwnNode(registrations))
+        return node;
+    const int row = group ? FindRow(group, item, rank) : -1;
+    return row < 0 ? nullptr : Materialise(group, row);
+}
+
 TNavTreeNode *TNavTree::FirstNodeOf(TSheetItem *sheet)
 {
-    if (!sheet)
+    if (!sheet || !Project)
         return nullptr;
-    if (TNavTreeNode *node = OwnNode(sheet->TreeNodes()))
-        return node;
-    if (!SheetsNode || !Project)
-        return nullptr;
-    const int row = FindRow(SheetsNode, sheet, Project->Sheets().IndexOf(sheet));
-    return row < 0 ? nullptr : Materialise(SheetsNode, row);
+    return NodeInGroup(SheetsNode, sheet, sheet->TreeNodes(), Project->Sheets().IndexOf(sheet));
 }
 
 TNavTreeNode *TNavTree::FirstNodeOf(TNoteItem *note)
 {
-    if (!note)
+    if (!note || !Project)
         return nullptr;
-    if (TNavTreeNode *node = OwnNode(note->TreeNodes()))
-        return node;
-    if (!NotesNode || !Project)
-        return nullptr;
-    const int row = FindRow(NotesNode, note, Project->Notes().IndexOf(note));
-    return row < 0 ? nullptr : Materialise(NotesNode, row);
+    return NodeInGroup(NotesNode, note, note->TreeNodes(), Project->Notes().IndexOf(note));
 }
 
 TNavTreeNode *TNavTree::OwnNode(TRelationShip &registrations, int32_t which) const

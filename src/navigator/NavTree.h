@@ -249,6 +249,9 @@ private:
     friend class TNavTreeNode;
     friend class TNavNodeHandle;
 
+    /** The item's registered node, else the node of its row in the group (made now). */
+    TNavTreeNode *NodeInGroup(
+        TNavTreeNode *group, TPoolItem *item, TRelationShip &registrations, int32_t rank);
     /** The node of row i of parent, made and registered now when it was not made yet. */
     TNavTreeNode *Materialise(TNavTreeNode *parent, int i);
     TNavTreeNode *NewNode(TNavTreeNode *parent, const TItemRef &data, int image);
