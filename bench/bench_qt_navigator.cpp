@@ -27,6 +27,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,8 +64,15 @@ struct Shown
         QApplication::processEvents();
         nav.TV_Container->viewport()->repaint();
     }
+    /** Opens the node as a user does: its parents are open first, so that it shows. */
     void expand(TNavTreeNode *node)
     {
+        std::vector<TNavTreeNode *> closed;
+        for (TNavTreeNode *p = node->ParentNode(); p; p = p->ParentNode())
+            if (!p->isExpanded())
+                closed.push_back(p);
+        for (auto p = closed.rbegin(); p != closed.rend(); ++p)
+            (*p)->setExpanded(true);
         node->setExpanded(true);
         idle();
     }

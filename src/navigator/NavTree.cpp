@@ -255,6 +255,7 @@ void TNavTree::DestroyNode(TNavTreeNode *node)
 
 void TNavTree::ClearNodes()
 {
+    m_attachedKnown = false;
     for (TNavRow &row : m_top->m_rows)
         DestroyNode(row.node);
     m_top->m_rows.clear();
@@ -399,25 +400,35 @@ TNavTreeNode *TNavTree::Materialise(TNavTreeNode *parent, int i)
     return node;
 }
 
+namespace {
+
+/** The rows of a group: its pool's items in the order Item(i) gives them. */
+std::vector<TNavRow> poolRows(const TPoolItemList &pool)
+{
+    std::vector<TNavRow> rows;
+    rows.reserve(static_cast<size_t>(pool.Count()));
+    if (pool.Filtered()) {
+        for (int32_t i = 0; i < pool.Count(); ++i)
+            rows.push_back({ pool.Item(i), nullptr });
+    } else {
+        // Straight from the slots: a million rows in one pass.
+        pool.ForEachItem([&](TPoolItem *item) { rows.push_back({ item, nullptr }); });
+    }
+    return rows;
+}
+
+} // namespace
+
 std::vector<TNavRow> TNavTree::RowsFor(TNavTreeNode *node) const
 {
     std::vector<TNavRow> rows;
     switch (rowKindOf(node, NotesNode)) {
     case RowKind::Sheets:
-        rows.reserve(static_cast<size_t>(Project->SheetCount()));
-        for (int32_t i = 0; i < Project->SheetCount(); ++i)
-            rows.push_back({ Project->Sheet(i), nullptr });
-        break;
+        return poolRows(Project->Sheets());
     case RowKind::Notes:
-        rows.reserve(static_cast<size_t>(Project->NoteCount()));
-        for (int32_t i = 0; i < Project->NoteCount(); ++i)
-            rows.push_back({ Project->Note(i), nullptr });
-        break;
+        return poolRows(Project->Notes());
     case RowKind::Attachments:
-        rows.reserve(static_cast<size_t>(Project->AttachmentCount()));
-        for (int32_t i = 0; i < Project->AttachmentCount(); ++i)
-            rows.push_back({ Project->Attachment(i), nullptr });
-        break;
+        return poolRows(Project->Attachments());
     case RowKind::Positions: {
         TSheetItem *sheet = node->Data().Sheet();
         rows.reserve(static_cast<size_t>(sheet->PositionCount()));
@@ -902,6 +913,10 @@ bool TNavTree::RowHasChildren(const TNavTreeNode *parent, const TNavRow &row) co
     case RowKind::Sheets:
         return static_cast<TSheetItem *>(row.item)->PositionCount() > 0;
     case RowKind::Notes: {
+        // The view asks every row of an opened group; the notes are read only when they have
+        // attachments, which the attachments say.
+        if (!HasAttachments(row.item))
+            return false;
         auto *note = static_cast<TNoteItem *>(row.item);
         return !note->IsAggregation() && note->AttachmentCount() > 0;
     }
@@ -910,22 +925,43 @@ bool TNavTree::RowHasChildren(const TNavTreeNode *parent, const TNavRow &row) co
     }
 }
 
+bool TNavTree::HasAttachments(const TPoolItem *note) const
+{
+    if (!m_attachedKnown) {
+        m_attached.clear();
+        if (Project)
+            Project->Attachments().ForEachItem([&](TPoolItem *item) {
+                if (TNoteItem *owner = static_cast<TAttachItem *>(item)->Note())
+                    m_attached.insert(owner);
+            });
+        m_attachedKnown = true;
+    }
+    return m_attached.count(note) > 0;
+}
+
+void TNavTree::AttachmentsChanged(std::span<TPoolItem *const> items)
+{
+    for (TPoolItem *item : items)
+        if (dynamic_cast<TAttachItem *>(item)) {
+            m_attachedKnown = false;
+            return;
+        }
+}
+
 Qt::ItemFlags TNavTree::RowFlags(const TNavTreeNode *parent, const TNavRow &row) const
 {
     Qt::ItemFlags flags
         = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     if (row.item)
         flags |= Qt::ItemIsEditable; // the project and the groups keep their captions
-    // Leaves say so, which spares the view asking each of them for children.
+    // Leaves say so, which spares the view asking each of them for children. Decided by the
+    // kind of rows alone: the view asks every row of an opened group, and reading a million
+    // items scattered in memory would cost more than the whole layout.
     switch (rowKindOf(parent, NotesNode)) {
     case RowKind::Attachments:
     case RowKind::NoteAttachments:
     case RowKind::Positions:
         flags |= Qt::ItemNeverHasChildren;
-        break;
-    case RowKind::Notes:
-        if (static_cast<TNoteItem *>(row.item)->IsAggregation())
-            flags |= Qt::ItemNeverHasChildren;
         break;
     default:
         break;
@@ -1065,6 +1101,7 @@ void TNavFollower::Tell()
 void TNavFollower::ItemsAdded(std::span<TPoolItem *const> items)
 {
     m_freshBuild = false;
+    m_tree.AttachmentsChanged(items);
     // Owners first: a position needs its sheet's node, an attachment its note's.
     auto add = [&](auto *kind) {
         using Kind = std::remove_pointer_t<decltype(kind)>;
@@ -1082,6 +1119,7 @@ void TNavFollower::ItemsAdded(std::span<TPoolItem *const> items)
 void TNavFollower::ItemsChanged(std::span<TPoolItem *const> items)
 {
     m_freshBuild = false;
+    m_tree.AttachmentsChanged(items);
     for (TPoolItem *item : items)
         m_tree.ItemChanged(item);
     Tell();

@@ -11,7 +11,9 @@
 #include <QTreeView>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TContainer;
@@ -198,6 +200,12 @@ public:
     void ItemsAboutToBeDeleted(std::span<TPoolItem *const> items);
     /** The project is going away: the tree drops its registrations and its nodes. */
     void Release();
+    /**
+     * Items added or changed that may be attachments: which notes have some is read again when
+     * next asked. A deletion needs nothing: a note the set names is still read before it is
+     * said to have children.
+     */
+    void AttachmentsChanged(std::span<TPoolItem *const> items);
 
     /**
      * Sibling order used by sorting and, while AutoSort is on, whenever a child is added or
@@ -285,12 +293,20 @@ private:
     void ReleaseHandle(TNavNodeHandle *handle);
     void TextChanged(TNavTreeNode *node);
     void SortChildrenOnly(TNavTreeNode *parent);
+    /** Whether an attachment of the project names the note (which is not read). */
+    bool HasAttachments(const TPoolItem *note) const;
 
     /** Holds the root as its only row; no index stands for it. */
     TNavTreeNode *m_top = nullptr;
     Comparison m_comparison;
     bool m_sorting = false;
     size_t m_nodeCount = 0;
+    /**
+     * The notes that have attachments, made from the attachments when first needed: a note not
+     * in it has none; one in it is read to be sure.
+     */
+    mutable std::unordered_set<const TPoolItem *> m_attached;
+    mutable bool m_attachedKnown = false;
     std::unordered_map<const TNavNodeHandle *, std::unique_ptr<TNavNodeHandle>> m_handles;
 };
 

@@ -92,6 +92,18 @@ void TNavItemView::currentChanged(const QModelIndex &current, const QModelIndex 
     emit currentItemChanged(NodeAt(current));
 }
 
+void TNavItemView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    // The rows a node gets while the view opens it: the view lays them out as part of opening
+    // it, and a second layout of a million rows afterwards would double the wait.
+    if (state() == QAbstractItemView::ExpandingState && start == 0 && model()
+        && model()->rowCount(parent) == end + 1) {
+        QAbstractItemView::rowsInserted(parent, start, end);
+        return;
+    }
+    QTreeView::rowsInserted(parent, start, end);
+}
+
 // ---- TNavTreeView --------------------------------------------------------------------------
 
 TNavTreeView::TNavTreeView(TNavForm *form)

@@ -42,6 +42,7 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
 
 private:
     TNavTreeNode *NodeAt(const QModelIndex &index) const;

@@ -631,6 +631,45 @@ private slots:
         QCOMPARE(f.tree.NotesNode->childCount(), 3);
     }
 
+    void rowsNotShownKnowWhetherTheyHaveChildren()
+    {
+        // Asked of every row of an opened group, before any of them has a node.
+        auto project = OpenFixture();
+        TNavItemView view;
+        TNavTree tree;
+        TNavFollower follower(tree);
+        follower.Follow(project.get());
+        tree.Build(project.get(), &view);
+        tree.FillNode(tree.NotesNode);
+        tree.FillNode(tree.SheetsNode);
+        auto hasChildren = [&](TNavTreeNode *group, int row) {
+            return tree.hasChildren(tree.index(row, 0, group->Index()));
+        };
+        const size_t nodes = tree.NodeCount();
+        // Delta, Alpha (an attachment), Charlie (one), Ideas (an aggregation note).
+        QCOMPARE(hasChildren(tree.NotesNode, 0), false);
+        QCOMPARE(hasChildren(tree.NotesNode, 1), true);
+        QCOMPARE(hasChildren(tree.NotesNode, 2), true);
+        QCOMPARE(hasChildren(tree.NotesNode, 3), false);
+        QCOMPARE(hasChildren(tree.SheetsNode, 0), true);
+        QCOMPARE(tree.flags(tree.index(0, 0, tree.NotesNode->Index())) & Qt::ItemIsEditable,
+            Qt::ItemIsEditable);
+        QCOMPARE(tree.NodeCount(), nodes);
+
+        TAttachment attachment = DefaultAttachment;
+        attachment.Note = project->Note(0);
+        project->Edits().NewAttachment(attachment);
+        QCOMPARE(hasChildren(tree.NotesNode, 0), true);
+        project->History().Undo();
+        QCOMPARE(hasChildren(tree.NotesNode, 0), false);
+        project->Edits().Delete(project->Attachment(1)); // Charlie's
+        QCOMPARE(hasChildren(tree.NotesNode, 2), false);
+        project->History().Undo();
+        QCOMPARE(hasChildren(tree.NotesNode, 2), true);
+        QCOMPARE(tree.NodeCount(), nodes);
+        follower.Follow(nullptr);
+    }
+
     void registrationsOnlyForShownRows()
     {
         TContainer project;
