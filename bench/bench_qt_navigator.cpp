@@ -246,12 +246,16 @@ void BM_RenameNoteUnder1000OpenSheets(benchmark::State &state)
     shown.expand(shown.nav.Tree->NotesNode);
     for (int s = 1; s < wide.project.SheetCount(); ++s)
         shown.expand(shown.nav.Tree->FirstNodeOf(wide.project.Sheet(s)));
+    // In view: the opened sheets that show the note, as the user watches it change.
+    shown.nav.TV_Container->scrollTo(shown.nav.Tree->FirstNodeOf(wide.project.Sheet(1))->Index(),
+        QAbstractItemView::PositionAtTop);
+    shown.idle();
     int round = 0;
     for (auto _ : state) {
         wide.project.Edits().Rename(wide.everywhere, "Renamed " + std::to_string(++round));
         shown.idle();
     }
-    // The rows that show the note under its sheets, and how many of them were ever drawn.
+    // The rows that show the note under its sheets, and how many of them were drawn.
     int rows = 0;
     for (int s = 1; s < wide.project.SheetCount(); ++s)
         rows += shown.nav.Tree->FirstNodeOf(wide.project.Sheet(s))->childCount();
