@@ -142,8 +142,9 @@ private:
  * A parent gets its rows when it is first expanded (fetchMore) or a command needs them; a row is
  * two pointers until the view asks for its data or a command for its node, and only then is the
  * node made and registered with its item, so that renames and placements in the model reach it.
- * Rows come and go through the project's change notices: a large project opens, and a group of a
- * million notes expands, without a node per item.
+ * Rows come and go through the project's change notices (a TNavFollower hands them over; without
+ * one only the rows that have nodes follow deletions, through their registrations): a large
+ * project opens, and a group of a million notes expands, without a node per item.
  */
 class TNavTree : public QAbstractItemModel
 {
