@@ -1039,7 +1039,14 @@ QVariant TNavTree::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::DecorationRole)
         return {};
-    // A row shown is a row made: from now on its item's changes reach it.
+    // A text alone is read from the item: a search through the rows (the view's type-ahead)
+    // makes no nodes.
+    if (role != Qt::DecorationRole) {
+        const TNavRow *row = RowOf(index);
+        if (row && !row->node)
+            return RowText(ParentOf(index), index.row());
+    }
+    // A row drawn (with its image) is a row made: from now on its item's changes reach it.
     TNavTreeNode *node = NodeFromIndex(index);
     if (!node)
         return {};

@@ -702,11 +702,21 @@ private slots:
         view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
         QCoreApplication::processEvents();
         view.viewport()->repaint();
-        const int32_t scrolled = project.NoteNodes().Count();
-        QVERIFY(scrolled > shown && scrolled < 2 * shown + 2);
+        const int32_t atEnd = project.NoteNodes().Count();
+        QVERIFY(atEnd > shown && atEnd < 2 * shown + 2);
         QCOMPARE(project.Note(4999)->TreeNodeCount(), 1);
         QVERIFY(view.viewport()->rect().intersects(
             view.visualRect(tree.index(4999, 0, tree.NotesNode->Index()))));
+
+        // Typing a caption searches the rows; only the row found and the rows drawn get nodes.
+        view.setCurrentIndex(tree.index(0, 0, tree.NotesNode->Index()));
+        const int32_t before = project.NoteNodes().Count();
+        view.keyboardSearch(QStringLiteral("Note 4990"));
+        QCOMPARE(view.currentItem()->text(), QStringLiteral("Note 4990"));
+        view.viewport()->repaint();
+        QVERIFY(project.NoteNodes().Count() <= before + shown + 1);
+        QVERIFY(!project.Note(3000)->TreeNodeCount());
+        const int32_t scrolled = project.NoteNodes().Count();
 
         // The row goes with its note, and its registration with the row.
         project.Edits().Delete(project.Note(4999));
