@@ -27,6 +27,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,8 +64,15 @@ struct Shown
         QApplication::processEvents();
         nav.TV_Container->viewport()->repaint();
     }
+    /** Opens the node as a user does: its parents are open first, so that it shows. */
     void expand(TNavTreeNode *node)
     {
+        std::vector<TNavTreeNode *> closed;
+        for (TNavTreeNode *p = node->ParentNode(); p; p = p->ParentNode())
+            if (!p->isExpanded())
+                closed.push_back(p);
+        for (auto p = closed.rbegin(); p != closed.rend(); ++p)
+            (*p)->setExpanded(true);
         node->setExpanded(true);
         idle();
     }
@@ -165,10 +173,13 @@ void BM_ExpandSheetOf20000(benchmark::State &state)
         Shown shown;
         shown.nav.SetProject(&wide.project);
         shown.expand(shown.nav.Tree->SheetsNode);
-        TNavTreeNode *node = TNavTree::FirstNodeOf(wide.big);
+        TNavTreeNode *node = shown.nav.Tree->FirstNodeOf(wide.big);
         state.ResumeTiming();
         shown.expand(node);
         state.PauseTiming();
+        // What was measured: the rows of the sheet, and the nodes made for them.
+        state.counters["rows"] = node->childCount();
+        state.counters["nodes"] = double(shown.nav.Tree->NodeCount());
         shown.nav.SetProject(nullptr);
         state.ResumeTiming();
     }
@@ -200,6 +211,8 @@ void BM_ExpandNotesOf1000000(benchmark::State &state)
         state.ResumeTiming();
         shown->expand(shown->nav.Tree->NotesNode);
         state.PauseTiming();
+        state.counters["rows"] = shown->nav.Tree->NotesNode->childCount();
+        state.counters["nodes"] = double(shown->nav.Tree->NodeCount());
         shown->nav.SetProject(nullptr);
         shown.reset();
         state.ResumeTiming();
@@ -220,6 +233,7 @@ void BM_ScrollNotesOf1000000(benchmark::State &state)
         bar->setValue(value);
         shown.idle();
     }
+    state.counters["nodes"] = double(shown.nav.Tree->NodeCount());
     shown.nav.SetProject(nullptr);
 }
 
@@ -231,12 +245,22 @@ void BM_RenameNoteUnder1000OpenSheets(benchmark::State &state)
     shown.expand(shown.nav.Tree->SheetsNode);
     shown.expand(shown.nav.Tree->NotesNode);
     for (int s = 1; s < wide.project.SheetCount(); ++s)
-        shown.expand(TNavTree::FirstNodeOf(wide.project.Sheet(s)));
+        shown.expand(shown.nav.Tree->FirstNodeOf(wide.project.Sheet(s)));
+    // In view: the opened sheets that show the note, as the user watches it change.
+    shown.nav.TV_Container->scrollTo(shown.nav.Tree->FirstNodeOf(wide.project.Sheet(1))->Index(),
+        QAbstractItemView::PositionAtTop);
+    shown.idle();
     int round = 0;
     for (auto _ : state) {
         wide.project.Edits().Rename(wide.everywhere, "Renamed " + std::to_string(++round));
         shown.idle();
     }
+    // The rows that show the note under its sheets, and how many of them were drawn.
+    int rows = 0;
+    for (int s = 1; s < wide.project.SheetCount(); ++s)
+        rows += shown.nav.Tree->FirstNodeOf(wide.project.Sheet(s))->childCount();
+    state.counters["rows"] = rows;
+    state.counters["registered"] = double(wide.project.PosNodes().Count());
     shown.nav.SetProject(nullptr);
 }
 
@@ -248,7 +272,7 @@ void BM_DeleteOpenSheetOf20000(benchmark::State &state)
         auto shown = std::make_unique<Shown>();
         shown->nav.SetProject(&wide->project);
         shown->expand(shown->nav.Tree->SheetsNode);
-        shown->expand(TNavTree::FirstNodeOf(wide->big));
+        shown->expand(shown->nav.Tree->FirstNodeOf(wide->big));
         state.ResumeTiming();
         wide->project.Edits().Delete(wide->big);
         shown->idle();

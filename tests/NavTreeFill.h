@@ -6,7 +6,7 @@
 
 /**
  * Gives every node of the navigator tree its children, as opening every node would: the whole
- * tree, for tests of what follows on a complete tree.
+ * tree, for tests of what follows on a complete tree. Every row gets its node.
  */
 inline void FillWholeTree(TNavTree &tree)
 {
@@ -17,7 +17,10 @@ inline void FillWholeTree(TNavTree &tree)
         TNavTreeNode *node = stack.back();
         stack.pop_back();
         tree.FillNode(node);
-        for (int i = node->childCount() - 1; i >= 0; --i)
-            stack.push_back(static_cast<TNavTreeNode *>(node->child(i)));
+        // Made in tree order, as a full build registers them, and then visited in that order.
+        std::vector<TNavTreeNode *> children;
+        for (int i = 0; i < node->childCount(); ++i)
+            children.push_back(node->child(i));
+        stack.insert(stack.end(), children.rbegin(), children.rend());
     }
 }

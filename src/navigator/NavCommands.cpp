@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTreeWidget>
 
 #include <memory>
 #include <new>
@@ -68,22 +67,28 @@ TStoredFile fileOf(int mode)
     }
 }
 
-/** Every node whose text is text, in tree order. */
-std::vector<TNavTreeNode *> nodesWithText(QTreeWidget *tree, const QString &text)
+/**
+ * Every node whose text is text, in tree order. Rows are compared by their captions: only the
+ * matching ones get their nodes, so a group of a million notes is read, not built.
+ */
+void collectNodesWithText(TNavTree &tree, TNavTreeNode *parent, const QString &text,
+    const std::string &caption, std::vector<TNavTreeNode *> &found)
+{
+    for (int i = 0; i < parent->childCount(); ++i) {
+        const std::string *rowCaption = tree.RowCaption(parent, i);
+        const bool match = rowCaption ? *rowCaption == caption : tree.RowText(parent, i) == text;
+        if (match)
+            found.push_back(parent->child(i));
+        // Only rows that were filled have rows of their own.
+        if (tree.rowCount(tree.index(i, 0, parent->Index())) > 0)
+            collectNodesWithText(tree, parent->child(i), text, caption, found);
+    }
+}
+
+std::vector<TNavTreeNode *> nodesWithText(TNavTree &tree, const QString &text)
 {
     std::vector<TNavTreeNode *> found;
-    std::vector<QTreeWidgetItem *> stack;
-    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i)
-        stack.push_back(tree->topLevelItem(i));
-    while (!stack.empty()) {
-        QTreeWidgetItem *item = stack.back();
-        stack.pop_back();
-        if (item->text(0) == text)
-            if (TNavTreeNode *node = TNavTreeNode::From(item))
-                found.push_back(node);
-        for (int i = item->childCount() - 1; i >= 0; --i)
-            stack.push_back(item->child(i));
-    }
+    collectNodesWithText(tree, tree.TopNode(), text, CodePage::fromQString(text), found);
     return found;
 }
 
@@ -204,7 +209,7 @@ void TNavCommands::NewNote()
     // The nodes the new note gets (the last of them is selected) need their parents filled.
     m_form.Tree->FillNode(m_form.Tree->NotesNode);
     if (target)
-        m_form.Tree->FillNode(TNavTree::FirstNodeOf(target));
+        m_form.Tree->FillNode(m_form.Tree->FirstNodeOf(target));
     {
         TEditGroup step(Project()->History(),
             target ? "New Note " + quoted(DefaultNote.Caption) + " on Sheet "
@@ -231,7 +236,7 @@ void TNavCommands::NewAttachment()
         m_form.SelectedNode(), [](const TNavTreeNode *n) { return n->Data().Note(); });
     if (target) {
         m_form.Tree->FillNode(m_form.Tree->AttachmentsNode);
-        m_form.Tree->FillNode(TNavTree::FirstNodeOf(target));
+        m_form.Tree->FillNode(m_form.Tree->FirstNodeOf(target));
         TAttachment attachment = DefaultAttachment;
         attachment.Note = target;
         if (Project()->Edits().NewAttachment(attachment))
@@ -456,7 +461,7 @@ void TNavCommands::SortAlphabetically(const QString &group)
         const std::string y = CaseMapping::LowerCase(CodePage::fromQString(b.text(0)));
         return x < y ? -1 : (x == y ? 0 : 1);
     });
-    for (TNavTreeNode *node : nodesWithText(m_form.TV_Container, group)) {
+    for (TNavTreeNode *node : nodesWithText(tree, group)) {
         tree.FillNode(node); // sorted now, not left to fill in pool order on expansion
         tree.SortChildren(node);
         m_form.TV_Container->setCurrentItem(node);
@@ -498,7 +503,7 @@ void TNavCommands::SortChronologically(const QString &group, int mode)
             const std::string y = CodePage::fromQString(b.text(0));
             return x < y ? -1 : (x == y ? 0 : 1);
         }
-        const QTreeWidgetItem *parent = a.parent();
+        const TNavTreeNode *parent = a.parent();
         if (level != 2 || !parent || parent->text(0) != groupOf(TNavForm::SortMode))
             return 0;
         const int32_t x = order->IndexOf(CodePage::fromQString(a.text(0)));
@@ -507,11 +512,11 @@ void TNavCommands::SortChronologically(const QString &group, int mode)
     });
     // Only the group's own children move (other levels compare equal, and the sort keeps equals
     // in place), so nodes filled later are in sorted order already once the group is filled.
-    for (TNavTreeNode *node : nodesWithText(m_form.TV_Container, group))
+    for (TNavTreeNode *node : nodesWithText(tree, group))
         tree.FillNode(node);
     tree.SortAll();
     m_form.SetAutoExpand(true);
-    for (TNavTreeNode *node : nodesWithText(m_form.TV_Container, group)) {
+    for (TNavTreeNode *node : nodesWithText(tree, group)) {
         m_form.TV_Container->setCurrentItem(node);
         node->setExpanded(true);
     }

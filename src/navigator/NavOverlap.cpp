@@ -90,11 +90,11 @@ QStringList TNavOverlapTree::SheetChildTexts(TSheetItem *sheet) const
 {
     QStringList texts;
     m_form.Tree->FillNode(m_form.Tree->SheetsNode);
-    TNavTreeNode *node = TNavTree::FirstNodeOf(sheet);
+    TNavTreeNode *node = m_form.Tree->FirstNodeOf(sheet);
     m_form.Tree->FillNode(node);
     if (node)
         for (int i = 0; i < node->childCount(); ++i)
-            texts << node->child(i)->text(0);
+            texts << m_form.Tree->RowText(node, i);
     return texts;
 }
 
@@ -104,13 +104,13 @@ std::vector<std::pair<QString, TNoteItem *>> TNavOverlapTree::NoteNodes() const
     TContainer *project = m_form.Project;
     if (!project)
         return nodes;
-    m_form.Tree->FillNode(m_form.Tree->NotesNode);
-    project->NoteNodes().ForEach([&](TTreeNodeItem *registration) {
-        auto *handle = dynamic_cast<TNavNodeHandle *>(registration->Node());
-        auto *note = dynamic_cast<TNoteItem *>(registration->Item());
-        if (handle && handle->Node() && note)
-            nodes.emplace_back(handle->Node()->text(0), note);
-    });
+    // A full build registers the note nodes in note pool order, each showing its note's caption:
+    // read from the notes, that order needs no node made.
+    nodes.reserve(static_cast<size_t>(project->NoteCount()));
+    for (int32_t i = 0; i < project->NoteCount(); ++i) {
+        TNoteItem *note = project->Note(i);
+        nodes.emplace_back(CodePage::toQString(note->Caption()), note);
+    }
     return nodes;
 }
 

@@ -1,5 +1,6 @@
 #include "navigator/NavTreeView.h"
 
+#include "navigator/NavTree.h"
 #include "navigator/Navigator.h"
 #include "widgets/DragObjects.h"
 #include "widgets/NavIcons.h"
@@ -10,15 +11,106 @@
 #include <QLineEdit>
 #include <QMenu>
 
+// ---- TNavItemView --------------------------------------------------------------------------
+
+TNavItemView::TNavItemView(QWidget *parent)
+    : QTreeView(parent)
+{
+    setHeaderHidden(true);
+    // One height for all rows: the view lays out a million rows without asking each its size.
+    setUniformRowHeights(true);
+    connect(this, &QTreeView::clicked, this,
+        [this](const QModelIndex &index) { emit itemClicked(NodeAt(index)); });
+    connect(this, &QTreeView::doubleClicked, this,
+        [this](const QModelIndex &index) { emit itemDoubleClicked(NodeAt(index)); });
+    connect(this, &QTreeView::expanded, this,
+        [this](const QModelIndex &index) { emit itemExpanded(NodeAt(index)); });
+}
+
+TNavTree *TNavItemView::Tree() const
+{
+    return qobject_cast<TNavTree *>(model());
+}
+
+TNavTreeNode *TNavItemView::NodeAt(const QModelIndex &index) const
+{
+    TNavTree *tree = Tree();
+    return tree ? tree->NodeFromIndex(index) : nullptr;
+}
+
+TNavTreeNode *TNavItemView::currentItem() const
+{
+    return NodeAt(currentIndex());
+}
+
+void TNavItemView::setCurrentItem(TNavTreeNode *node)
+{
+    setCurrentIndex(node ? node->Index() : QModelIndex());
+}
+
+TNavTreeNode *TNavItemView::itemAt(const QPoint &point) const
+{
+    return NodeAt(indexAt(point));
+}
+
+QRect TNavItemView::visualItemRect(const TNavTreeNode *node) const
+{
+    return node ? visualRect(node->Index()) : QRect();
+}
+
+void TNavItemView::scrollToItem(const TNavTreeNode *node)
+{
+    if (node)
+        scrollTo(node->Index());
+}
+
+void TNavItemView::editItem(const TNavTreeNode *node)
+{
+    if (node)
+        edit(node->Index());
+}
+
+int TNavItemView::topLevelItemCount() const
+{
+    return model() ? model()->rowCount() : 0;
+}
+
+TNavTreeNode *TNavItemView::topLevelItem(int i) const
+{
+    return model() ? NodeAt(model()->index(i, 0)) : nullptr;
+}
+
+TNavTreeNode *TNavItemView::invisibleRootItem() const
+{
+    TNavTree *tree = Tree();
+    return tree ? tree->TopNode() : nullptr;
+}
+
+void TNavItemView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeView::currentChanged(current, previous);
+    emit currentItemChanged(NodeAt(current));
+}
+
+void TNavItemView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    // The rows a node gets while the view opens it: the view lays them out as part of opening
+    // it, and a second layout of a million rows afterwards would double the wait.
+    if (state() == QAbstractItemView::ExpandingState && start == 0 && model()
+        && model()->rowCount(parent) == end + 1) {
+        QAbstractItemView::rowsInserted(parent, start, end);
+        return;
+    }
+    QTreeView::rowsInserted(parent, start, end);
+}
+
 // ---- TNavTreeView --------------------------------------------------------------------------
 
 TNavTreeView::TNavTreeView(TNavForm *form)
-    : QTreeWidget(form)
+    : TNavItemView(form)
     , m_form(form)
 {
     setObjectName(QStringLiteral("TV_Container"));
-    setHeaderHidden(true);
-    setColumnCount(1);
     setIndentation(19);
     setIconSize(QSize(16, 16));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -44,7 +136,7 @@ bool TNavTreeView::event(QEvent *event)
             return true;
         }
     }
-    return QTreeWidget::event(event);
+    return TNavItemView::event(event);
 }
 
 void TNavTreeView::keyPressEvent(QKeyEvent *event)
@@ -57,12 +149,12 @@ void TNavTreeView::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    QTreeWidget::keyPressEvent(event);
+    TNavItemView::keyPressEvent(event);
 }
 
 void TNavTreeView::keyReleaseEvent(QKeyEvent *event)
 {
-    QTreeWidget::keyReleaseEvent(event);
+    TNavItemView::keyReleaseEvent(event);
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Up:
@@ -79,14 +171,14 @@ void TNavTreeView::keyReleaseEvent(QKeyEvent *event)
 void TNavTreeView::focusInEvent(QFocusEvent *event)
 {
     m_form->TreeFocused();
-    QTreeWidget::focusInEvent(event);
+    TNavItemView::focusInEvent(event);
 }
 
 void TNavTreeView::contextMenuEvent(QContextMenuEvent *event)
 {
     if (event->reason() == QContextMenuEvent::Mouse) {
-        if (QTreeWidgetItem *item = itemAt(event->pos()))
-            setCurrentItem(item);
+        if (TNavTreeNode *node = itemAt(event->pos()))
+            setCurrentItem(node);
     }
     m_form->PopUpAboutToShow();
     m_form->TV_PopUp->exec(event->globalPos());
@@ -138,7 +230,7 @@ void TNavTreeView::dragEnterEvent(QDragEnterEvent *event)
 
 void TNavTreeView::dragMoveEvent(QDragMoveEvent *event)
 {
-    TNavTreeNode *target = TNavTreeNode::From(itemAt(event->position().toPoint()));
+    TNavTreeNode *target = itemAt(event->position().toPoint());
     if (m_form->AcceptsDrop(event->mimeData(), target)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -149,7 +241,7 @@ void TNavTreeView::dragMoveEvent(QDragMoveEvent *event)
 
 void TNavTreeView::dropEvent(QDropEvent *event)
 {
-    TNavTreeNode *target = TNavTreeNode::From(itemAt(event->position().toPoint()));
+    TNavTreeNode *target = itemAt(event->position().toPoint());
     if (!m_form->AcceptsDrop(event->mimeData(), target)) {
         event->ignore();
         return;
@@ -172,7 +264,9 @@ void TNavCaptionDelegate::setModelData(
     auto *edit = qobject_cast<QLineEdit *>(editor);
     if (!edit)
         return;
-    TNavTreeNode *node = TNavTreeNode::From(m_form->TV_Container->itemFromIndex(index));
+    TNavTreeNode *node = m_form->TV_Container->Tree()
+        ? m_form->TV_Container->Tree()->NodeFromIndex(index)
+        : nullptr;
     if (node && edit->text() != node->text(0))
         m_form->CaptionEdited(node, edit->text());
 }

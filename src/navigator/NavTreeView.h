@@ -1,13 +1,55 @@
 #pragma once
 
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
+#include <QTreeView>
 
 class QMimeData;
 class TNavForm;
+class TNavTree;
+class TNavTreeNode;
+
+/**
+ * A tree view over a navigator tree that speaks in its nodes: the current node, the node at a
+ * point, a node's rectangle. Used by the navigator and wherever a bare navigator tree is shown.
+ */
+class TNavItemView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit TNavItemView(QWidget *parent = nullptr);
+
+    /** The navigator tree shown, or nullptr. */
+    TNavTree *Tree() const;
+    /** The current node (made when its row was not shown yet), or nullptr. */
+    TNavTreeNode *currentItem() const;
+    /** Makes the node current and selects it; nullptr clears the current node. */
+    void setCurrentItem(TNavTreeNode *node);
+    TNavTreeNode *itemAt(const QPoint &point) const;
+    QRect visualItemRect(const TNavTreeNode *node) const;
+    void scrollToItem(const TNavTreeNode *node);
+    void editItem(const TNavTreeNode *node);
+    int topLevelItemCount() const;
+    TNavTreeNode *topLevelItem(int i) const;
+    /** The hidden node whose only child is the root. */
+    TNavTreeNode *invisibleRootItem() const;
+
+signals:
+    void currentItemChanged(TNavTreeNode *current);
+    void itemClicked(TNavTreeNode *node);
+    void itemExpanded(TNavTreeNode *node);
+    void itemDoubleClicked(TNavTreeNode *node);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+
+private:
+    TNavTreeNode *NodeAt(const QModelIndex &index) const;
+};
 
 /** The navigator's tree view: keys, drags and drops go to the navigator window. */
-class TNavTreeView : public QTreeWidget
+class TNavTreeView : public TNavItemView
 {
     Q_OBJECT
 

@@ -142,19 +142,19 @@ void TNavForm::BuildControls()
     connect(btn_toggleprop, &QToolButton::clicked, this, [this] { btn_togglepropClick(); });
     connect(ToolButton2, &QToolButton::clicked, this, [this] { ShowHelp(); });
 
-    connect(TV_Container, &QTreeWidget::itemClicked, this, [this] {
+    connect(TV_Container, &TNavItemView::itemClicked, this, [this] {
         m_captionsEditable = false;
         Refresh(nullptr, false);
     });
-    connect(TV_Container, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+    connect(TV_Container, &TNavItemView::currentItemChanged, this, [this](TNavTreeNode *item) {
         MI_ChangeName->setVisible(true);
-        CurrentNode = TNavTreeNode::From(item);
+        CurrentNode = item;
         if (m_autoExpand && item)
             item->setExpanded(true);
     });
-    connect(TV_Container, &QTreeWidget::itemExpanded, this,
-        [this](QTreeWidgetItem *item) { NodeExpanded(item); });
-    connect(TV_Container, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(TV_Container, &TNavItemView::itemExpanded, this,
+        [this](TNavTreeNode *item) { NodeExpanded(item); });
+    connect(TV_Container, &TNavItemView::itemDoubleClicked, this, [this] {
         if (!PropertiesVisible)
             btn_togglepropClick();
     });
@@ -214,7 +214,7 @@ QRect TNavForm::RestoredGeometry(int mainClientWidth, int mainClientHeight, int 
 
 TNavTreeNode *TNavForm::SelectedNode() const
 {
-    return TNavTreeNode::From(TV_Container->currentItem());
+    return TV_Container->currentItem();
 }
 
 void TNavForm::closeEvent(QCloseEvent *event)
@@ -429,9 +429,8 @@ void TNavForm::PopUpAboutToShow()
     }
 }
 
-void TNavForm::NodeExpanded(QTreeWidgetItem *item)
+void TNavForm::NodeExpanded(TNavTreeNode *node)
 {
-    TNavTreeNode *node = TNavTreeNode::From(item);
     if (!node || !Project)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -164,7 +164,7 @@ protected:
 private:
     void BuildControls();
     void BuildMenu();
-    void NodeExpanded(QTreeWidgetItem *item);
+    void NodeExpanded(TNavTreeNode *node);
     /** After every change notice: the selected node's page, buttons and menu read it again. */
     void ProjectChanged();
     QWidget *Frame();

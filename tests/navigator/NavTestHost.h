@@ -101,7 +101,7 @@ inline QStringList Lines(std::initializer_list<const char *> texts)
 }
 
 /** Every node under parent as "text/image" lines, depth-first, indented by level. */
-inline QStringList DumpTree(QTreeWidgetItem *parent, int depth = 0)
+inline QStringList DumpTree(TNavTreeNode *parent, int depth = 0)
 {
     QStringList lines;
     for (int i = 0; i < parent->childCount(); ++i) {
@@ -130,7 +130,7 @@ inline std::unique_ptr<TContainer> OpenFixture(TItemAddedObserver *observer = nu
 }
 
 /** The child of parent with the text, or nullptr. */
-inline TNavTreeNode *ChildNamed(QTreeWidgetItem *parent, const char *name)
+inline TNavTreeNode *ChildNamed(TNavTreeNode *parent, const char *name)
 {
     const QString text = QString::fromUtf8(name);
     for (int i = 0; i < parent->childCount(); ++i)

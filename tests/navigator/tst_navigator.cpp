@@ -59,7 +59,7 @@ class TestNavigator : public QObject
         FillWholeTree(tree());
         return DumpTree(m_nav->TV_Container->invisibleRootItem());
     }
-    void select(QTreeWidgetItem *node)
+    void select(TNavTreeNode *node)
     {
         QVERIFY(node);
         m_nav->TV_Container->setCurrentItem(node);
@@ -92,7 +92,7 @@ class TestNavigator : public QObject
     }
     TNavTreeNode *at(const char *path)
     {
-        QTreeWidgetItem *node = tree().RootNode;
+        TNavTreeNode *node = tree().RootNode;
         // Each node on the way is filled, as opening it would.
         for (const QString &part : QString::fromUtf8(path).split(QLatin1Char('/'))) {
             if (node)
@@ -127,8 +127,8 @@ class TestNavigator : public QObject
     {
         TNavTreeNode *node = at(target);
         QVERIFY(node);
-        QTreeWidget *view = m_nav->TV_Container;
-        for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
+        TNavItemView *view = m_nav->TV_Container;
+        for (TNavTreeNode *up = node->parent(); up; up = up->parent())
             up->setExpanded(true);
         view->scrollToItem(node);
         view->doItemsLayout();
@@ -204,7 +204,7 @@ private slots:
         QFETCH(bool, open);
         QFETCH(bool, deleteVisible);
         openFixture();
-        QTreeWidgetItem *node = tree().RootNode;
+        TNavTreeNode *node = tree().RootNode;
         for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
             node = ChildNamed(node, part.toUtf8().constData());
         select(node);
@@ -266,7 +266,7 @@ private slots:
     {
         m_project = OpenFixture(m_host.get());
         m_nav->SetProject(m_project.get());
-        QTreeWidget *view = m_nav->TV_Container;
+        TNavItemView *view = m_nav->TV_Container;
         QCOMPARE(DumpTree(view->invisibleRootItem()),
             Lines({ "Ideas.brx/0", "  Attachments/3", "  Notes/2", "  Sheets/1" }));
         QCOMPARE(m_project->SheetNodes().Count() + m_project->NoteNodes().Count()
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(DumpTree(tree().SheetsNode), Lines({ "Plan/1", "Ideas/1" }));
         QCOMPARE(m_project->PosNodes().Count(), 0);
         TNavTreeNode *plan = ChildNamed(tree().SheetsNode, "Plan");
-        QCOMPARE(plan->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(plan->childIndicatorPolicy(), TNavTreeNode::ShowIndicator);
         plan->setExpanded(true);
         QCOMPARE(DumpTree(plan), Lines({ "Delta/4", "Alpha/4", "Ideas/1" }));
         QCOMPARE(m_project->PosNodes().Count(), 3);
@@ -353,7 +353,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, sheet);
         openFixture();
-        QTreeWidgetItem *node = tree().RootNode;
+        TNavTreeNode *node = tree().RootNode;
         for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
             node = ChildNamed(node, part.toUtf8().constData());
         select(node);
@@ -552,7 +552,7 @@ private slots:
         for (Answer answer : { Answer::No, Answer::Cancel, Answer::Yes }) {
             if (answer == Answer::No)
                 openFixture();
-            QTreeWidgetItem *node = tree().RootNode;
+            TNavTreeNode *node = tree().RootNode;
             for (const QString &part : path.split(QLatin1Char('/')))
                 node = ChildNamed(node, part.toUtf8().constData());
             select(node);
@@ -616,7 +616,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(bool, accepted);
         openFixture();
-        QTreeWidgetItem *node = tree().RootNode;
+        TNavTreeNode *node = tree().RootNode;
         for (const QString &part : target.split(QLatin1Char('/')))
             node = ChildNamed(node, part.toUtf8().constData());
         std::unique_ptr<QMimeData> data;
@@ -633,8 +633,8 @@ private slots:
         QCOMPARE(m_nav->AcceptsDrop(data.get(), static_cast<TNavTreeNode *>(node)), accepted);
 
         // The same answer through Qt's drag events.
-        QTreeWidget *view = m_nav->TV_Container;
-        for (QTreeWidgetItem *up = node->parent(); up; up = up->parent())
+        TNavItemView *view = m_nav->TV_Container;
+        for (TNavTreeNode *up = node->parent(); up; up = up->parent())
             up->setExpanded(true);
         view->scrollToItem(node);
         view->doItemsLayout();
@@ -860,7 +860,7 @@ private slots:
         openEmpty();
         tree().SheetsNode->setExpanded(true);
         QVERIFY(!tree().SheetsNode->isExpanded());
-        QVERIFY(tree().SheetsNode->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator);
+        QVERIFY(tree().SheetsNode->childIndicatorPolicy() != TNavTreeNode::ShowIndicator);
         m_project->NewSheet(DefaultSheet);
         tree().SheetsNode->setExpanded(true);
         QVERIFY(tree().SheetsNode->isExpanded());
@@ -906,7 +906,7 @@ private slots:
         // Double-click in the tree shows a hidden panel; Ctrl+S in the tree toggles.
         QTest::keyClick(m_nav->TV_Container, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(m_nav->PropertiesVisible, false);
-        emit m_nav->TV_Container->itemDoubleClicked(tree().RootNode, 0);
+        emit m_nav->TV_Container->itemDoubleClicked(tree().RootNode);
         QCOMPARE(m_nav->PropertiesVisible, true);
     }
 
@@ -984,20 +984,20 @@ private slots:
         openFixture();
         tree().SheetsNode->setExpanded(true);
         tree().NotesNode->setExpanded(true);
-        auto nodeAt = [this](const QString &path) -> QTreeWidgetItem * {
-            QTreeWidgetItem *node = tree().RootNode;
+        auto nodeAt = [this](const QString &path) -> TNavTreeNode * {
+            TNavTreeNode *node = tree().RootNode;
             for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
                 node = ChildNamed(node, part.toUtf8().constData());
             return node;
         };
         select(nodeAt(before));
-        QTreeWidgetItem *target = nodeAt(under);
+        TNavTreeNode *target = nodeAt(under);
         QVERIFY(target);
         m_nav->TV_Container->scrollToItem(target);
         const QRect row = m_nav->TV_Container->visualItemRect(target);
         QVERIFY(!row.isEmpty());
         bool shownOpen = !open, shownDelete = !deleteVisible, shownChangeName = !changeName;
-        QTreeWidgetItem *selected = nullptr;
+        TNavTreeNode *selected = nullptr;
         // Read the menu while it is open, then close it.
         QTimer::singleShot(0, m_nav.get(), [&] {
             shownOpen = m_nav->MI_Open->isVisible();
@@ -1244,14 +1244,14 @@ private slots:
         // The main window hands the project over again after an import: the tree the notice
         // built is kept, not built a second time. Once anything changed, it is built again.
         const QStringList imported = dump();
-        constexpr int kMark = Qt::UserRole + 7;
-        tree().RootNode->setData(0, kMark, true);
+        // A new build resets the model, which lets go of every index into the old one.
+        const QPersistentModelIndex mark(tree().RootNode->Index());
         m_nav->SetProject(m_project.get());
-        QVERIFY(tree().RootNode->data(0, kMark).toBool());
+        QVERIFY(mark.isValid());
         QCOMPARE(dump(), imported);
         m_project->Edits().Rename(m_project->Note(0), "Renamed");
         m_nav->SetProject(m_project.get());
-        QVERIFY(!tree().RootNode->data(0, kMark).toBool());
+        QVERIFY(!mark.isValid());
         m_project->History().Undo();
         QCOMPARE(dump(), imported);
         m_project->History().Undo();

@@ -6,9 +6,19 @@
 #include "platform/CodePage.h"
 #include "widgets/NavIcons.h"
 
+#include "model/AttachItem.h"
+#include "model/EditHistory.h"
+#include "model/NoteItem.h"
+#include "model/ProjectEdits.h"
+#include "model/SheetItem.h"
+#include "model/TreeNodeItem.h"
+#include "navigator/NavTreeView.h"
+
+#include <QAbstractItemModelTester>
 #include <QObject>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
-#include <QTreeWidget>
 
 namespace {
 
@@ -27,7 +37,7 @@ QString tag(const TItemRef &data)
 }
 
 /** Every node with its level, text, image and data, in tree order. */
-QStringList DumpWithData(QTreeWidgetItem *parent, int depth = 0)
+QStringList DumpWithData(TNavTreeNode *parent, int depth = 0)
 {
     QStringList lines;
     for (int i = 0; i < parent->childCount(); ++i) {
@@ -85,7 +95,7 @@ class TestNavTree : public QObject
     struct Fixture
     {
         std::unique_ptr<TContainer> project = OpenFixture();
-        QTreeWidget view;
+        TNavItemView view;
         TNavTree tree;
         Fixture()
         {
@@ -96,7 +106,7 @@ class TestNavTree : public QObject
         QStringList dump()
         {
             FillWholeTree(tree);
-            return DumpTree(view.invisibleRootItem());
+            return DumpTree(tree.TopNode());
         }
     };
 
@@ -122,15 +132,47 @@ class TestNavTree : public QObject
         "      Charlie/4",
     });
 
+    /** A tree that follows its project, as the navigator's does, checked by the model tester. */
+    struct Followed
+    {
+        std::unique_ptr<TContainer> project = OpenFixture();
+        TNavItemView view;
+        TNavTree tree;
+        TNavFollower follower { tree };
+        std::unique_ptr<QAbstractItemModelTester> tester;
+        explicit Followed(bool filled)
+        {
+            follower.Follow(project.get());
+            tree.Build(project.get(), &view);
+            if (filled)
+                FillWholeTree(tree);
+            // From here on: the tester fetches more from inside its check of a reset, which it
+            // then takes for an insertion during the reset.
+            tester = std::make_unique<QAbstractItemModelTester>(
+                &tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        }
+        ~Followed() { follower.Follow(nullptr); }
+        /** What the model holds against what the project prescribes, every row opened. */
+        bool matches()
+        {
+            FillWholeTree(tree);
+            const QStringList actual = DumpWithData(tree.TopNode());
+            const QStringList expected = ExpectedTree(*project, QStringLiteral("Ideas.brx"));
+            if (actual != expected)
+                qWarning() << "actual" << actual << "expected" << expected;
+            return actual == expected;
+        }
+    };
+
 private slots:
     void emptyProject()
     {
         TContainer project;
         project.FileName = "/some/folder/Empty.brx";
-        QTreeWidget view;
+        TNavItemView view;
         TNavTree tree;
         tree.Build(&project, &view);
-        QCOMPARE(DumpTree(view.invisibleRootItem()),
+        QCOMPARE(DumpTree(tree.TopNode()),
             Lines({ "Empty.brx/0", "  Attachments/3", "  Notes/2", "  Sheets/1" }));
         QCOMPARE(view.currentItem(), tree.RootNode);
         QCOMPARE(tree.AttachmentsNode->Data(), TItemRef(&project.Attachments()));
@@ -138,7 +180,7 @@ private slots:
         QCOMPARE(tree.SheetsNode->Data(), TItemRef(&project.Sheets()));
         QCOMPARE(tree.RootNode->Data(), TItemRef(&project));
         for (TNavTreeNode *group : { tree.AttachmentsNode, tree.NotesNode, tree.SheetsNode })
-            QCOMPARE(group->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+            QCOMPARE(group->childIndicatorPolicy(), TNavTreeNode::ShowIndicator);
         QCOMPARE(tree.LastAdded, nullptr);
         QCOMPARE(project.SheetNodes().Count() + project.NoteNodes().Count()
                 + project.PosNodes().Count() + project.AttachNodes().Count(),
@@ -158,8 +200,8 @@ private slots:
         for (int i = 0; i < p.SheetCount(); ++i)
             QCOMPARE(p.SheetNodes().Item(i)->Item(), p.Sheet(i));
         // The first registration of a sheet or note is its node in its group.
-        QCOMPARE(TNavTree::FirstNodeOf(p.Sheet(1))->parent(), f.tree.SheetsNode);
-        QCOMPARE(TNavTree::FirstNodeOf(p.Note(1))->parent(), f.tree.NotesNode);
+        QCOMPARE(f.tree.FirstNodeOf(p.Sheet(1))->parent(), f.tree.SheetsNode);
+        QCOMPARE(f.tree.FirstNodeOf(p.Note(1))->parent(), f.tree.NotesNode);
         // Each attachment is registered twice; a position node shows the note but is registered
         // with the position.
         QCOMPARE(p.Attachment(0)->TreeNodeCount(), 2);
@@ -168,7 +210,7 @@ private slots:
         QCOMPARE(p.Note(1)->TreeNodeCount(), 1);
         auto *node = static_cast<TNavNodeHandle *>(position->TreeNode(0)->Node())->Node();
         QCOMPARE(node->Data(), TItemRef(p.Note(1)));
-        QCOMPARE(node->parent(), TNavTree::FirstNodeOf(p.Sheet(0)));
+        QCOMPARE(node->parent(), f.tree.FirstNodeOf(p.Sheet(0)));
         QCOMPARE(node->Level(), 3);
     }
 
@@ -186,7 +228,7 @@ private slots:
         QCOMPARE(f.dump().filter(QStringLiteral("Agenda/3")).size(), 2);
         // Windows-1252 captions reach the tree as their characters.
         f.project->Note(0)->SetCaption("Caf\xE9");
-        QCOMPARE(TNavTree::FirstNodeOf(f.project->Note(0))->text(0), QStringLiteral("Caf\u00e9"));
+        QCOMPARE(f.tree.FirstNodeOf(f.project->Note(0))->text(0), QStringLiteral("Caf\u00e9"));
     }
 
     void placingChangesTheImage()
@@ -194,14 +236,14 @@ private slots:
         Fixture f;
         TSheetItem *ideas = f.project->Sheet(1);
         TNoteItem *alpha = f.project->Note(1);
-        TNavTreeNode *sheetNode = TNavTree::FirstNodeOf(ideas);
+        TNavTreeNode *sheetNode = f.tree.FirstNodeOf(ideas);
         QCOMPARE(ChildNamed(sheetNode, "Alpha")->ImageIndex(), NavIcons::Note);
         f.project->PlaceNote(alpha, ideas, 5, 5);
         QCOMPARE(ChildNamed(sheetNode, "Alpha")->ImageIndex(), NavIcons::PlacedNote);
         // An aggregation note keeps the sheet image when it moves.
         TSheetItem *plan = f.project->Sheet(0);
         f.project->PlaceNote(f.project->Note(3), plan, 1, 1);
-        QCOMPARE(ChildNamed(TNavTree::FirstNodeOf(plan), "Ideas")->ImageIndex(), NavIcons::Sheet);
+        QCOMPARE(ChildNamed(f.tree.FirstNodeOf(plan), "Ideas")->ImageIndex(), NavIcons::Sheet);
     }
 
     void deletionsRemoveEveryNode_data()
@@ -275,22 +317,27 @@ private slots:
         QCOMPARE(f.dump().filter(QStringLiteral("Alpha")).size(), 3); // the imported copy
     }
 
-    void clearingTheViewLeavesRegistrationsHarmless()
+    void losingTheViewLeavesRegistrationsHarmless()
     {
-        // The window may drop its nodes on its own (for instance when it is destroyed).
+        // The window may let go of the tree on its own (for instance when it is destroyed).
         Fixture f;
-        f.view.clear();
+        f.view.setModel(nullptr);
         f.project->Note(1)->SetCaption("x");
         f.project->PlaceNote(f.project->Note(1), f.project->Sheet(1), 1, 1);
         f.project->Sheet(0)->Delete();
         f.project->Note(1)->Delete();
         QCOMPARE(f.view.topLevelItemCount(), 0);
+        // The tree still follows: the sheet and the renamed note are gone with their nodes.
+        QCOMPARE(f.dump(),
+            Lines({ "Ideas.brx/0", "  Attachments/3", "    Website/3", "  Notes/2", "    Delta/2",
+                "    Charlie/2", "      Website/3", "    Ideas/1", "  Sheets/1", "    Ideas/1",
+                "      Charlie/4" }));
     }
 
     void fillNodeOnDemand()
     {
         auto project = OpenFixture();
-        QTreeWidget view;
+        TNavItemView view;
         TNavTree tree;
         tree.Project = project.get();
         tree.TreeView = &view;
@@ -300,7 +347,7 @@ private slots:
         tree.FillNode(tree.SheetsNode);
         QCOMPARE(DumpTree(tree.SheetsNode), Lines({ "Plan/1", "Ideas/1" }));
         TNavTreeNode *plan = ChildNamed(tree.SheetsNode, "Plan");
-        QCOMPARE(plan->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(plan->childIndicatorPolicy(), TNavTreeNode::ShowIndicator);
         tree.FillNode(plan);
         QCOMPARE(DumpTree(plan), Lines({ "Delta/4", "Alpha/4", "Ideas/1" }));
         tree.FillNode(plan); // has children already: nothing more
@@ -309,11 +356,11 @@ private slots:
         tree.FillNode(tree.NotesNode);
         QCOMPARE(DumpTree(tree.NotesNode), Lines({ "Delta/2", "Alpha/2", "Charlie/2", "Ideas/1" }));
         QCOMPARE(ChildNamed(tree.NotesNode, "Alpha")->childIndicatorPolicy(),
-            QTreeWidgetItem::ShowIndicator);
+            TNavTreeNode::ShowIndicator);
         QVERIFY(ChildNamed(tree.NotesNode, "Delta")->childIndicatorPolicy()
-            != QTreeWidgetItem::ShowIndicator);
+            != TNavTreeNode::ShowIndicator);
         QVERIFY(ChildNamed(tree.NotesNode, "Ideas")->childIndicatorPolicy()
-            != QTreeWidgetItem::ShowIndicator);
+            != TNavTreeNode::ShowIndicator);
         TNavTreeNode *aggregation = ChildNamed(tree.NotesNode, "Ideas");
         tree.FillNode(aggregation);
         QCOMPARE(aggregation->childCount(), 0);
@@ -330,7 +377,7 @@ private slots:
         QCOMPARE(project->PosNodes().Count(), 3);
         QCOMPARE(project->AttachNodes().Count(), 3);
         project->Note(1)->SetCaption("Renamed");
-        QCOMPARE(DumpTree(view.invisibleRootItem()).filter(QStringLiteral("Renamed")).size(), 2);
+        QCOMPARE(DumpTree(tree.TopNode()).filter(QStringLiteral("Renamed")).size(), 2);
     }
 
     void addedItemsAppendAndSetLastAdded()
@@ -367,7 +414,7 @@ private slots:
         attachment.Note = note;
         TAttachItem *att = p.NewAttachment(attachment);
         TNavTreeNode *attNode = f.tree.AddAttachmentNode(att);
-        QCOMPARE(attNode->parent(), TNavTree::FirstNodeOf(note));
+        QCOMPARE(attNode->parent(), f.tree.FirstNodeOf(note));
         QCOMPARE(f.tree.LastAdded, attNode);
         QCOMPARE(f.tree.AttachmentsNode->child(f.tree.AttachmentsNode->childCount() - 1)->text(0),
             QStringLiteral("New Attachment"));
@@ -404,11 +451,11 @@ private slots:
                     p.Sheet(i)->Position(k)->SetX(1);
                     p.Sheet(i)->Position(k)->SetY(1);
                 }
-        QTreeWidget view;
+        TNavItemView view;
         TNavTree tree;
         tree.Build(&p, &view);
         // Nothing below the groups exists before it is asked for.
-        QCOMPARE(DumpTree(view.invisibleRootItem()).size(), 4);
+        QCOMPARE(DumpTree(tree.TopNode()).size(), 4);
         QCOMPARE(p.SheetNodes().Count() + p.NoteNodes().Count() + p.PosNodes().Count()
                 + p.AttachNodes().Count(),
             0);
@@ -416,7 +463,7 @@ private slots:
         FillWholeTree(tree);
         const QString root
             = imports < 0 ? QStringLiteral("Empty.brx") : QStringLiteral("Ideas.brx");
-        QCOMPARE(DumpWithData(view.invisibleRootItem()), ExpectedTree(p, root));
+        QCOMPARE(DumpWithData(tree.TopNode()), ExpectedTree(p, root));
         // One registration per sheet, note and position, two per attachment, the sheets' in
         // sheet pool order.
         int32_t positions = 0;
@@ -428,17 +475,17 @@ private slots:
         QCOMPARE(p.AttachNodes().Count(), 2 * p.AttachmentCount());
         for (int32_t i = 0; i < p.SheetCount(); ++i) {
             QCOMPARE(p.SheetNodes().Item(i)->Item(), p.Sheet(i));
-            QCOMPARE(TNavTree::FirstNodeOf(p.Sheet(i))->parent(), tree.SheetsNode);
+            QCOMPARE(tree.FirstNodeOf(p.Sheet(i))->parent(), tree.SheetsNode);
         }
         for (int32_t i = 0; i < p.NoteCount(); ++i)
-            QCOMPARE(TNavTree::FirstNodeOf(p.Note(i))->parent(), tree.NotesNode);
+            QCOMPARE(tree.FirstNodeOf(p.Note(i))->parent(), tree.NotesNode);
     }
 
     void itemsUnderUnopenedNodesGetTheirNodesWhenOpened()
     {
         auto project = OpenFixture();
         TContainer &p = *project;
-        QTreeWidget view;
+        TNavItemView view;
         TNavTree tree;
         tree.Build(&p, &view);
         // Changes while nothing is shown: no node is made, none is missed.
@@ -453,33 +500,249 @@ private slots:
 
         tree.FillNode(tree.SheetsNode);
         TNavTreeNode *plan = ChildNamed(tree.SheetsNode, "Plan");
-        QCOMPARE(plan->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(plan->childIndicatorPolicy(), TNavTreeNode::ShowIndicator);
         // A position added while its sheet's node is closed waits for the sheet to open.
         QCOMPARE(p.PutNoteOnSheet(note, p.Sheet(0)), true);
         QCOMPARE(tree.AddPositionNode(p.PositionOf(note, p.Sheet(0))), nullptr);
         QCOMPARE(plan->childCount(), 0);
         // An empty sheet's node gets the mark once something is put on it.
-        TNavTreeNode *fresh = TNavTree::FirstNodeOf(sheet);
-        QVERIFY(fresh->childIndicatorPolicy() != QTreeWidgetItem::ShowIndicator);
+        TNavTreeNode *fresh = tree.FirstNodeOf(sheet);
+        QVERIFY(fresh->childIndicatorPolicy() != TNavTreeNode::ShowIndicator);
         QCOMPARE(p.PutNoteOnSheet(note, sheet), true);
         tree.AddPositionNode(p.PositionOf(note, sheet));
-        QCOMPARE(fresh->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(fresh->childIndicatorPolicy(), TNavTreeNode::ShowIndicator);
 
         FillWholeTree(tree);
-        QCOMPARE(
-            DumpWithData(view.invisibleRootItem()), ExpectedTree(p, QStringLiteral("Ideas.brx")));
+        QCOMPARE(DumpWithData(tree.TopNode()), ExpectedTree(p, QStringLiteral("Ideas.brx")));
         // The registrations made on opening follow the project from then on.
         note->SetCaption("Late");
-        QCOMPARE(DumpTree(view.invisibleRootItem()).filter(QStringLiteral("Late/")).size(), 3);
+        QCOMPARE(DumpTree(tree.TopNode()).filter(QStringLiteral("Late/")).size(), 3);
         sheet->Delete();
-        QCOMPARE(DumpTree(view.invisibleRootItem()).filter(QStringLiteral("Late/")).size(), 2);
+        QCOMPARE(DumpTree(tree.TopNode()).filter(QStringLiteral("Late/")).size(), 2);
+    }
+
+    // ---- the tree as an item model, following the edit layer's notices ----------------------
+
+    void rowsFollowEditsUndoAndRedo_data()
+    {
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<int>("edit");
+        const char *edits[] = { "delete a note in the middle", "delete a sheet with its notes",
+            "take a note off a sheet", "delete an attachment", "new note", "new sheet",
+            "put a note on a sheet", "new attachment", "rename a note shown three times",
+            "delete a note with positions and an attachment" };
+        for (bool filled : { true, false })
+            for (int edit = 0; edit < int(std::size(edits)); ++edit)
+                QTest::addRow("%s, %s", filled ? "filled" : "not filled", edits[edit])
+                    << filled << edit;
+    }
+
+    void rowsFollowEditsUndoAndRedo()
+    {
+        QFETCH(bool, filled);
+        QFETCH(int, edit);
+        Followed f(filled);
+        TContainer &p = *f.project;
+        TProjectEdits &edits = p.Edits();
+        switch (edit) {
+        case 0:
+            edits.Delete(p.Note(1));
+            break;
+        case 1:
+            edits.Delete(p.Sheet(0));
+            break;
+        case 2:
+            edits.Delete(p.PositionOf(p.Note(0), p.Sheet(0)));
+            break;
+        case 3:
+            edits.Delete(p.Attachment(0));
+            break;
+        case 4:
+            edits.NewNote(DefaultNote);
+            break;
+        case 5:
+            edits.NewSheet(DefaultSheet);
+            break;
+        case 6:
+            edits.PutNoteOnSheet(p.Note(2), p.Sheet(0));
+            break;
+        case 7: {
+            TAttachment attachment = DefaultAttachment;
+            attachment.Note = p.Note(0);
+            edits.NewAttachment(attachment);
+            break;
+        }
+        case 8:
+            edits.Rename(p.Note(1), "Renamed");
+            break;
+        default:
+            edits.Delete(p.Note(1));
+            break;
+        }
+        // Checked without opening anything first: rows must be right where they are.
+        if (filled)
+            QCOMPARE(DumpWithData(f.tree.TopNode()), ExpectedTree(p, QStringLiteral("Ideas.brx")));
+        QVERIFY(f.matches());
+        p.History().Undo();
+        QVERIFY(f.matches());
+        p.History().Redo();
+        QVERIFY(f.matches());
+        p.History().Undo();
+        QVERIFY(f.matches());
+    }
+
+    void aDeletedSheetGoesInOneRemoval()
+    {
+        // Its rows go with it: the view hears of one removal, not one per note on the sheet.
+        Followed f(true);
+        QSignalSpy removals(&f.tree, &QAbstractItemModel::rowsAboutToBeRemoved);
+        f.project->Edits().Delete(f.project->Sheet(0));
+        QCOMPARE(removals.size(), 1);
+        QCOMPARE(removals.at(0).at(0).value<QModelIndex>(), f.tree.SheetsNode->Index());
+    }
+
+    void currentNodeSurvivesSortAndDeletion()
+    {
+        Followed f(true);
+        TContainer &p = *f.project;
+        TNavTreeNode *charlie = ChildNamed(f.tree.NotesNode, "Charlie");
+        f.view.setCurrentItem(charlie);
+        QCOMPARE(f.view.currentIndex().row(), 2);
+        f.tree.SetComparison([](const TNavTreeNode &a, const TNavTreeNode &b) {
+            return QString::compare(a.text(), b.text());
+        });
+        f.tree.SortChildren(f.tree.NotesNode);
+        QCOMPARE(DumpTree(f.tree.NotesNode),
+            Lines({ "Alpha/2", "  Minutes/3", "Charlie/2", "  Website/3", "Delta/2", "Ideas/1" }));
+        QCOMPARE(f.view.currentItem(), charlie);
+        QCOMPARE(f.view.currentIndex().row(), 1);
+        // Its children keep their parent through the move.
+        QCOMPARE(charlie->child(0)->parent(), charlie);
+        QCOMPARE(f.tree.parent(charlie->child(0)->Index()), charlie->Index());
+        p.Edits().Delete(p.Note(1)); // Alpha, before it
+        QCOMPARE(f.view.currentItem(), charlie);
+        QCOMPARE(f.view.currentIndex().row(), 0);
+        p.Edits().Delete(p.Note(0)); // Delta, after it
+        QCOMPARE(f.view.currentItem(), charlie);
+        QCOMPARE(DumpTree(f.tree.NotesNode), Lines({ "Charlie/2", "  Website/3", "Ideas/1" }));
+        p.History().Undo();
+        // Brought back where it stood in the note list, which the sorted group no longer follows.
+        QCOMPARE(f.view.currentItem(), charlie);
+        QCOMPARE(f.tree.NotesNode->childCount(), 3);
+    }
+
+    void rowsNotShownKnowWhetherTheyHaveChildren()
+    {
+        // Asked of every row of an opened group, before any of them has a node.
+        auto project = OpenFixture();
+        TNavItemView view;
+        TNavTree tree;
+        TNavFollower follower(tree);
+        follower.Follow(project.get());
+        tree.Build(project.get(), &view);
+        tree.FillNode(tree.NotesNode);
+        tree.FillNode(tree.SheetsNode);
+        auto hasChildren = [&](TNavTreeNode *group, int row) {
+            return tree.hasChildren(tree.index(row, 0, group->Index()));
+        };
+        const size_t nodes = tree.NodeCount();
+        // Delta, Alpha (an attachment), Charlie (one), Ideas (an aggregation note).
+        QCOMPARE(hasChildren(tree.NotesNode, 0), false);
+        QCOMPARE(hasChildren(tree.NotesNode, 1), true);
+        QCOMPARE(hasChildren(tree.NotesNode, 2), true);
+        QCOMPARE(hasChildren(tree.NotesNode, 3), false);
+        QCOMPARE(hasChildren(tree.SheetsNode, 0), true);
+        QCOMPARE(tree.flags(tree.index(0, 0, tree.NotesNode->Index())) & Qt::ItemIsEditable,
+            Qt::ItemIsEditable);
+        QCOMPARE(tree.NodeCount(), nodes);
+
+        TAttachment attachment = DefaultAttachment;
+        attachment.Note = project->Note(0);
+        project->Edits().NewAttachment(attachment);
+        QCOMPARE(hasChildren(tree.NotesNode, 0), true);
+        project->History().Undo();
+        QCOMPARE(hasChildren(tree.NotesNode, 0), false);
+        project->Edits().Delete(project->Attachment(1)); // Charlie's
+        QCOMPARE(hasChildren(tree.NotesNode, 2), false);
+        project->History().Undo();
+        QCOMPARE(hasChildren(tree.NotesNode, 2), true);
+        QCOMPARE(tree.NodeCount(), nodes);
+        follower.Follow(nullptr);
+    }
+
+    void registrationsOnlyForShownRows()
+    {
+        TContainer project;
+        project.FileName = "/some/folder/Many.brx";
+        for (int i = 0; i < 5000; ++i) {
+            TNote note = DefaultNote;
+            note.Caption = "Note " + std::to_string(i);
+            project.NewNote(note);
+        }
+        TNavItemView view;
+        view.resize(300, 300);
+        TNavTree tree;
+        TNavFollower follower(tree);
+        follower.Follow(&project);
+        tree.Build(&project, &view);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        tree.RootNode->setExpanded(true);
+        tree.NotesNode->setExpanded(true);
+        // The view fetches the rows when it lays the opened group out.
+        QTRY_COMPARE(tree.NotesNode->childCount(), 5000);
+        view.viewport()->repaint();
+        // A row is made when it is shown: the first screenful, not the group.
+        const int32_t shown = project.NoteNodes().Count();
+        QVERIFY2(shown > 0 && shown < 40, qPrintable(QString::number(shown)));
+        QCOMPARE(tree.NodeCount(), size_t(4 + shown));
+        QCOMPARE(project.Note(0)->TreeNodeCount(), 1);
+        QCOMPARE(project.Note(4999)->TreeNodeCount(), 0);
+
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        view.viewport()->repaint();
+        const int32_t atEnd = project.NoteNodes().Count();
+        QVERIFY(atEnd > shown && atEnd < 2 * shown + 2);
+        QCOMPARE(project.Note(4999)->TreeNodeCount(), 1);
+        QVERIFY(view.viewport()->rect().intersects(
+            view.visualRect(tree.index(4999, 0, tree.NotesNode->Index()))));
+
+        // Typing a caption searches the rows; only the row found and the rows drawn get nodes.
+        view.setCurrentIndex(tree.index(0, 0, tree.NotesNode->Index()));
+        const int32_t before = project.NoteNodes().Count();
+        view.keyboardSearch(QStringLiteral("Note 4990"));
+        QCOMPARE(view.currentItem()->text(), QStringLiteral("Note 4990"));
+        view.viewport()->repaint();
+        QVERIFY(project.NoteNodes().Count() <= before + shown + 1);
+        QVERIFY(!project.Note(3000)->TreeNodeCount());
+        const int32_t scrolled = project.NoteNodes().Count();
+
+        // The row goes with its note, and its registration with the row.
+        project.Edits().Delete(project.Note(4999));
+        QCOMPARE(project.NoteNodes().Count(), scrolled - 1);
+        QCOMPARE(tree.NodeCount(), size_t(4 + scrolled - 1));
+        QCOMPARE(tree.NotesNode->childCount(), 4999);
+        // Not shown, not made: deleting it changes the rows and nothing else.
+        project.Edits().Delete(project.Note(2500));
+        QCOMPARE(project.NoteNodes().Count(), scrolled - 1);
+        QCOMPARE(tree.NotesNode->childCount(), 4998);
+        QCOMPARE(tree.RowText(tree.NotesNode, 2500), QStringLiteral("Note 2501"));
+        project.History().Undo();
+        QCOMPARE(tree.RowText(tree.NotesNode, 2500), QStringLiteral("Note 2500"));
+        project.History().Undo();
+        QCOMPARE(tree.RowText(tree.NotesNode, 4999), QStringLiteral("Note 4999"));
+        tree.Rebuild();
+        QCOMPARE(project.NoteNodes().Count(), 0);
+        QCOMPARE(tree.NodeCount(), size_t(4));
+        follower.Follow(nullptr);
     }
 
     void rebuildWithoutProjectOrViewDoesNothing()
     {
         TNavTree tree;
         tree.Rebuild();
-        QTreeWidget view;
+        TNavItemView view;
         tree.Build(nullptr, &view);
         QCOMPARE(view.topLevelItemCount(), 0);
     }

@@ -71,7 +71,7 @@ class TestOverlap : public QObject
     {
         return static_cast<TNavTreeNode *>(m_nav->Tree->SheetsNode->child(index));
     }
-    void selectInTree(QTreeWidgetItem *node)
+    void selectInTree(TNavTreeNode *node)
     {
         m_nav->TV_Container->setCurrentItem(node);
         m_nav->Refresh(nullptr, false);
@@ -180,7 +180,7 @@ private slots:
         QFETCH(int, chosen);
         QFETCH(QStringList, expected);
         build(layout);
-        selectInTree(selected < 0 ? static_cast<QTreeWidgetItem *>(m_nav->Tree->RootNode)
+        selectInTree(selected < 0 ? static_cast<TNavTreeNode *>(m_nav->Tree->RootNode)
                                   : sheetNode(selected));
         TOverLp *window = openOverlap();
         if (chosen >= 0)

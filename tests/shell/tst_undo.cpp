@@ -31,7 +31,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using Answer = DialogService::Answer;
 
@@ -57,8 +57,14 @@ qsizetype treeNodes(const TQivMain &main, const QString &text)
     // Counted in the tree as it shows with every node opened.
     FillWholeTree(*main.Navigator()->Tree);
     qsizetype count = 0;
-    for (QTreeWidget *tree : main.Navigator()->findChildren<QTreeWidget *>())
-        count += tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).size();
+    for (QTreeView *tree : main.Navigator()->findChildren<QTreeView *>()) {
+        QAbstractItemModel *model = tree->model();
+        if (model && model->rowCount() > 0)
+            count += model
+                         ->match(model->index(0, 0), Qt::DisplayRole, text, -1,
+                             Qt::MatchExactly | Qt::MatchRecursive)
+                         .size();
+    }
     return count;
 }
 
@@ -413,7 +419,7 @@ private slots:
         TNoteItem *note = main.Project()->Note(0);
         const std::string caption = note->Caption();
         main.Project()->Edits().Rename(note, "Step");
-        QWidget *tree = main.Navigator()->findChild<QTreeWidget *>();
+        QWidget *tree = main.Navigator()->findChild<QWidget *>(QStringLiteral("TV_Container"));
         tree->setFocus();
         QTRY_VERIFY(tree->hasFocus());
         QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);

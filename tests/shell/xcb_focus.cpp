@@ -39,7 +39,7 @@ using Answer = DialogService::Answer;
 namespace {
 
 /** The child of parent with the text, or nullptr. */
-TNavTreeNode *childNamed(QTreeWidgetItem *parent, const QString &text)
+TNavTreeNode *childNamed(TNavTreeNode *parent, const QString &text)
 {
     for (int i = 0; parent && i < parent->childCount(); ++i)
         if (parent->child(i)->text(0) == text)
@@ -74,7 +74,7 @@ class TestFocus : public QObject
     }
 
     /** A click on a node of the tree, as the user makes it. */
-    void clickNode(QTreeWidgetItem *node)
+    void clickNode(TNavTreeNode *node)
     {
         QVERIFY(node);
         auto *view = navigator()->TV_Container;
