@@ -2,8 +2,7 @@
 // generated projects, with criteria, searches without Reset, Reset, adds and deletions in
 // random order, every view must list the same items in the same order, and exactly the
 // searched pools must be filtered.
-#include "ModelFixture.h"
-#include "TempFolder.h"
+#include "GeneratedProject.h"
 
 #include "model/ContainerSearch.h"
 
@@ -12,29 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-class TRandom
-{
-public:
-    explicit TRandom(uint64_t seed)
-        : m_state(seed)
-    { }
-    size_t Below(size_t bound)
-    {
-        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<size_t>((m_state >> 33) % bound);
-    }
-    bool Chance(size_t oneIn) { return Below(oneIn) == 0; }
-    template <class T> const T &Pick(const std::vector<T> &from) { return from[Below(from.size())]; }
-
-private:
-    uint64_t m_state;
-};
 
 // ---- the plain reading ------------------------------------------------------------------------
 
@@ -73,8 +53,9 @@ bool plainTermMatches(std::string_view term, std::string_view text, bool caseSen
         else
             words.back().push_back(ch);
     }
-    return std::any_of(words.begin(), words.end(),
-        [&](const std::string &word) { return !word.empty() && t.find(word) != std::string::npos; });
+    return std::any_of(words.begin(), words.end(), [&](const std::string &word) {
+        return !word.empty() && t.find(word) != std::string::npos;
+    });
 }
 
 /** One term group as the criteria hold it. */
@@ -256,26 +237,11 @@ struct TShownPool
     /** Items that left the pool leave the view. */
     void Forget(const std::vector<TPoolItem *> &all)
     {
-        std::erase_if(
-            View, [&](const TPoolItem *item) { return std::find(all.begin(), all.end(), item) == all.end(); });
+        std::erase_if(View, [&](const TPoolItem *item) {
+            return std::find(all.begin(), all.end(), item) == all.end();
+        });
     }
 };
-
-const std::vector<std::string> kWords { "red", "Blue", "BLUE", "idea", "IDEA", "Idee",
-    "\xC9t\xE9", "\xE9T\xC9", "\x8A"
-                              "a",
-    "\x9A"
-    "A",
-    "\x9F", "\xFF", "par", "rtf", "sweet", "fast", "a", "e", "lu", "Garden", "kit" };
-
-std::string words(TRandom &r, size_t most)
-{
-    std::string s;
-    const size_t n = 1 + r.Below(most);
-    for (size_t i = 0; i < n; ++i)
-        s += (i ? " " : "") + r.Pick(kWords);
-    return s;
-}
 
 std::string randomTerm(TRandom &r)
 {
@@ -311,8 +277,8 @@ TGroup randomGroup(TRandom &r)
 TCriteria randomCriteria(TRandom &r)
 {
     TCriteria c;
-    for (TGroup *g : { &c.NoteCaption, &c.NoteText, &c.NoteSheet, &c.SheetCaption,
-             &c.AttachCaption, &c.AttachTarget }) {
+    for (TGroup *g : { &c.NoteCaption, &c.NoteText, &c.NoteSheet, &c.SheetCaption, &c.AttachCaption,
+             &c.AttachTarget }) {
         if (!r.Chance(3))
             *g = randomGroup(r);
     }
@@ -326,78 +292,8 @@ TCriteria randomCriteria(TRandom &r)
     return c;
 }
 
-/**
- * A project of a few sheets, notes on some of them (placed or not), attachments; some of them
- * saved and read back, so that the texts searched are those a data file gave.
- */
-struct TGeneratedProject
-{
-    TRandom &r;
-    std::unique_ptr<TContainer> Container = std::make_unique<TContainer>();
-
-    explicit TGeneratedProject(TRandom &random)
-        : r(random)
-    {
-        const size_t sheets = r.Below(5);
-        for (size_t i = 0; i < sheets; ++i)
-            AddSheet();
-        const size_t notes = r.Below(12);
-        for (size_t i = 0; i < notes; ++i)
-            AddNote();
-        if (r.Chance(5)) {
-            TempFolder dir;
-            Container->Save(dir / "Generated.brx");
-            Container = std::make_unique<TContainer>();
-            Container->Open(dir / "Generated.brx");
-        }
-    }
-    void AddSheet()
-    {
-        TSheet rec = DefaultSheet;
-        rec.Caption = words(r, 2);
-        rec.Color = static_cast<TColor>(r.Below(3));
-        rec.Description = r.Chance(3) ? std::string() : "{\\rtf1 " + words(r, 3) + "\\par}";
-        Container->NewSheet(rec);
-    }
-    void AddNote()
-    {
-        TNote rec = DefaultNote;
-        rec.Caption = words(r, 3);
-        rec.Color = static_cast<TColor>(r.Below(3));
-        rec.Text = r.Chance(4) ? std::string() : "{\\rtf1 " + words(r, 4) + "\\par}";
-        TNoteItem *note = Container->NewNote(rec);
-        const int32_t sheets = Container->Sheets().AllCount();
-        for (int32_t s = 0; s < sheets; ++s) {
-            if (r.Chance(3)) {
-                TPosition position = DefaultPosition;
-                position.Note = note;
-                position.Sheet = static_cast<TSheetItem *>(Container->Sheets().AllItem(s));
-                position.X = position.Y = r.Chance(4) ? -1 : 5;
-                Container->NewPosition(position);
-            }
-        }
-        const size_t attachments = r.Below(3);
-        for (size_t a = 0; a < attachments; ++a) {
-            TAttachment attachment = DefaultAttachment;
-            attachment.Note = note;
-            attachment.Caption = words(r, 2);
-            attachment.Target
-                = (r.Chance(2) ? "/docs/" : "http://example.org/") + r.Pick(kWords) + ".pdf";
-            Container->NewAttachment(attachment);
-        }
-    }
-};
-
 const std::vector<std::string> kKinds { "Notes", "Sheets", "Attachments", "Global", "Notes",
     "Global", "notes" };
-
-template <class Pool> std::vector<const TPoolItem *> itemsShown(const Pool &pool)
-{
-    std::vector<const TPoolItem *> items;
-    for (int32_t i = 0; i < pool.Count(); ++i)
-        items.push_back(pool.Item(i));
-    return items;
-}
 
 TEST(SearchComparison, ViewsAgreeWithThePlainReadingOnGeneratedProjects)
 {
@@ -479,24 +375,32 @@ TEST(SearchComparison, ViewsAgreeWithThePlainReadingOnGeneratedProjects)
                 }
             } else if (op == 8 && c.Notes().AllCount() > 0) {
                 what = "delete note";
-                c.Notes().AllItem(static_cast<int32_t>(r.Below(static_cast<size_t>(c.Notes().AllCount()))))->Delete();
+                c.Notes()
+                    .AllItem(
+                        static_cast<int32_t>(r.Below(static_cast<size_t>(c.Notes().AllCount()))))
+                    ->Delete();
             } else if (op == 9 && c.Sheets().AllCount() > 0) {
                 what = "delete sheet";
-                c.Sheets().AllItem(static_cast<int32_t>(r.Below(static_cast<size_t>(c.Sheets().AllCount()))))->Delete();
+                c.Sheets()
+                    .AllItem(
+                        static_cast<int32_t>(r.Below(static_cast<size_t>(c.Sheets().AllCount()))))
+                    ->Delete();
+                c.RefreshAggregationNotes();
             }
             const auto all = allOfPools();
             notes.Forget(all[0]);
             sheets.Forget(all[1]);
             attachments.Forget(all[2]);
 
-            SCOPED_TRACE(testing::Message() << "project " << project << " step " << step << " " << what);
+            SCOPED_TRACE(
+                testing::Message() << "project " << project << " step " << step << " " << what);
             const auto expect = [](const TShownPool &model, const std::vector<TPoolItem *> &all,
                                     const TPoolItemList &pool) {
                 ASSERT_EQ(pool.Filtered(), model.Filtered);
                 const std::vector<const TPoolItem *> expected = model.Filtered
                     ? model.View
                     : std::vector<const TPoolItem *>(all.begin(), all.end());
-                ASSERT_EQ(itemsShown(pool), expected);
+                ASSERT_EQ(shownItems<const TPoolItem>(pool), expected);
             };
             ASSERT_NO_FATAL_FAILURE(expect(notes, all[0], c.Notes()));
             ASSERT_NO_FATAL_FAILURE(expect(sheets, all[1], c.Sheets()));
