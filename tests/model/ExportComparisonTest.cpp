@@ -91,8 +91,8 @@ TFiles plainExport(TContainerSearch &engine, const std::string &kind, const std:
             const int32_t number = static_cast<int32_t>(sheetMap.size());
             sheetMap[s] = number;
             const TSheet &d = s->Data();
-            f["_Sht.dat"] += line({ n(number), field(d.Caption), n(d.Color), n(d.Width), n(d.Height),
-                n(d.Zoom), n(d.Spare1), n(d.Spare2), encoded(d.Description), "" });
+            f["_Sht.dat"] += line({ n(number), field(d.Caption), n(d.Color), n(d.Width),
+                n(d.Height), n(d.Zoom), n(d.Spare1), n(d.Spare2), encoded(d.Description), "" });
             f["_shtX.dat"] += line({ n(number), n(s->Id()), "" });
         }
     }
@@ -164,8 +164,8 @@ TFiles plainExport(TContainerSearch &engine, const std::string &kind, const std:
         if (!noteMap.count(a->Note()))
             continue;
         const TAttachment &d = a->Data();
-        f["_Att.dat"] += line({ n(number++), n(noteMap[a->Note()]), field(d.Caption), field(d.Target),
-            encoded(d.Description), n(d.AttachKind) });
+        f["_Att.dat"] += line({ n(number++), n(noteMap[a->Note()]), field(d.Caption),
+            field(d.Target), encoded(d.Description), n(d.AttachKind) });
     }
     for (const char *suffix : { "_Pos.dat", "_Lnk.dat", "_Att.dat", "_Not.dat", "_Rel.dat",
              "_shtX.dat", "_xNot1.dat", "_notX.dat", "_lnk1.dat", "_lnk2.dat" })

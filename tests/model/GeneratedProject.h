@@ -22,7 +22,10 @@ public:
         return static_cast<size_t>((m_state >> 33) % bound);
     }
     bool Chance(size_t oneIn) { return Below(oneIn) == 0; }
-    template <class T> const T &Pick(const std::vector<T> &from) { return from[Below(from.size())]; }
+    template <class T> const T &Pick(const std::vector<T> &from)
+    {
+        return from[Below(from.size())];
+    }
 
 private:
     uint64_t m_state;
@@ -30,8 +33,9 @@ private:
 
 /** Words that differ by case (ASCII and Windows-1252), overlap, and occur in RTF. */
 inline const std::vector<std::string> kWords { "red", "Blue", "BLUE", "idea", "IDEA", "Idee",
-    "\xC9t\xE9", "\xE9T\xC9", "\x8A"
-                              "a",
+    "\xC9t\xE9", "\xE9T\xC9",
+    "\x8A"
+    "a",
     "\x9A"
     "A",
     "\x9F", "\xFF", "par", "rtf", "sweet", "fast", "a", "e", "lu", "Garden", "kit" };
@@ -66,7 +70,8 @@ struct TGeneratedProject
     TRandom &r;
     std::unique_ptr<TContainer> Container = std::make_unique<TContainer>();
 
-    explicit TGeneratedProject(TRandom &random)
+    /** Up to mostNotes notes. */
+    explicit TGeneratedProject(TRandom &random, size_t mostNotes = 12)
         : r(random)
     {
         const size_t sheets = r.Below(5);
@@ -78,7 +83,7 @@ struct TGeneratedProject
             rec.Caption = words(r, 2);
             Container->NewRelation(rec);
         }
-        const size_t notes = r.Below(12);
+        const size_t notes = r.Below(mostNotes);
         for (size_t i = 0; i < notes; ++i)
             AddNote();
         if (r.Chance(5)) {
@@ -96,10 +101,7 @@ struct TGeneratedProject
         rec.Description = r.Chance(3) ? std::string() : "{\\rtf1 " + words(r, 3) + "\\par\r\n}";
         Container->NewSheet(rec);
     }
-    TSheetItem *SheetAt(int32_t s) const
-    {
-        return Container->Sheets().AllItem(s);
-    }
+    TSheetItem *SheetAt(int32_t s) const { return Container->Sheets().AllItem(s); }
     void AddNote()
     {
         const int32_t sheets = Container->Sheets().AllCount();
@@ -107,7 +109,8 @@ struct TGeneratedProject
         TNote rec = DefaultNote;
         rec.Caption = words(r, 3);
         if (notes > 0 && r.Chance(6))
-            rec.Caption = Container->Notes().AllItem(static_cast<int32_t>(r.Below(notes)))->Caption();
+            rec.Caption
+                = Container->Notes().AllItem(static_cast<int32_t>(r.Below(notes)))->Caption();
         rec.Color = static_cast<TColor>(r.Below(3));
         rec.Text = r.Chance(4) ? std::string() : "{\\rtf1 " + words(r, 4) + "\\par\r\n}";
         if (sheets > 0 && r.Chance(8)) {
@@ -134,7 +137,8 @@ struct TGeneratedProject
             link.Sheet = SheetAt(static_cast<int32_t>(r.Below(sheets)));
             link.FromNote = r.Chance(2) ? note : Container->Notes().AllItem(other);
             link.ToNote = link.FromNote == note ? Container->Notes().AllItem(other) : note;
-            link.Relation = Container->Relations().AllItem(static_cast<int32_t>(r.Below(relations)));
+            link.Relation
+                = Container->Relations().AllItem(static_cast<int32_t>(r.Below(relations)));
             link.LineColor = static_cast<TColor>(r.Below(1000));
             link.Handle1X = static_cast<int32_t>(r.Below(200)) - 100;
             Container->NewLink(link);
@@ -146,7 +150,8 @@ struct TGeneratedProject
             attachment.Caption = words(r, 2);
             attachment.Target
                 = (r.Chance(2) ? "/docs/" : "http://example.org/") + r.Pick(kWords) + ".pdf";
-            attachment.Description = r.Chance(2) ? std::string() : words(r, 2) + "\r\n" + words(r, 2);
+            attachment.Description
+                = r.Chance(2) ? std::string() : words(r, 2) + "\r\n" + words(r, 2);
             attachment.AttachKind = static_cast<uint8_t>(r.Below(2));
             Container->NewAttachment(attachment);
         }

@@ -300,7 +300,8 @@ TEST(SearchComparison, ViewsAgreeWithThePlainReadingOnGeneratedProjects)
     TRandom r(20270102);
     int matchedSome = 0, matchedNone = 0;
     for (int project = 0; project < 400; ++project) {
-        TGeneratedProject g(r);
+        // Now and then a large project, so that deleting many notes closes the holes they leave.
+        TGeneratedProject g(r, project % 10 == 9 ? 200 : 12);
         TContainer &c = *g.Container;
         TContainerSearch engine(&c);
         TCriteria criteria;
@@ -374,11 +375,17 @@ TEST(SearchComparison, ViewsAgreeWithThePlainReadingOnGeneratedProjects)
                         attachments.View.push_back(all[2][i]);
                 }
             } else if (op == 8 && c.Notes().AllCount() > 0) {
-                what = "delete note";
-                c.Notes()
-                    .AllItem(
-                        static_cast<int32_t>(r.Below(static_cast<size_t>(c.Notes().AllCount()))))
-                    ->Delete();
+                // One note, or in a large project two in three.
+                const bool many = c.Notes().AllCount() > 100;
+                what = many ? "delete many notes" : "delete note";
+                for (int32_t i = c.Notes().AllCount() - 1; i >= 0; --i) {
+                    if (many ? !r.Chance(3) : i == 0)
+                        c.Notes()
+                            .AllItem(many ? i
+                                          : static_cast<int32_t>(
+                                              r.Below(static_cast<size_t>(c.Notes().AllCount()))))
+                            ->Delete();
+                }
             } else if (op == 9 && c.Sheets().AllCount() > 0) {
                 what = "delete sheet";
                 c.Sheets()
