@@ -240,6 +240,20 @@ TEST(ExportData, ADotInTheFileNameHidesTheDataFilesFromTheProjectFile)
     EXPECT_THROW(exported.Open(f.target + ".brx"), EInOutError); // it looks for my_Sht.dat
 }
 
+TEST(ExportData, AnEmptyFileNameNamesTheFilesBySuffixesAlone)
+{
+    ExportFixture f;
+    f.target = f.dir / "";
+    f.exportGlobal("ExBig");
+    for (const char *name : { ".brx", "_Sht.dat", "_Not.dat", "_Pos.dat", "_Rel.dat", "_Lnk.dat",
+             "_Att.dat", "_shtX.dat", "_xNot1.dat", "_notX.dat", "_lnk1.dat", "_lnk2.dat" })
+        EXPECT_TRUE(std::filesystem::exists(f.dir / name)) << name;
+    // Its base name is empty, so the project file finds exactly these data files.
+    TContainer exported;
+    exported.Open(f.dir / ".brx");
+    EXPECT_EQ(captionsOf(exported.Notes()), (Captions { "One", "Two", "Gamma" }));
+}
+
 // Every kind and mode, without criteria, yields a project that opens and whose every reference
 // names an exported item.
 struct OpensCase
