@@ -8,10 +8,13 @@
 #include "model/SaveCommit.h"
 #include "model/SaveLoad.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -79,12 +82,45 @@ struct TFilterGuard
     ~TFilterGuard() { Container.ClearFilters(); }
 };
 
+/** The folder a path names, made absolute and free of "." and ".." where it can be. */
+std::filesystem::path comparableFolder(const std::string &folder)
+{
+    std::error_code ec;
+    const std::filesystem::path path = folder.empty() ? "." : folder;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? std::filesystem::absolute(path, ec).lexically_normal() : canonical;
+}
+
+bool sameIgnoringCase(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(),
+            [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+/**
+ * Whether an export to target would write the open project's own files: the same folder and
+ * the same name up to the first "." (the reader matches data files regardless of case).
+ */
+bool overwritesProject(const TContainer &c, const std::string &target)
+{
+    const std::string projectName = SaveLoad::BaseNameOf(c.FileName);
+    const std::string targetName = SaveLoad::BaseNameOf(target + ".brx");
+    return sameIgnoringCase(projectName, targetName)
+        && comparableFolder(SaveLoad::FolderOf(c.FileName))
+        == comparableFolder(SaveLoad::FolderOf(target));
+}
+
 } // namespace
 
 void ExportResults(TContainerSearch &engine, const std::string &kind, const std::string &mode,
     const std::string &target)
 {
     TContainer &c = *engine.Container();
+    // The export would replace the project's saved files with a part of it.
+    if (overwritesProject(c, target))
+        throw EInOutError("Cannot export into the files of the open project \"" + c.FileName
+            + "\". Choose another folder or file name.");
     const TFilterGuard guard { c };
     engine.Search(kind);
     const bool big = mode == ExportBig;

@@ -23,7 +23,9 @@ inline constexpr std::string_view ExportBig = "ExBig";
  * filters are cleared at the end whether or not the export completed. The files replace those
  * already at target all at once, as a save does: a file that cannot be written raises EInOutError
  * and leaves the earlier files whole, and a commit cut short is finished or undone by the next
- * export or open.
+ * export or open. A target naming the open project's own files (the same folder and name, letter
+ * case aside) raises EInOutError before anything is written: the export would replace the saved
+ * project with a part of it.
  */
 void ExportResults(TContainerSearch &engine, const std::string &kind, const std::string &mode,
     const std::string &target);

@@ -254,6 +254,38 @@ TEST(ExportData, AnEmptyFileNameNamesTheFilesBySuffixesAlone)
     EXPECT_EQ(captionsOf(exported.Notes()), (Captions { "One", "Two", "Gamma" }));
 }
 
+TEST(ExportData, ATargetNamingTheOpenProjectsFilesIsRefusedBeforeAnythingIsWritten)
+{
+    ExportFixture f;
+    const std::string work = f.dir / "Work";
+    std::filesystem::create_directory(work);
+    const std::string project = work + "/Garden.brx";
+    f.source.Save(project);
+    f.source.FileName = project; // as the program names the project it saved
+    auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto &entry : std::filesystem::directory_iterator(work))
+            files[entry.path().filename()] = readBytes(entry.path());
+        return files;
+    };
+    const auto saved = snapshot();
+    for (const std::string target :
+        { work + "/Garden", work + "/garden", work + "/GARDEN.old", work + "/../Work/Garden" }) {
+        SCOPED_TRACE(target);
+        globalTerm(f.engine, "Alpha Beta");
+        EXPECT_THROW(ExportResults(f.engine, "Global", "ExBig", target), EInOutError);
+        EXPECT_EQ(snapshot(), saved);
+        EXPECT_FALSE(f.source.Notes().Filtered());
+    }
+    // Another name in the same folder is a new project beside it.
+    f.target = work + "/Garden part";
+    f.exportGlobal("ExBig");
+    EXPECT_TRUE(std::filesystem::exists(f.target + ".brx"));
+    TContainer reopened;
+    reopened.Open(project);
+    EXPECT_EQ(reopened.NoteCount(), f.source.NoteCount());
+}
+
 // Every kind and mode, without criteria, yields a project that opens and whose every reference
 // names an exported item.
 struct OpensCase
