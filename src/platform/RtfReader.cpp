@@ -1,6 +1,7 @@
 #include "platform/RtfReader.h"
 
 #include "platform/CodePage.h"
+#include "platform/DocumentBuilder.h"
 #include "platform/RichText.h"
 #include "platform/RtfList.h"
 
@@ -600,6 +601,7 @@ class Parser
 public:
     Parser(QTextCursor &cursor, const RtfReader::Options &options)
         : m_cursor(cursor)
+        , m_builder(cursor)
         , m_options(options)
         , m_pixelsLeft(options.pictureBudget)
     {
@@ -642,10 +644,11 @@ private:
         m_blockKnown = false;
         m_blockPlain = false;
     }
-    void textOut(const QString &text, const QTextCharFormat &format);
+    /** Text in the character format of that index in the document's collection. */
+    void textOut(const QString &text, int format);
     /** The same, taking the text's buffer where it can; text is left empty. */
-    void textOut(QString &&text, const QTextCharFormat &format);
-    void blockOut(const QTextCharFormat &format);
+    void textOut(QString &&text, int format);
+    void blockOut(int format);
     void commitText();
     void endCell();
     void finishPicture();
@@ -653,7 +656,8 @@ private:
     void endParagraphItem();
     const RtfList::LevelDef *listLevel(int ls, int level);
     void insertPicture(Picture &pic);
-    const QTextCharFormat &charFormat(const CharProps &props);
+    /** The index of the character format of the properties in the document's collection. */
+    int charFormat(const CharProps &props);
     /** Fonts, colours or the default font changed: formats made so far may no longer hold. */
     void formatsChanged() { m_formats.clear(); }
     QTextBlockFormat blockFormat(const ParProps &props) const;
@@ -667,6 +671,7 @@ private:
     QColor colour(int index) const;
 
     QTextCursor &m_cursor;
+    DocumentBuilder m_builder;
     RtfReader::Options m_options;
     qint64 m_pixelsLeft = 0; // of the picture budget
     std::map<std::pair<int, int>, QString> m_placeholders; // by size, shared
@@ -713,7 +718,7 @@ private:
     // The current paragraph as a list item: the label \listtext gave, and the list it joined.
     QString m_pendingLabel;
     QString m_heldBlanks; // plain text: blanks before the label
-    QTextCharFormat m_pendingFormat;
+    int m_pendingFormat = -1;
     bool m_itemResolved = false;
     QPointer<QTextList> m_itemList;
     std::map<std::pair<int, int>, QPointer<QTextList>> m_lists; // by \ls and level
@@ -728,18 +733,19 @@ private:
 
     // Every character format made, by the properties it was made of: documents return to the
     // same few dozen again and again.
-    std::unordered_map<CharProps, QTextCharFormat, CharPropsHash> m_formats;
+    std::unordered_map<CharProps, int, CharPropsHash> m_formats;
     ParProps m_blockProps;
-    QTextBlockFormat m_blockFmt;
+    QTextBlockFormat m_blockFmt; // the collection's own copy, found again without comparing
+    int m_blockIndex = -1;
     bool m_blockKnown = false;
     // The cursor's block was made here with m_blockFmt and is in no list, so that ending it
     // needs no question to the document.
     bool m_blockPlain = false;
 
-    // Text on its way into the document: runs of one format and the paragraphs between them
-    // go in with one insertion, as Qt's cost is per insertion, not per character.
+    // Text on its way into the document: runs and the paragraphs between them go in with one
+    // call, as Qt's cost is per insertion, not per character.
     QString m_out;
-    QTextCharFormat m_outFormat;
+    std::vector<DocumentBuilder::Run> m_outRuns; // of m_out, each in its own format
     bool m_outFolds = false; // begun in a plain block: paragraph breaks may join it
 
     // Plain-text mode: finished text, the paragraph being read and a table's cells.
@@ -1197,7 +1203,7 @@ void Parser::flushBytes()
     m_bytes.clear();
 }
 
-const QTextCharFormat &Parser::charFormat(const CharProps &props)
+int Parser::charFormat(const CharProps &props)
 {
     const auto known = m_formats.find(props);
     if (known != m_formats.end())
@@ -1233,7 +1239,7 @@ const QTextCharFormat &Parser::charFormat(const CharProps &props)
         f.setAnchor(true);
         f.setAnchorHref(m_links[static_cast<size_t>(props.link)]);
     }
-    return m_formats.emplace(props, std::move(f)).first->second;
+    return m_formats.emplace(props, m_builder.charFormat(f)).first->second;
 }
 
 QTextBlockFormat Parser::blockFormat(const ParProps &props) const
@@ -1344,7 +1350,8 @@ void Parser::applyBlockFormat()
         return;
     commitText();
     if (!m_blockKnown || !(par == m_blockProps) || m_cursor.block().textList()) {
-        m_blockFmt = blockFormat(par);
+        m_blockIndex = m_builder.blockFormat(blockFormat(par));
+        m_blockFmt = m_builder.blockFormatAt(m_blockIndex);
         m_cursor.setBlockFormat(m_blockFmt);
         m_blockProps = par;
         m_blockKnown = true;
@@ -1457,25 +1464,26 @@ void Parser::paragraphBreak()
     blockOut(charFormat(cur().chr));
 }
 
-void Parser::textOut(const QString &text, const QTextCharFormat &format)
+void Parser::textOut(const QString &text, int format)
 {
+    if (text.isEmpty())
+        return;
     // "\r" then "\n" would be one break in one insertion but two in two.
-    if (!m_out.isEmpty()
-        && (!(format == m_outFormat)
-            || (m_out.back() == u'\r' && !text.isEmpty() && text.front() == u'\n')))
+    if (!m_out.isEmpty() && format == m_outRuns.back().format && m_out.back() == u'\r'
+        && text.front() == u'\n')
         commitText();
-    if (m_out.isEmpty()) {
-        m_outFormat = format;
+    if (m_out.isEmpty())
         m_outFolds = m_blockPlain && m_blockKnown;
-    }
+    if (m_outRuns.empty() || m_outRuns.back().format != format)
+        m_outRuns.push_back({ m_out.size(), format });
     m_out += text;
 }
 
-void Parser::textOut(QString &&text, const QTextCharFormat &format)
+void Parser::textOut(QString &&text, int format)
 {
     // The run's buffer becomes the text on its way, and the emptied one the next run's.
     if (m_out.isEmpty() && !text.isEmpty()) {
-        m_outFormat = format;
+        m_outRuns.push_back({ 0, format });
         m_outFolds = m_blockPlain && m_blockKnown;
         m_out.swap(text);
         text.resize(0);
@@ -1485,7 +1493,7 @@ void Parser::textOut(QString &&text, const QTextCharFormat &format)
     text.resize(0);
 }
 
-void Parser::blockOut(const QTextCharFormat &format)
+void Parser::blockOut(int format)
 {
     // Qt gives the blocks of one insertion the format of the block it starts in (and each the
     // insertion's character format, which textOut keeps to one): the same as inserting the
@@ -1495,7 +1503,7 @@ void Parser::blockOut(const QTextCharFormat &format)
         textOut(QString(QChar::ParagraphSeparator), format);
     } else {
         commitText();
-        m_cursor.insertBlock(m_blockFmt, format);
+        m_builder.insertBlock(m_blockIndex, format);
     }
     m_blockPlain = true;
 }
@@ -1504,8 +1512,9 @@ void Parser::commitText()
 {
     if (m_out.isEmpty())
         return;
-    m_cursor.insertText(m_out, m_outFormat);
+    m_builder.insertRuns(m_out, m_outRuns);
     m_out.resize(0);
+    m_outRuns.clear();
 }
 
 void Parser::syncTable(bool wantCell)

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+class QTextBlockFormat;
+class QTextCharFormat;
+class QTextCursor;
+class QTextDocumentPrivate;
+
+/**
+ * Puts text and paragraphs into a document at a cursor straight into Qt's piece table, with
+ * formats given by their index in the document's format collection.
+ *
+ * The result is what QTextCursor::insertText() and insertBlock() make, but a reader that looks
+ * each format up once saves what the cursor does on every call: copying the format, finding its
+ * index by comparing properties and asking for the block's format. This is the one place that
+ * uses Qt's private text API, which ties the program to the exact Qt version it was built with.
+ * Meant for use inside an edit block, as the cursor's own insertions are.
+ */
+class DocumentBuilder
+{
+public:
+    explicit DocumentBuilder(QTextCursor &cursor);
+
+    /** The index of the format in the document's collection, added when new; -1 without one. */
+    int charFormat(const QTextCharFormat &format);
+    int blockFormat(const QTextBlockFormat &format);
+
+    /**
+     * The collection's own copy of a block format: handing it to the cursor's setBlockFormat()
+     * finds its index without comparing properties.
+     */
+    QTextBlockFormat blockFormatAt(int index) const;
+
+    /**
+     * Inserts the text at the cursor as QTextCursor::insertText() does (a selection is removed
+     * first); paragraph separators, CR, LF and CR LF in it start new blocks with the format of
+     * the cursor's block. The cursor ends after the text.
+     */
+    void insertText(const QString &text, int charFormat);
+
+    /** A part of a text in one character format: from start to the next run's start. */
+    struct Run
+    {
+        qsizetype start;
+        int format;
+    };
+
+    /**
+     * The same as insertText() of each run in turn. Where the document keeps no undo history
+     * (a document being loaded), the runs go in as one insertion whose piece is then cut in
+     * the runs' formats: Qt's cost is per insertion, not per piece.
+     */
+    void insertRuns(const QString &text, const std::vector<Run> &runs);
+
+    /** Starts a new block at the cursor, as QTextCursor::insertBlock() does. */
+    void insertBlock(int blockFormat, int charFormat);
+
+private:
+    void removeSelection();
+    void insertPiece(const QString &text, qsizetype from, qsizetype to, const Run *run,
+        const Run *runsEnd);
+
+    QTextCursor &m_cursor;
+    QTextDocumentPrivate *m_doc;
+};
