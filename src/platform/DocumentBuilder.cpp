@@ -13,8 +13,7 @@
 DocumentBuilder::DocumentBuilder(QTextCursor &cursor)
     : m_cursor(cursor)
     , m_doc(cursor.isNull() ? nullptr : QTextDocumentPrivate::get(cursor.document()))
-{
-}
+{ }
 
 int DocumentBuilder::charFormat(const QTextCharFormat &format)
 {
@@ -103,8 +102,10 @@ void DocumentBuilder::insertRuns(const QString &text, const std::vector<Run> &ru
     for (const Run *r = runs.data(); r != runsEnd; ++r) {
         const qsizetype end = endOf(r);
         for (qsizetype i = r->start; i < end; ++i) {
-            const qsizetype blockEnd = i;
             char16_t ch = s[i].unicode();
+            if (ch > u'\r' && ch < QChar::ParagraphSeparator)
+                continue; // nearly every character
+            const qsizetype blockEnd = i;
             // CR LF is one break within one run, two where a run ends between them.
             if (ch == u'\r' && i + 1 < end && s[i + 1] == u'\n')
                 ch = s[++i].unicode();

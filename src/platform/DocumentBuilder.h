@@ -60,8 +60,8 @@ public:
 
 private:
     void removeSelection();
-    void insertPiece(const QString &text, qsizetype from, qsizetype to, const Run *run,
-        const Run *runsEnd);
+    void insertPiece(
+        const QString &text, qsizetype from, qsizetype to, const Run *run, const Run *runsEnd);
 
     QTextCursor &m_cursor;
     QTextDocumentPrivate *m_doc;

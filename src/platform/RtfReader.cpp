@@ -20,7 +20,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -253,169 +255,213 @@ enum class Op : uint8_t
     PicScaleY,
 };
 
-const std::unordered_map<std::string_view, Op> &controlWords()
+std::unordered_map<std::string_view, Op> controlWordMap()
 {
-    static const std::unordered_map<std::string_view, Op> words = [] {
-        std::unordered_map<std::string_view, Op> w;
-        // Destinations that carry no body text.
-        for (const char *d :
-            { "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-                "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor", "atnref",
-                "atndate", "listname", "levelnumbers", "revtbl", "rsidtbl", "xmlnstbl", "generator",
-                "filetbl", "pn", "pntxta", "pntxtb", "pgdsctbl", "template", "userprops", "docvar",
-                "bkmkstart", "bkmkend", "fldtype", "xe", "tc", "txe", "rxe", "objdata", "objclass",
-                "objname", "objalias", "objsect", "objtime", "picprop", "blipuid", "shpinst",
-                "nonshppict", "themedata", "colorschememapping", "latentstyles", "datastore",
-                "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "ftncn", "aftncn", "background",
-                "mmathPr", "protusertbl", "passwordhash", "expandedcolortbl", "datafield",
-                "formfield", "comment", "keywords", "author", "operator", "title", "subject",
-                "doccomm", "company", "category", "manager", "hlinkbase", "buptim", "creatim",
-                "revtim", "printim", "wgrffmtfilter", "fchars", "lchars", "pgdsc", "ud", "falt",
-                "panose", "fname", "fontemb", "fontfile", "listpicture", "bkmkstart", "factoidname",
-                "oleclsid", "mhtmltag", "htmltag", "sp", "sn", "sv", "nonesttables" }) {
-            w.emplace(d, Op::SkipDest);
+    std::unordered_map<std::string_view, Op> w;
+    // Destinations that carry no body text.
+    for (const char *d : { "stylesheet", "info", "header", "headerl", "headerr", "headerf",
+             "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
+             "atnauthor", "atnref", "atndate", "listname", "levelnumbers", "revtbl", "rsidtbl",
+             "xmlnstbl", "generator", "filetbl", "pn", "pntxta", "pntxtb", "pgdsctbl", "template",
+             "userprops", "docvar", "bkmkstart", "bkmkend", "fldtype", "xe", "tc", "txe", "rxe",
+             "objdata", "objclass", "objname", "objalias", "objsect", "objtime", "picprop",
+             "blipuid", "shpinst", "nonshppict", "themedata", "colorschememapping", "latentstyles",
+             "datastore", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "ftncn", "aftncn",
+             "background", "mmathPr", "protusertbl", "passwordhash", "expandedcolortbl",
+             "datafield", "formfield", "comment", "keywords", "author", "operator", "title",
+             "subject", "doccomm", "company", "category", "manager", "hlinkbase", "buptim",
+             "creatim", "revtim", "printim", "wgrffmtfilter", "fchars", "lchars", "pgdsc", "ud",
+             "falt", "panose", "fname", "fontemb", "fontfile", "listpicture", "bkmkstart",
+             "factoidname", "oleclsid", "mhtmltag", "htmltag", "sp", "sn", "sv", "nonesttables" }) {
+        w.emplace(d, Op::SkipDest);
+    }
+    const std::pair<const char *, Op> table[] = {
+        { "fonttbl", Op::FontTable },
+        { "colortbl", Op::ColorTable },
+        { "field", Op::Field },
+        { "fldinst", Op::FldInst },
+        { "fldrslt", Op::FldRslt },
+        { "pict", Op::Pict },
+        { "shppict", Op::ShpPict },
+        { "nesttableprops", Op::NestTableProps },
+        { "pntext", Op::ListText },
+        { "listtext", Op::ListText },
+        { "chftn", Op::Chftn },
+        { "listtable", Op::ListTable },
+        { "listoverridetable", Op::ListTable },
+        { "list", Op::List },
+        { "listlevel", Op::ListLevel },
+        { "levelnfc", Op::LevelNfc },
+        { "levelnfcn", Op::LevelNfc },
+        { "levelstartat", Op::LevelStartAt },
+        { "levelfollow", Op::LevelFollow },
+        { "leveltext", Op::LevelText },
+        { "listid", Op::ListId },
+        { "listoverride", Op::ListOverride },
+        { "ls", Op::Ls },
+        { "ilvl", Op::Ilvl },
+        { "ansi", Op::Ansi },
+        { "mac", Op::Mac },
+        { "pc", Op::Pc },
+        { "pca", Op::Pca },
+        { "ansicpg", Op::AnsiCpg },
+        { "deff", Op::Deff },
+        { "uc", Op::Uc },
+        { "u", Op::U },
+        { "bin", Op::Bin },
+        { "fcharset", Op::FCharset },
+        { "cpg", Op::Cpg },
+        { "red", Op::Red },
+        { "green", Op::Green },
+        { "blue", Op::Blue },
+        { "par", Op::Par },
+        { "sect", Op::Par },
+        { "line", Op::Line },
+        { "tab", Op::Tab },
+        { "page", Op::Page },
+        { "cell", Op::Cell },
+        { "row", Op::Row },
+        { "nestcell", Op::NestCell },
+        { "nestrow", Op::NestRow },
+        { "emdash", Op::Emdash },
+        { "endash", Op::Endash },
+        { "bullet", Op::Bullet },
+        { "lquote", Op::LQuote },
+        { "rquote", Op::RQuote },
+        { "ldblquote", Op::LDblQuote },
+        { "rdblquote", Op::RDblQuote },
+        { "emspace", Op::Emspace },
+        { "enspace", Op::Enspace },
+        { "qmspace", Op::Qmspace },
+        { "plain", Op::Plain },
+        { "f", Op::F },
+        { "fs", Op::Fs },
+        { "b", Op::B },
+        { "i", Op::I },
+        { "ul", Op::Ul },
+        { "ulnone", Op::UlNone },
+        { "strike", Op::Strike },
+        { "striked", Op::Strike },
+        { "super", Op::Super },
+        { "sub", Op::Sub },
+        { "nosupersub", Op::NoSuperSub },
+        { "up", Op::Up },
+        { "dn", Op::Dn },
+        { "cf", Op::Cf },
+        { "cb", Op::Cb },
+        { "chcbpat", Op::Cb },
+        { "highlight", Op::Highlight },
+        { "pard", Op::Pard },
+        { "ql", Op::Ql },
+        { "qc", Op::Qc },
+        { "qr", Op::Qr },
+        { "qj", Op::Qj },
+        { "qd", Op::Qj },
+        { "li", Op::Li },
+        { "lin", Op::Li },
+        { "ri", Op::Ri },
+        { "rin", Op::Ri },
+        { "fi", Op::Fi },
+        { "sb", Op::Sb },
+        { "sa", Op::Sa },
+        { "intbl", Op::Intbl },
+        { "itap", Op::Itap },
+        { "trowd", Op::Trowd },
+        { "cellx", Op::Cellx },
+        { "clmgf", Op::Clmgf },
+        { "clmrg", Op::Clmrg },
+        { "clvmgf", Op::Clvmgf },
+        { "clvmrg", Op::Clvmrg },
+        { "clvertalt", Op::Clvertalt },
+        { "clvertalc", Op::Clvertalc },
+        { "clvertalb", Op::Clvertalb },
+        { "clbrdrt", Op::ClBorder },
+        { "clbrdrl", Op::ClBorder },
+        { "clbrdrb", Op::ClBorder },
+        { "clbrdrr", Op::ClBorder },
+        { "trbrdrt", Op::TrBorder },
+        { "trbrdrl", Op::TrBorder },
+        { "trbrdrb", Op::TrBorder },
+        { "trbrdrr", Op::TrBorder },
+        { "trbrdrh", Op::TrBorder },
+        { "trbrdrv", Op::TrBorder },
+        { "brdrw", Op::Brdrw },
+        { "brdrnone", Op::BrdrNone },
+        { "clcbpat", Op::Clcbpat },
+        { "trpaddl", Op::Trpadd },
+        { "trftsWidth", Op::TrftsWidth },
+        { "trwWidth", Op::TrwWidth },
+        { "pngblip", Op::PngBlip },
+        { "jpegblip", Op::JpegBlip },
+        { "emfblip", Op::EmfBlip },
+        { "wmetafile", Op::WMetafile },
+        { "macpict", Op::MacPict },
+        { "dibitmap", Op::DibBitmap },
+        { "wbitmap", Op::WBitmap },
+        { "pmmetafile", Op::PmmetaFile },
+        { "picw", Op::PicW },
+        { "pich", Op::PicH },
+        { "picwgoal", Op::PicWGoal },
+        { "pichgoal", Op::PicHGoal },
+        { "picscalex", Op::PicScaleX },
+        { "picscaley", Op::PicScaleY },
+    };
+    for (const auto &[name, op] : table)
+        w[name] = op;
+    // Underline kinds all read as plain underline.
+    for (const char *u :
+        { "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd",
+            "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave" }) {
+        w[u] = Op::Ul;
+    }
+    return w;
+}
+
+/** The control words by name in an open-addressed table: one look-up per control word read. */
+class WordTable
+{
+public:
+    WordTable()
+    {
+        for (const auto &[name, op] : controlWordMap()) {
+            size_t i = hash(name);
+            while (!m_slots[i].name.empty())
+                i = (i + 1) & kMask;
+            m_slots[i] = { name, op };
         }
-        const std::pair<const char *, Op> table[] = {
-            { "fonttbl", Op::FontTable },
-            { "colortbl", Op::ColorTable },
-            { "field", Op::Field },
-            { "fldinst", Op::FldInst },
-            { "fldrslt", Op::FldRslt },
-            { "pict", Op::Pict },
-            { "shppict", Op::ShpPict },
-            { "nesttableprops", Op::NestTableProps },
-            { "pntext", Op::ListText },
-            { "listtext", Op::ListText },
-            { "chftn", Op::Chftn },
-            { "listtable", Op::ListTable },
-            { "listoverridetable", Op::ListTable },
-            { "list", Op::List },
-            { "listlevel", Op::ListLevel },
-            { "levelnfc", Op::LevelNfc },
-            { "levelnfcn", Op::LevelNfc },
-            { "levelstartat", Op::LevelStartAt },
-            { "levelfollow", Op::LevelFollow },
-            { "leveltext", Op::LevelText },
-            { "listid", Op::ListId },
-            { "listoverride", Op::ListOverride },
-            { "ls", Op::Ls },
-            { "ilvl", Op::Ilvl },
-            { "ansi", Op::Ansi },
-            { "mac", Op::Mac },
-            { "pc", Op::Pc },
-            { "pca", Op::Pca },
-            { "ansicpg", Op::AnsiCpg },
-            { "deff", Op::Deff },
-            { "uc", Op::Uc },
-            { "u", Op::U },
-            { "bin", Op::Bin },
-            { "fcharset", Op::FCharset },
-            { "cpg", Op::Cpg },
-            { "red", Op::Red },
-            { "green", Op::Green },
-            { "blue", Op::Blue },
-            { "par", Op::Par },
-            { "sect", Op::Par },
-            { "line", Op::Line },
-            { "tab", Op::Tab },
-            { "page", Op::Page },
-            { "cell", Op::Cell },
-            { "row", Op::Row },
-            { "nestcell", Op::NestCell },
-            { "nestrow", Op::NestRow },
-            { "emdash", Op::Emdash },
-            { "endash", Op::Endash },
-            { "bullet", Op::Bullet },
-            { "lquote", Op::LQuote },
-            { "rquote", Op::RQuote },
-            { "ldblquote", Op::LDblQuote },
-            { "rdblquote", Op::RDblQuote },
-            { "emspace", Op::Emspace },
-            { "enspace", Op::Enspace },
-            { "qmspace", Op::Qmspace },
-            { "plain", Op::Plain },
-            { "f", Op::F },
-            { "fs", Op::Fs },
-            { "b", Op::B },
-            { "i", Op::I },
-            { "ul", Op::Ul },
-            { "ulnone", Op::UlNone },
-            { "strike", Op::Strike },
-            { "striked", Op::Strike },
-            { "super", Op::Super },
-            { "sub", Op::Sub },
-            { "nosupersub", Op::NoSuperSub },
-            { "up", Op::Up },
-            { "dn", Op::Dn },
-            { "cf", Op::Cf },
-            { "cb", Op::Cb },
-            { "chcbpat", Op::Cb },
-            { "highlight", Op::Highlight },
-            { "pard", Op::Pard },
-            { "ql", Op::Ql },
-            { "qc", Op::Qc },
-            { "qr", Op::Qr },
-            { "qj", Op::Qj },
-            { "qd", Op::Qj },
-            { "li", Op::Li },
-            { "lin", Op::Li },
-            { "ri", Op::Ri },
-            { "rin", Op::Ri },
-            { "fi", Op::Fi },
-            { "sb", Op::Sb },
-            { "sa", Op::Sa },
-            { "intbl", Op::Intbl },
-            { "itap", Op::Itap },
-            { "trowd", Op::Trowd },
-            { "cellx", Op::Cellx },
-            { "clmgf", Op::Clmgf },
-            { "clmrg", Op::Clmrg },
-            { "clvmgf", Op::Clvmgf },
-            { "clvmrg", Op::Clvmrg },
-            { "clvertalt", Op::Clvertalt },
-            { "clvertalc", Op::Clvertalc },
-            { "clvertalb", Op::Clvertalb },
-            { "clbrdrt", Op::ClBorder },
-            { "clbrdrl", Op::ClBorder },
-            { "clbrdrb", Op::ClBorder },
-            { "clbrdrr", Op::ClBorder },
-            { "trbrdrt", Op::TrBorder },
-            { "trbrdrl", Op::TrBorder },
-            { "trbrdrb", Op::TrBorder },
-            { "trbrdrr", Op::TrBorder },
-            { "trbrdrh", Op::TrBorder },
-            { "trbrdrv", Op::TrBorder },
-            { "brdrw", Op::Brdrw },
-            { "brdrnone", Op::BrdrNone },
-            { "clcbpat", Op::Clcbpat },
-            { "trpaddl", Op::Trpadd },
-            { "trftsWidth", Op::TrftsWidth },
-            { "trwWidth", Op::TrwWidth },
-            { "pngblip", Op::PngBlip },
-            { "jpegblip", Op::JpegBlip },
-            { "emfblip", Op::EmfBlip },
-            { "wmetafile", Op::WMetafile },
-            { "macpict", Op::MacPict },
-            { "dibitmap", Op::DibBitmap },
-            { "wbitmap", Op::WBitmap },
-            { "pmmetafile", Op::PmmetaFile },
-            { "picw", Op::PicW },
-            { "pich", Op::PicH },
-            { "picwgoal", Op::PicWGoal },
-            { "pichgoal", Op::PicHGoal },
-            { "picscalex", Op::PicScaleX },
-            { "picscaley", Op::PicScaleY },
-        };
-        for (const auto &[name, op] : table)
-            w[name] = op;
-        // Underline kinds all read as plain underline.
-        for (const char *u : { "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
-                 "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave",
-                 "ulw", "ulwave" }) {
-            w[u] = Op::Ul;
+    }
+
+    Op find(std::string_view word) const
+    {
+        for (size_t i = hash(word);; i = (i + 1) & kMask) {
+            const Slot &slot = m_slots[i];
+            if (slot.name.empty())
+                return Op::Ignore;
+            if (slot.name == word)
+                return slot.op;
         }
-        return w;
-    }();
+    }
+
+private:
+    static constexpr size_t kMask = 1023; // a quarter full
+    static size_t hash(std::string_view word)
+    {
+        uint32_t h = 2166136261u;
+        for (const char c : word)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return (h ^ (h >> 15)) & kMask;
+    }
+    struct Slot
+    {
+        std::string_view name;
+        Op op = Op::Ignore;
+    };
+    std::array<Slot, kMask + 1> m_slots {};
+};
+
+const WordTable &controlWords()
+{
+    static const WordTable words;
     return words;
 }
 
@@ -659,14 +705,24 @@ private:
     /** The index of the character format of the properties in the document's collection. */
     int charFormat(const CharProps &props);
     /** Fonts, colours or the default font changed: formats made so far may no longer hold. */
-    void formatsChanged() { m_formats.clear(); }
+    void formatsChanged()
+    {
+        m_formats.clear();
+        m_recentFormats.fill(RecentFormat());
+    }
+    /** Fonts or code pages changed: the run's code page is found again. */
+    void codePagesChanged()
+    {
+        m_cpChanged = true;
+        m_codePages.fill(FontCodePage());
+    }
     QTextBlockFormat blockFormat(const ParProps &props) const;
     int codePageOf(int font) const;
     void commitFont();
     void setAnsiCp(int cp)
     {
         m_ansiCp = cp;
-        m_cpChanged = true;
+        codePagesChanged();
     }
     QColor colour(int index) const;
 
@@ -734,6 +790,21 @@ private:
     // Every character format made, by the properties it was made of: documents return to the
     // same few dozen again and again.
     std::unordered_map<CharProps, int, CharPropsHash> m_formats;
+    // The last few looked up: runs of a text alternate between a handful of formats.
+    struct RecentFormat
+    {
+        CharProps props;
+        int index = -1;
+    };
+    std::array<RecentFormat, 4> m_recentFormats;
+    unsigned m_recentNext = 0;
+    // Code pages of the fonts runs used last, by font number.
+    struct FontCodePage
+    {
+        int font = INT_MIN;
+        int codePage = 0;
+    };
+    std::array<FontCodePage, 8> m_codePages;
     ParProps m_blockProps;
     QTextBlockFormat m_blockFmt; // the collection's own copy, found again without comparing
     int m_blockIndex = -1;
@@ -1018,7 +1089,7 @@ void Parser::closeGroup()
 void Parser::commitFont()
 {
     FontEntry entry { m_fontName.trimmed(), m_fontCharsetCp };
-    m_cpChanged = true;
+    codePagesChanged();
     // Symbol fonts named without a charset are symbol fonts all the same.
     if (!m_fontCharsetGiven
         && (entry.name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0
@@ -1052,7 +1123,10 @@ void Parser::ensureRunProps()
     if (!(cur().chr == m_runProps) || m_cpChanged) {
         flushRun();
         m_runProps = cur().chr;
-        m_runCp = codePageOf(m_runProps.font);
+        FontCodePage &known = m_codePages[static_cast<unsigned>(m_runProps.font) % 8];
+        if (known.font != m_runProps.font)
+            known = { m_runProps.font, codePageOf(m_runProps.font) };
+        m_runCp = known.codePage;
         m_cpChanged = false;
     }
 }
@@ -1205,9 +1279,15 @@ void Parser::flushBytes()
 
 int Parser::charFormat(const CharProps &props)
 {
+    for (const RecentFormat &recent : m_recentFormats) {
+        if (recent.index >= 0 && recent.props == props)
+            return recent.index;
+    }
+    RecentFormat &slot = m_recentFormats[m_recentNext++ % m_recentFormats.size()];
+    slot.props = props;
     const auto known = m_formats.find(props);
     if (known != m_formats.end())
-        return known->second;
+        return slot.index = known->second;
     // Bounded however many formats a hostile text makes.
     constexpr size_t kMaxFormats = 4096;
     if (m_formats.size() >= kMaxFormats)
@@ -1239,7 +1319,7 @@ int Parser::charFormat(const CharProps &props)
         f.setAnchor(true);
         f.setAnchorHref(m_links[static_cast<size_t>(props.link)]);
     }
-    return m_formats.emplace(props, m_builder.charFormat(f)).first->second;
+    return slot.index = m_formats.emplace(props, m_builder.charFormat(f)).first->second;
 }
 
 QTextBlockFormat Parser::blockFormat(const ParProps &props) const
@@ -1825,9 +1905,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
     const bool ignorable = m_ignorable;
     m_ignorable = false;
     GroupState &s = cur();
-    const auto &words = controlWords();
-    const auto it = words.find(word);
-    const Op op = it == words.end() ? Op::Ignore : it->second;
+    const Op op = controlWords().find(word);
 
     // Fallback characters after \uN are text and \'hh; control words are read as usual.
     if (s.dest == Dest::Skip) {
@@ -1988,7 +2066,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
         break;
     case Op::Deff:
         m_deff = value;
-        m_cpChanged = true;
+        codePagesChanged();
         formatsChanged();
         break;
     case Op::Uc:
