@@ -148,15 +148,21 @@ void DocumentBuilder::insertPiece(
     const int stringPos = fragments.fragment(first)->stringPosition + (pos - firstPos);
     fragments.setSize(first, static_cast<int>(pos - firstPos + (firstEnd - from)));
     qsizetype at = firstEnd;
+    uint last = first;
     for (++run; at < to; ++run) {
         const qsizetype end = std::min(endOf(run), to);
         if (end <= at)
             continue;
-        const uint piece = fragments.insert_single(
-            static_cast<int>(pos + (at - from)), static_cast<uint>(end - at));
-        QTextFragmentData *data = fragments.fragment(piece);
-        data->format = run->format;
-        data->stringPosition = static_cast<int>(stringPos + (at - from));
+        if (fragments.fragment(last)->format == run->format) {
+            // Its own insertion would have joined the fragment before, text being contiguous.
+            fragments.setSize(last, static_cast<int>(fragments.size(last) + (end - at)));
+        } else {
+            last = fragments.insert_single(
+                static_cast<int>(pos + (at - from)), static_cast<uint>(end - at));
+            QTextFragmentData *data = fragments.fragment(last);
+            data->format = run->format;
+            data->stringPosition = static_cast<int>(stringPos + (at - from));
+        }
         at = end;
     }
 }
