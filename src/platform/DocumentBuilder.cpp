@@ -9,6 +9,9 @@
 #include <private/qtextformat_p.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 
 DocumentBuilder::DocumentBuilder(QTextCursor &cursor)
     : m_cursor(cursor)
@@ -40,6 +43,70 @@ void DocumentBuilder::removeSelection()
 }
 
 namespace {
+
+using FragmentMap = QTextDocumentPrivate::FragmentMap;
+using FragmentTree = QFragmentMapData<QTextFragmentData>;
+
+// The tree of fragments is rebuilt through the one pointer the map holds: its node array, whose
+// first entry is the map's header.
+static_assert(sizeof(FragmentMap) == sizeof(QTextFragmentData *)
+    && std::is_standard_layout_v<FragmentMap> && std::is_standard_layout_v<FragmentTree>);
+
+QTextFragmentData *&nodesOf(FragmentMap &map)
+{
+    return *reinterpret_cast<QTextFragmentData **>(&map);
+}
+
+FragmentTree::Header *headerOf(FragmentMap &map)
+{
+    return reinterpret_cast<FragmentTree::Header *>(nodesOf(map));
+}
+
+/** A free node of the map, taken as the map itself takes one: from its free list, else new. */
+uint takeNode(FragmentMap &map)
+{
+    FragmentTree::Header *head = headerOf(map);
+    const uint node = head->freelist;
+    if (node == head->allocated) {
+        const quint32 allocated = std::max<quint32>(head->allocated * 2, node + 1);
+        void *grown = std::realloc(nodesOf(map), allocated * sizeof(QTextFragmentData));
+        if (!grown)
+            throw std::bad_alloc();
+        nodesOf(map) = static_cast<QTextFragmentData *>(grown);
+        head = headerOf(map);
+        head->allocated = allocated;
+        nodesOf(map)[node].right = 0;
+    }
+    QTextFragmentData *nodes = nodesOf(map);
+    uint next = nodes[node].right;
+    if (!next) {
+        next = node + 1;
+        if (next < head->allocated)
+            nodes[next].right = 0;
+    }
+    head->freelist = next;
+    ++head->node_count;
+    return node;
+}
+
+/**
+ * Links the nodes, in document order, into a balanced tree: every level full but the last,
+ * whose nodes are red, so that every path down holds as many black nodes.
+ */
+uint linkBalanced(QTextFragmentData *nodes, const std::vector<uint> &order,
+    const std::vector<quint32> &offsets, size_t from, size_t to, uint parent, int depth, int red)
+{
+    if (from >= to)
+        return 0;
+    const size_t mid = from + (to - from) / 2;
+    QTextFragmentData &node = nodes[order[mid]];
+    node.parent = parent;
+    node.left = linkBalanced(nodes, order, offsets, from, mid, order[mid], depth + 1, red);
+    node.right = linkBalanced(nodes, order, offsets, mid + 1, to, order[mid], depth + 1, red);
+    node.size_left_array[0] = offsets[mid] - offsets[from];
+    node.color = depth == red ? 0 : 1; // the map's Red and Black
+    return order[mid];
+}
 
 bool isBlockSeparator(char16_t ch)
 {
@@ -131,40 +198,142 @@ void DocumentBuilder::insertPiece(
     while (endOf(run) <= from)
         ++run;
     const int pos = m_cursor.position();
-    const qsizetype firstEnd = std::min(endOf(run), to);
+    // Text that joins a piece still to be cut would join it in the wrong format.
+    if (!m_cuts.empty() && pos == m_cutsEnd)
+        cutPieces(m_lastPieceCuts);
     // One insertion of the whole piece in the first run's format: the document's blocks,
     // cursors and change range follow as for any insertion.
     if (from == 0 && to == text.size())
         m_doc->insert(pos, text, run->format);
     else
         m_doc->insert(pos, text.mid(from, to - from), run->format);
-    if (firstEnd == to)
-        return;
-    // Then its fragment is cut: the first run keeps it, each further run becomes a fragment of
-    // its own format over its part of the text, as its own insertion would have made it.
-    QTextDocumentPrivate::FragmentMap &fragments = m_doc->fragmentMap();
-    const uint first = fragments.findNode(pos);
-    const int firstPos = static_cast<int>(fragments.position(first));
-    const int stringPos = fragments.fragment(first)->stringPosition + (pos - firstPos);
-    fragments.setSize(first, static_cast<int>(pos - firstPos + (firstEnd - from)));
-    qsizetype at = firstEnd;
-    uint last = first;
-    for (++run; at < to; ++run) {
-        const qsizetype end = std::min(endOf(run), to);
+    // Each further run becomes a fragment of its own format over its part of the text, as its
+    // own insertion would have made it; they are cut all together later, in one pass.
+    m_lastPieceCuts = m_cuts.size();
+    int format = run->format;
+    for (qsizetype at = std::min(endOf(run), to); at < to; ++run) {
+        const qsizetype end = std::min(endOf(run + 1), to);
         if (end <= at)
             continue;
-        if (fragments.fragment(last)->format == run->format) {
+        const int length = static_cast<int>(end - at);
+        if (run[1].format == format) {
             // Its own insertion would have joined the fragment before, text being contiguous.
-            fragments.setSize(last, static_cast<int>(fragments.size(last) + (end - at)));
+            if (m_cuts.size() > m_lastPieceCuts)
+                m_cuts.back().length += length;
         } else {
-            last = fragments.insert_single(
-                static_cast<int>(pos + (at - from)), static_cast<uint>(end - at));
-            QTextFragmentData *data = fragments.fragment(last);
-            data->format = run->format;
-            data->stringPosition = static_cast<int>(stringPos + (at - from));
+            m_cuts.push_back({ static_cast<int>(pos + (at - from)), length, run[1].format });
+            format = run[1].format;
         }
         at = end;
     }
+    if (m_cuts.size() > m_lastPieceCuts)
+        m_cutsEnd = static_cast<int>(pos + (to - from));
+}
+
+void DocumentBuilder::cutPieces(size_t firstCut)
+{
+    QTextDocumentPrivate::FragmentMap &fragments = m_doc->fragmentMap();
+    for (size_t i = firstCut; i < m_cuts.size(); ++i) {
+        const Cut &cut = m_cuts[i];
+        // The fragment holding the cut, what of it comes before the cut, and what after.
+        const uint holder = fragments.findNode(cut.position);
+        const int holderPos = static_cast<int>(fragments.position(holder));
+        const int before = cut.position - holderPos;
+        const int after = static_cast<int>(fragments.size(holder)) - before - cut.length;
+        const int stringPos = fragments.fragment(holder)->stringPosition;
+        const int holderFormat = fragments.fragment(holder)->format;
+        uint piece = holder;
+        if (before > 0) {
+            fragments.setSize(holder, before);
+            piece = fragments.insert_single(cut.position, static_cast<uint>(cut.length + after));
+            fragments.fragment(piece)->stringPosition = stringPos + before;
+        }
+        fragments.fragment(piece)->format = cut.format;
+        if (after > 0) {
+            fragments.setSize(piece, cut.length);
+            const uint rest
+                = fragments.insert_single(cut.position + cut.length, static_cast<uint>(after));
+            fragments.fragment(rest)->format = holderFormat;
+            fragments.fragment(rest)->stringPosition = stringPos + before + cut.length;
+        }
+    }
+    m_cuts.resize(firstCut);
+    m_lastPieceCuts = std::min(m_lastPieceCuts, firstCut);
+}
+
+void DocumentBuilder::flush()
+{
+    if (!m_doc || m_cuts.empty())
+        return;
+    QTextDocumentPrivate::FragmentMap &fragments = m_doc->fragmentMap();
+    // A few cuts go in one by one; many are cheaper made in one pass that builds the whole
+    // tree of fragments anew.
+    if (m_cuts.size() * 4 < static_cast<size_t>(fragments.numNodes()))
+        cutPieces(0);
+    else
+        rebuildFragments();
+    m_cuts.clear();
+    m_lastPieceCuts = 0;
+}
+
+void DocumentBuilder::rebuildFragments()
+{
+    FragmentMap &fragments = m_doc->fragmentMap();
+    // The fragments in document order, the cut ones replaced by their parts.
+    std::vector<uint> order;
+    std::vector<quint32> sizes;
+    order.reserve(static_cast<size_t>(fragments.numNodes()) + 2 * m_cuts.size());
+    sizes.reserve(order.capacity());
+    const auto add = [&](uint node, int size, int format, int stringPosition) {
+        QTextFragmentData *data = fragments.fragment(node);
+        data->format = format;
+        data->stringPosition = stringPosition;
+        order.push_back(node);
+        sizes.push_back(static_cast<quint32>(size));
+    };
+    const Cut *cut = m_cuts.data();
+    const Cut *const cutsEnd = cut + m_cuts.size();
+    int pos = 0;
+    for (uint node = static_cast<uint>(fragments.firstNode()); node; node = fragments.next(node)) {
+        const int size = static_cast<int>(fragments.size(node));
+        const int end = pos + size;
+        const QTextFragmentData held = *fragments.fragment(node);
+        if (cut == cutsEnd || cut->position >= end) {
+            order.push_back(node);
+            sizes.push_back(static_cast<quint32>(size));
+            pos = end;
+            continue;
+        }
+        int at = pos; // what comes before is placed
+        uint reuse = node;
+        const auto part = [&](int from, int length, int format) {
+            const uint n = reuse ? reuse : takeNode(fragments);
+            reuse = 0;
+            add(n, length, format, held.stringPosition + (from - pos));
+        };
+        for (; cut != cutsEnd && cut->position < end; ++cut) {
+            if (cut->position > at)
+                part(at, cut->position - at, held.format);
+            part(cut->position, cut->length, cut->format);
+            at = cut->position + cut->length;
+        }
+        if (at < end)
+            part(at, end - at, held.format);
+        pos = end;
+    }
+    // Sizes to the left come from the running offsets; the new shape is balanced.
+    std::vector<quint32> offsets(order.size() + 1, 0);
+    QTextFragmentData *nodes = nodesOf(fragments);
+    for (size_t i = 0; i < order.size(); ++i) {
+        nodes[order[i]].size_array[0] = sizes[i];
+        offsets[i + 1] = offsets[i] + sizes[i];
+    }
+    int deepest = 0;
+    while ((size_t(2) << deepest) <= order.size())
+        ++deepest;
+    const bool full = order.size() + 1 == (size_t(1) << (deepest + 1));
+    headerOf(fragments)->root
+        = linkBalanced(nodes, order, offsets, 0, order.size(), 0, 0, full ? -1 : deepest);
 }
 
 void DocumentBuilder::insertBlock(int blockFormat, int charFormat)

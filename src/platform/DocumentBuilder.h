@@ -58,10 +58,34 @@ public:
     /** Starts a new block at the cursor, as QTextCursor::insertBlock() does. */
     void insertBlock(int blockFormat, int charFormat);
 
+    /**
+     * Gives the runs inserted so far their own fragments. Due before the document is changed
+     * other than by appending at the cursor (tables merge cells, for one), and before the edit
+     * block ends; the destructor does it too.
+     */
+    void flush();
+
+    ~DocumentBuilder() { flush(); }
+    DocumentBuilder(const DocumentBuilder &) = delete;
+    DocumentBuilder &operator=(const DocumentBuilder &) = delete;
+
 private:
     void removeSelection();
     void insertPiece(
         const QString &text, qsizetype from, qsizetype to, const Run *run, const Run *runsEnd);
+    void cutPieces(size_t firstCut);
+    void rebuildFragments();
+
+    // A run inserted as part of a longer fragment, to get a fragment of its own.
+    struct Cut
+    {
+        int position;
+        int length;
+        int format;
+    };
+    std::vector<Cut> m_cuts; // in document order
+    size_t m_lastPieceCuts = 0; // those of the piece inserted last
+    int m_cutsEnd = -1; // where that piece ends
 
     QTextCursor &m_cursor;
     QTextDocumentPrivate *m_doc;

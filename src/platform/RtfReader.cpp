@@ -1037,6 +1037,7 @@ void Parser::run(std::string_view data)
     if (m_textOnly)
         finishText();
     commitText();
+    m_builder.flush();
 }
 
 void Parser::openGroup()
@@ -1674,6 +1675,7 @@ void Parser::startTable()
     // The table takes the place of the empty paragraph the last \par opened; Qt keeps a
     // paragraph after every table anyway.
     commitText();
+    m_builder.flush();
     const QTextBlock block = m_cursor.block();
     const QTextBlock previous = block.previous();
     if (block.length() == 1 && previous.isValid()
@@ -1738,6 +1740,7 @@ void Parser::endTable()
         return;
     }
     commitText();
+    m_builder.flush(); // merging cells moves text
     while (!m_openV.empty())
         closeVerticalMerge(m_openV.begin()->first);
     // Across first, then down: a merge down takes the width its first row's cell has.

@@ -73,6 +73,7 @@ enum class Setup
     Selection, // typed text, a selection over part of it, undo off
     SelectionUndo, // the same with undo on, as pasting into an editor is
     ListItem, // inside an item of a list
+    LongText, // after many fragments, undo off: a few runs are cut one by one
 };
 
 /** A document as the setup has it, the cursor to insert at and a cursor further on. */
@@ -93,6 +94,10 @@ struct Scene
             cursor.insertBlock();
             cursor.insertText(QStringLiteral("second"));
             cursor.setPosition(8);
+        } else if (setup == Setup::LongText) {
+            for (int i = 0; i < 300; ++i)
+                cursor.insertText(QString::number(i), looks()[static_cast<size_t>(i) % 3]);
+            cursor.setPosition(500);
         } else if (setup != Setup::Empty) {
             QTextCharFormat plain;
             plain.setFontPointSize(11);
@@ -131,17 +136,21 @@ void insertWithCursor(Scene &scene, const Runs &runs)
     scene.cursor.endEditBlock();
 }
 
-void insertWithBuilder(Scene &scene, const Runs &runs)
+/** The same with the builder, one insertRuns() per call. */
+void insertWithBuilder(Scene &scene, const std::vector<Runs> &calls)
 {
     scene.cursor.beginEditBlock();
     DocumentBuilder builder(scene.cursor);
-    QString text;
-    std::vector<DocumentBuilder::Run> parts;
-    for (const RunText &run : runs) {
-        parts.push_back({ text.size(), builder.charFormat(looks()[run.look]) });
-        text += run.text;
+    for (const Runs &runs : calls) {
+        QString text;
+        std::vector<DocumentBuilder::Run> parts;
+        for (const RunText &run : runs) {
+            parts.push_back({ text.size(), builder.charFormat(looks()[run.look]) });
+            text += run.text;
+        }
+        builder.insertRuns(text, parts);
     }
-    builder.insertRuns(text, parts);
+    builder.flush();
     scene.cursor.endEditBlock();
 }
 
@@ -162,6 +171,7 @@ void editAfterwards(Scene &scene)
 } // namespace
 
 Q_DECLARE_METATYPE(Runs)
+Q_DECLARE_METATYPE(std::vector<Runs>)
 Q_DECLARE_METATYPE(Setup)
 
 class TestDocumentBuilder : public QObject
@@ -171,6 +181,8 @@ class TestDocumentBuilder : public QObject
 private slots:
     void runsAsTheCursorMakesThem_data();
     void runsAsTheCursorMakesThem();
+    void piecesOneAfterAnother_data();
+    void piecesOneAfterAnother();
     void blocksAsTheCursorMakesThem();
 };
 
@@ -201,6 +213,7 @@ void TestDocumentBuilder::runsAsTheCursorMakesThem_data()
         { "over a selection", Setup::Selection },
         { "over a selection, with undo", Setup::SelectionUndo },
         { "in a list item", Setup::ListItem },
+        { "after many fragments", Setup::LongText },
     };
     for (const auto &[name, runs] : cases) {
         for (const auto &[where, setup] : setups)
@@ -215,7 +228,7 @@ void TestDocumentBuilder::runsAsTheCursorMakesThem()
     Scene expected(setup);
     Scene built(setup);
     insertWithCursor(expected, runs);
-    insertWithBuilder(built, runs);
+    insertWithBuilder(built, { runs });
     QCOMPARE(built.state(), expected.state());
     QCOMPARE(built.changes, expected.changes);
     if (setup == Setup::SelectionUndo) {
@@ -227,6 +240,49 @@ void TestDocumentBuilder::runsAsTheCursorMakesThem()
         expected.doc->redo();
         QCOMPARE(built.state(), expected.state());
     }
+    editAfterwards(expected);
+    editAfterwards(built);
+    QCOMPARE(built.state(), expected.state());
+}
+
+void TestDocumentBuilder::piecesOneAfterAnother_data()
+{
+    // Text that joins the last fragment of the insertion before: its format is the last run's,
+    // not the first's.
+    QTest::addColumn<std::vector<Runs>>("calls");
+    QTest::addColumn<Setup>("setup");
+    const auto q = [](const char16_t *text) { return QString::fromUtf16(text); };
+    const std::pair<const char *, std::vector<Runs>> cases[] = {
+        { "the first run's format again",
+            { { { q(u"a"), 0 }, { q(u"b"), 1 } }, { { q(u"c"), 0 } }, { { q(u"d"), 0 } } } },
+        { "the last run's format again",
+            { { { q(u"a"), 0 }, { q(u"b"), 1 } }, { { q(u"c"), 1 }, { q(u"d"), 2 } } } },
+        { "with paragraphs between",
+            { { { q(u"a"), 0 }, { q(u"b\u2029"), 1 } }, { { q(u"c"), 0 }, { q(u"d"), 1 } },
+                { { q(u"\u2029e"), 1 }, { q(u"f"), 2 } } } },
+    };
+    const std::pair<const char *, Setup> setups[] = {
+        { "empty", Setup::Empty },
+        { "after many fragments", Setup::LongText },
+    };
+    for (const auto &[name, calls] : cases) {
+        for (const auto &[where, setup] : setups)
+            QTest::addRow("%s, %s", name, where) << calls << setup;
+    }
+}
+
+void TestDocumentBuilder::piecesOneAfterAnother()
+{
+    QFETCH(std::vector<Runs>, calls);
+    QFETCH(Setup, setup);
+    Scene expected(setup);
+    Scene built(setup);
+    Runs all;
+    for (const Runs &runs : calls)
+        all.insert(all.end(), runs.begin(), runs.end());
+    insertWithCursor(expected, all);
+    insertWithBuilder(built, calls);
+    QCOMPARE(built.state(), expected.state());
     editAfterwards(expected);
     editAfterwards(built);
     QCOMPARE(built.state(), expected.state());
