@@ -9,9 +9,14 @@
 #include <private/qtextformat_p.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 DocumentBuilder::DocumentBuilder(QTextCursor &cursor)
     : m_cursor(cursor)
@@ -93,19 +98,55 @@ uint takeNode(FragmentMap &map)
  * Links the nodes, in document order, into a balanced tree: every level full but the last,
  * whose nodes are red, so that every path down holds as many black nodes.
  */
-uint linkBalanced(QTextFragmentData *nodes, const std::vector<uint> &order,
-    const std::vector<quint32> &offsets, size_t from, size_t to, uint parent, int depth, int red)
+struct Subtree
+{
+    uint root;
+    quint32 size; // of all its fragments
+};
+
+Subtree linkBalanced(QTextFragmentData *nodes, const std::vector<uint> &order, size_t from,
+    size_t to, uint parent, int depth, int red)
 {
     if (from >= to)
-        return 0;
+        return { 0, 0 };
     const size_t mid = from + (to - from) / 2;
-    QTextFragmentData &node = nodes[order[mid]];
+    const uint root = order[mid];
+    const Subtree left = linkBalanced(nodes, order, from, mid, root, depth + 1, red);
+    const Subtree right = linkBalanced(nodes, order, mid + 1, to, root, depth + 1, red);
+    QTextFragmentData &node = nodes[root];
     node.parent = parent;
-    node.left = linkBalanced(nodes, order, offsets, from, mid, order[mid], depth + 1, red);
-    node.right = linkBalanced(nodes, order, offsets, mid + 1, to, order[mid], depth + 1, red);
-    node.size_left_array[0] = offsets[mid] - offsets[from];
+    node.left = left.root;
+    node.right = right.root;
+    node.size_left_array[0] = left.size;
     node.color = depth == red ? 0 : 1; // the map's Red and Black
-    return order[mid];
+    return { root, left.size + node.size_array[0] + right.size };
+}
+
+/**
+ * The first position from i on whose character may end a block (CR, LF and the separators
+ * from U+2029 up), else end: eight characters a step where the processor allows.
+ */
+qsizetype nextCandidate(const QChar *s, qsizetype i, qsizetype end)
+{
+#ifdef __SSE2__
+    // Unsigned comparisons as signed ones, the sign bit flipped.
+    const __m128i flip = _mm_set1_epi16(-0x8000);
+    const __m128i low = _mm_set1_epi16(static_cast<short>((u'\r' + 1) ^ 0x8000));
+    const __m128i high = _mm_set1_epi16(static_cast<short>((0x2029 - 1) ^ 0x8000));
+    for (; i + 8 <= end; i += 8) {
+        const __m128i c
+            = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)), flip);
+        const __m128i hit = _mm_or_si128(_mm_cmplt_epi16(c, low), _mm_cmpgt_epi16(c, high));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + std::countr_zero(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    for (; i < end; ++i) {
+        const char16_t ch = s[i].unicode();
+        if (ch <= u'\r' || ch >= QChar::ParagraphSeparator)
+            return i;
+    }
+    return end;
 }
 
 bool isBlockSeparator(char16_t ch)
@@ -168,10 +209,9 @@ void DocumentBuilder::insertRuns(const QString &text, const std::vector<Run> &ru
     int blockFmt = -1;
     for (const Run *r = runs.data(); r != runsEnd; ++r) {
         const qsizetype end = endOf(r);
-        for (qsizetype i = r->start; i < end; ++i) {
+        for (qsizetype i = nextCandidate(s, r->start, end); i < end;
+             i = nextCandidate(s, i + 1, end)) {
             char16_t ch = s[i].unicode();
-            if (ch > u'\r' && ch < QChar::ParagraphSeparator)
-                continue; // nearly every character
             const qsizetype blockEnd = i;
             // CR LF is one break within one run, two where a run ends between them.
             if (ch == u'\r' && i + 1 < end && s[i + 1] == u'\n')
@@ -280,16 +320,15 @@ void DocumentBuilder::rebuildFragments()
 {
     FragmentMap &fragments = m_doc->fragmentMap();
     // The fragments in document order, the cut ones replaced by their parts.
+    // Walking the old tree reads only its links, which change last.
     std::vector<uint> order;
-    std::vector<quint32> sizes;
     order.reserve(static_cast<size_t>(fragments.numNodes()) + 2 * m_cuts.size());
-    sizes.reserve(order.capacity());
     const auto add = [&](uint node, int size, int format, int stringPosition) {
         QTextFragmentData *data = fragments.fragment(node);
+        data->size_array[0] = static_cast<quint32>(size);
         data->format = format;
         data->stringPosition = stringPosition;
         order.push_back(node);
-        sizes.push_back(static_cast<quint32>(size));
     };
     const Cut *cut = m_cuts.data();
     const Cut *const cutsEnd = cut + m_cuts.size();
@@ -300,7 +339,6 @@ void DocumentBuilder::rebuildFragments()
         const QTextFragmentData held = *fragments.fragment(node);
         if (cut == cutsEnd || cut->position >= end) {
             order.push_back(node);
-            sizes.push_back(static_cast<quint32>(size));
             pos = end;
             continue;
         }
@@ -321,19 +359,12 @@ void DocumentBuilder::rebuildFragments()
             part(at, end - at, held.format);
         pos = end;
     }
-    // Sizes to the left come from the running offsets; the new shape is balanced.
-    std::vector<quint32> offsets(order.size() + 1, 0);
-    QTextFragmentData *nodes = nodesOf(fragments);
-    for (size_t i = 0; i < order.size(); ++i) {
-        nodes[order[i]].size_array[0] = sizes[i];
-        offsets[i + 1] = offsets[i] + sizes[i];
-    }
     int deepest = 0;
     while ((size_t(2) << deepest) <= order.size())
         ++deepest;
     const bool full = order.size() + 1 == (size_t(1) << (deepest + 1));
     headerOf(fragments)->root
-        = linkBalanced(nodes, order, offsets, 0, order.size(), 0, 0, full ? -1 : deepest);
+        = linkBalanced(nodesOf(fragments), order, 0, order.size(), 0, 0, full ? -1 : deepest).root;
 }
 
 void DocumentBuilder::insertBlock(int blockFormat, int charFormat)

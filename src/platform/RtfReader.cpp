@@ -705,11 +705,7 @@ private:
     /** The index of the character format of the properties in the document's collection. */
     int charFormat(const CharProps &props);
     /** Fonts, colours or the default font changed: formats made so far may no longer hold. */
-    void formatsChanged()
-    {
-        m_formats.clear();
-        m_recentFormats.fill(RecentFormat());
-    }
+    void formatsChanged() { m_formats.clear(); }
     /** Fonts or code pages changed: the run's code page is found again. */
     void codePagesChanged()
     {
@@ -790,14 +786,6 @@ private:
     // Every character format made, by the properties it was made of: documents return to the
     // same few dozen again and again.
     std::unordered_map<CharProps, int, CharPropsHash> m_formats;
-    // The last few looked up: runs of a text alternate between a handful of formats.
-    struct RecentFormat
-    {
-        CharProps props;
-        int index = -1;
-    };
-    std::array<RecentFormat, 4> m_recentFormats;
-    unsigned m_recentNext = 0;
     // Code pages of the fonts runs used last, by font number.
     struct FontCodePage
     {
@@ -1280,15 +1268,9 @@ void Parser::flushBytes()
 
 int Parser::charFormat(const CharProps &props)
 {
-    for (const RecentFormat &recent : m_recentFormats) {
-        if (recent.index >= 0 && recent.props == props)
-            return recent.index;
-    }
-    RecentFormat &slot = m_recentFormats[m_recentNext++ % m_recentFormats.size()];
-    slot.props = props;
     const auto known = m_formats.find(props);
     if (known != m_formats.end())
-        return slot.index = known->second;
+        return known->second;
     // Bounded however many formats a hostile text makes.
     constexpr size_t kMaxFormats = 4096;
     if (m_formats.size() >= kMaxFormats)
@@ -1320,7 +1302,7 @@ int Parser::charFormat(const CharProps &props)
         f.setAnchor(true);
         f.setAnchorHref(m_links[static_cast<size_t>(props.link)]);
     }
-    return slot.index = m_formats.emplace(props, m_builder.charFormat(f)).first->second;
+    return m_formats.emplace(props, m_builder.charFormat(f)).first->second;
 }
 
 QTextBlockFormat Parser::blockFormat(const ParProps &props) const

@@ -207,6 +207,10 @@ void TestDocumentBuilder::runsAsTheCursorMakesThem_data()
         { "one format twice in a row",
             { { q(u"a"), 0 }, { q(u"b"), 0 }, { q(u"c"), 1 }, { q(u"d"), 1 } } },
         { "empty runs", { { q(u"a"), 0 }, { QString(), 1 }, { q(u"b"), 2 }, { QString(), 0 } } },
+        { "long runs, separators anywhere in them",
+            { { q(u"abcdefghij\u2029klmnopqrstuvwxyz0123\r\n456789"), 0 },
+                { q(u"ABCDEFGHIJKLMNOP\uFDD0QRSTUVWX\r"), 1 },
+                { q(u"\n\u4E2D\u6587 text \u3000 and more text here\u2028line\nend"), 2 } } },
     };
     const std::pair<const char *, Setup> setups[] = {
         { "empty", Setup::Empty },
