@@ -67,20 +67,38 @@ FragmentTree::Header *headerOf(FragmentMap &map)
     return reinterpret_cast<FragmentTree::Header *>(nodesOf(map));
 }
 
+/** Makes the map's node array hold at least that many nodes, the header included. */
+void growNodes(FragmentMap &map, quint32 allocated)
+{
+    void *grown = std::realloc(nodesOf(map), allocated * sizeof(QTextFragmentData));
+    if (!grown)
+        throw std::bad_alloc();
+    QTextFragmentData *nodes = static_cast<QTextFragmentData *>(grown);
+    nodesOf(map) = nodes;
+    FragmentTree::Header *head = headerOf(map);
+    // The free list goes on past its last node into the new ones; a list that pointed at the
+    // old end now leads into them.
+    if (head->freelist == head->allocated)
+        nodes[head->freelist].right = 0;
+    head->allocated = allocated;
+}
+
+/** Room for that many more nodes, in one step rather than many. */
+void reserveNodes(FragmentMap &map, quint32 more)
+{
+    const FragmentTree::Header *head = headerOf(map);
+    if (head->allocated - 1 - head->node_count < more)
+        growNodes(map, head->node_count + 1 + more);
+}
+
 /** A free node of the map, taken as the map itself takes one: from its free list, else new. */
 uint takeNode(FragmentMap &map)
 {
     FragmentTree::Header *head = headerOf(map);
     const uint node = head->freelist;
     if (node == head->allocated) {
-        const quint32 allocated = std::max<quint32>(head->allocated * 2, node + 1);
-        void *grown = std::realloc(nodesOf(map), allocated * sizeof(QTextFragmentData));
-        if (!grown)
-            throw std::bad_alloc();
-        nodesOf(map) = static_cast<QTextFragmentData *>(grown);
+        growNodes(map, std::max<quint32>(head->allocated * 2, node + 1));
         head = headerOf(map);
-        head->allocated = allocated;
-        nodesOf(map)[node].right = 0;
     }
     QTextFragmentData *nodes = nodesOf(map);
     uint next = nodes[node].right;
@@ -207,24 +225,24 @@ void DocumentBuilder::insertRuns(const QString &text, const std::vector<Run> &ru
     qsizetype pieceStart = 0;
     const Run *pieceRun = runs.data();
     int blockFmt = -1;
-    for (const Run *r = runs.data(); r != runsEnd; ++r) {
-        const qsizetype end = endOf(r);
-        for (qsizetype i = nextCandidate(s, r->start, end); i < end;
-             i = nextCandidate(s, i + 1, end)) {
-            char16_t ch = s[i].unicode();
-            const qsizetype blockEnd = i;
-            // CR LF is one break within one run, two where a run ends between them.
-            if (ch == u'\r' && i + 1 < end && s[i + 1] == u'\n')
-                ch = s[++i].unicode();
-            if (!isBlockSeparator(ch))
-                continue;
-            if (blockFmt < 0)
-                blockFmt = blockFormat(m_cursor.blockFormat());
-            insertPiece(text, pieceStart, blockEnd, pieceRun, runsEnd);
-            m_doc->insertBlock(m_cursor.position(), blockFmt, r->format);
-            pieceStart = i + 1;
-            pieceRun = r;
-        }
+    const Run *r = runs.data();
+    for (qsizetype i = nextCandidate(s, 0, text.size()); i < text.size();
+         i = nextCandidate(s, i + 1, text.size())) {
+        while (endOf(r) <= i)
+            ++r; // the run holding the character
+        char16_t ch = s[i].unicode();
+        const qsizetype blockEnd = i;
+        // CR LF is one break within one run, two where a run ends between them.
+        if (ch == u'\r' && i + 1 < endOf(r) && s[i + 1] == u'\n')
+            ch = s[++i].unicode();
+        if (!isBlockSeparator(ch))
+            continue;
+        if (blockFmt < 0)
+            blockFmt = blockFormat(m_cursor.blockFormat());
+        insertPiece(text, pieceStart, blockEnd, pieceRun, runsEnd);
+        m_doc->insertBlock(m_cursor.position(), blockFmt, r->format);
+        pieceStart = i + 1;
+        pieceRun = r;
     }
     insertPiece(text, pieceStart, text.size(), pieceRun, runsEnd);
 }
@@ -323,6 +341,7 @@ void DocumentBuilder::rebuildFragments()
     // Walking the old tree reads only its links, which change last.
     std::vector<uint> order;
     order.reserve(static_cast<size_t>(fragments.numNodes()) + 2 * m_cuts.size());
+    reserveNodes(fragments, static_cast<quint32>(2 * m_cuts.size()));
     const auto add = [&](uint node, int size, int format, int stringPosition) {
         QTextFragmentData *data = fragments.fragment(node);
         data->size_array[0] = static_cast<quint32>(size);

@@ -100,6 +100,7 @@ struct ParProps
 struct GroupState
 {
     CharProps chr;
+    int format = -1; // chr's character format in the document, once looked up
     ParProps par;
     Dest dest = Dest::Body;
     int uc = 1;
@@ -704,8 +705,22 @@ private:
     void insertPicture(Picture &pic);
     /** The index of the character format of the properties in the document's collection. */
     int charFormat(const CharProps &props);
+    /** The same for the current group's properties, remembered while they hold. */
+    int groupFormat()
+    {
+        GroupState &s = cur();
+        if (s.format < 0)
+            s.format = charFormat(s.chr);
+        return s.format;
+    }
     /** Fonts, colours or the default font changed: formats made so far may no longer hold. */
-    void formatsChanged() { m_formats.clear(); }
+    void formatsChanged()
+    {
+        m_formats.clear();
+        m_runFormat = -1;
+        for (GroupState &group : m_stack)
+            group.format = -1;
+    }
     /** Fonts or code pages changed: the run's code page is found again. */
     void codePagesChanged()
     {
@@ -779,6 +794,7 @@ private:
     // Text not yet in the document.
     QString m_run;
     CharProps m_runProps;
+    int m_runFormat = -1; // of m_runProps, while the formats made hold
     std::string m_bytes; // 8-bit text of a non-1252 code page, decoded as one piece
     int m_runCp = 1252;
     std::unordered_map<int, std::unique_ptr<QStringDecoder>> m_decoders;
@@ -1112,6 +1128,7 @@ void Parser::ensureRunProps()
     if (!(cur().chr == m_runProps) || m_cpChanged) {
         flushRun();
         m_runProps = cur().chr;
+        m_runFormat = m_textOnly ? -1 : groupFormat();
         FontCodePage &known = m_codePages[static_cast<unsigned>(m_runProps.font) % 8];
         if (known.font != m_runProps.font)
             known = { m_runProps.font, codePageOf(m_runProps.font) };
@@ -1174,7 +1191,8 @@ void Parser::plainBytes(const unsigned char *p, size_t n)
                 *out = QChar(c);
                 out += c != 0;
             }
-            m_run.resize(old + (out - first));
+            if (out - first != static_cast<qsizetype>(n))
+                m_run.resize(old + (out - first));
         } else if (m_runCp == kSymbolCp) {
             for (size_t i = 0; i < n; ++i)
                 if (p[i] >= 0x20)
@@ -1334,7 +1352,7 @@ void Parser::flushRun()
     if (m_runProps.listLabel) {
         // Kept until the paragraph shows whether it is an item of a list the table describes.
         if (m_pendingLabel.isEmpty())
-            m_pendingFormat = charFormat(m_runProps);
+            m_pendingFormat = m_runFormat >= 0 ? m_runFormat : charFormat(m_runProps);
         m_pendingLabel += symbolLabel(m_run);
         m_run.resize(0);
         return;
@@ -1354,7 +1372,7 @@ void Parser::flushRun()
     if (m_textOnly)
         appendText(m_run);
     else
-        textOut(std::move(m_run), charFormat(m_runProps));
+        textOut(std::move(m_run), m_runFormat >= 0 ? m_runFormat : charFormat(m_runProps));
     m_run.resize(0); // keeps the buffer
 }
 
@@ -1524,7 +1542,7 @@ void Parser::paragraphBreak()
         return;
     }
     // The new paragraph starts with this one's format; its own \par corrects it if need be.
-    blockOut(charFormat(cur().chr));
+    blockOut(groupFormat());
 }
 
 void Parser::textOut(const QString &text, int format)
@@ -1891,6 +1909,8 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
     m_ignorable = false;
     GroupState &s = cur();
     const Op op = controlWords().find(word);
+    if ((op >= Op::Plain && op <= Op::Highlight) || op == Op::FldRslt || op == Op::ListText)
+        s.format = -1; // the group's character properties change
 
     // Fallback characters after \uN are text and \'hh; control words are read as usual.
     if (s.dest == Dest::Skip) {
