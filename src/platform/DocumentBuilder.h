@@ -15,9 +15,15 @@ class QTextDocumentPrivate;
  *
  * The result is what QTextCursor::insertText() and insertBlock() make, but a reader that looks
  * each format up once saves what the cursor does on every call: copying the format, finding its
- * index by comparing properties and asking for the block's format. This is the one place that
- * uses Qt's private text API, which ties the program to the exact Qt version it was built with.
- * Meant for use inside an edit block, as the cursor's own insertions are.
+ * index by comparing properties and asking for the block's format. In a document without undo
+ * history the runs of a paragraph go in as one insertion, and their fragments are made later,
+ * all together, by building Qt's tree of fragments anew: one tree insertion per run costs more
+ * than the rest of reading a densely formatted text.
+ *
+ * This is the one place that uses Qt's private text API, and the tree is reached through the
+ * layout of Qt's fragment map: both tie the program to the exact Qt release it was built with
+ * (the package depends on it). Meant for use inside an edit block, as the cursor's own
+ * insertions are.
  */
 class DocumentBuilder
 {
@@ -50,8 +56,8 @@ public:
 
     /**
      * The same as insertText() of each run in turn. Where the document keeps no undo history
-     * (a document being loaded), the runs go in as one insertion whose piece is then cut in
-     * the runs' formats: Qt's cost is per insertion, not per piece.
+     * (a document being loaded), the runs between two block separators go in as one insertion
+     * in the first run's format, and flush() gives the others their own fragments.
      */
     void insertRuns(const QString &text, const std::vector<Run> &runs);
 
