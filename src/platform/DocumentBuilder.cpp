@@ -261,10 +261,13 @@ void DocumentBuilder::insertPiece(
         cutPieces(m_lastPieceCuts);
     // One insertion of the whole piece in the first run's format: the document's blocks,
     // cursors and change range follow as for any insertion.
-    if (from == 0 && to == text.size())
+    if (from == 0 && to == text.size()) {
         m_doc->insert(pos, text, run->format);
-    else
-        m_doc->insert(pos, text.mid(from, to - from), run->format);
+    } else {
+        m_piece.resize(0); // keeps its buffer from piece to piece
+        m_piece.append(text.constData() + from, to - from);
+        m_doc->insert(pos, m_piece, run->format);
+    }
     // Each further run becomes a fragment of its own format over its part of the text, as its
     // own insertion would have made it; they are cut all together later, in one pass.
     m_lastPieceCuts = m_cuts.size();

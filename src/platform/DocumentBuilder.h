@@ -95,4 +95,5 @@ private:
 
     QTextCursor &m_cursor;
     QTextDocumentPrivate *m_doc;
+    QString m_piece; // part of a text on its way in
 };

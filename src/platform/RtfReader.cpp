@@ -1073,10 +1073,10 @@ void Parser::closeGroup()
             endParagraphItem();
         m_ended = true;
     }
-    const GroupState closing = m_stack.back();
+    const Dest closing = m_stack.back().dest;
     m_stack.pop_back();
     const int depth = static_cast<int>(m_stack.size());
-    if (closing.dest == Dest::FontTable && m_fontPending) {
+    if (closing == Dest::FontTable && m_fontPending) {
         // An entry whose name lacks the closing ';'.
         commitFont();
     }
