@@ -16,7 +16,7 @@ ROOT=$PWD
 # The one list of Debian packages the project needs.
 PACKAGES=(
   build-essential cmake ninja-build pkgconf
-  qt6-base-dev qt6-svg-dev qt6-pdf-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev
+  qt6-base-dev qt6-base-private-dev qt6-svg-dev qt6-pdf-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev
   libhunspell-dev hunspell-en-us
   fonts-liberation xvfb xauth
   clang libclang-rt-14-dev clang-format strace poppler-utils unzip

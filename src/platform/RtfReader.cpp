@@ -1,6 +1,7 @@
 #include "platform/RtfReader.h"
 
 #include "platform/CodePage.h"
+#include "platform/DocumentBuilder.h"
 #include "platform/RichText.h"
 #include "platform/RtfList.h"
 
@@ -19,7 +20,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -97,6 +100,7 @@ struct ParProps
 struct GroupState
 {
     CharProps chr;
+    int format = -1; // chr's character format in the document, once looked up
     ParProps par;
     Dest dest = Dest::Body;
     int uc = 1;
@@ -252,169 +256,213 @@ enum class Op : uint8_t
     PicScaleY,
 };
 
-const std::unordered_map<std::string_view, Op> &controlWords()
+std::unordered_map<std::string_view, Op> controlWordMap()
 {
-    static const std::unordered_map<std::string_view, Op> words = [] {
-        std::unordered_map<std::string_view, Op> w;
-        // Destinations that carry no body text.
-        for (const char *d :
-            { "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-                "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor", "atnref",
-                "atndate", "listname", "levelnumbers", "revtbl", "rsidtbl", "xmlnstbl", "generator",
-                "filetbl", "pn", "pntxta", "pntxtb", "pgdsctbl", "template", "userprops", "docvar",
-                "bkmkstart", "bkmkend", "fldtype", "xe", "tc", "txe", "rxe", "objdata", "objclass",
-                "objname", "objalias", "objsect", "objtime", "picprop", "blipuid", "shpinst",
-                "nonshppict", "themedata", "colorschememapping", "latentstyles", "datastore",
-                "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "ftncn", "aftncn", "background",
-                "mmathPr", "protusertbl", "passwordhash", "expandedcolortbl", "datafield",
-                "formfield", "comment", "keywords", "author", "operator", "title", "subject",
-                "doccomm", "company", "category", "manager", "hlinkbase", "buptim", "creatim",
-                "revtim", "printim", "wgrffmtfilter", "fchars", "lchars", "pgdsc", "ud", "falt",
-                "panose", "fname", "fontemb", "fontfile", "listpicture", "bkmkstart", "factoidname",
-                "oleclsid", "mhtmltag", "htmltag", "sp", "sn", "sv", "nonesttables" }) {
-            w.emplace(d, Op::SkipDest);
+    std::unordered_map<std::string_view, Op> w;
+    // Destinations that carry no body text.
+    for (const char *d : { "stylesheet", "info", "header", "headerl", "headerr", "headerf",
+             "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
+             "atnauthor", "atnref", "atndate", "listname", "levelnumbers", "revtbl", "rsidtbl",
+             "xmlnstbl", "generator", "filetbl", "pn", "pntxta", "pntxtb", "pgdsctbl", "template",
+             "userprops", "docvar", "bkmkstart", "bkmkend", "fldtype", "xe", "tc", "txe", "rxe",
+             "objdata", "objclass", "objname", "objalias", "objsect", "objtime", "picprop",
+             "blipuid", "shpinst", "nonshppict", "themedata", "colorschememapping", "latentstyles",
+             "datastore", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc", "ftncn", "aftncn",
+             "background", "mmathPr", "protusertbl", "passwordhash", "expandedcolortbl",
+             "datafield", "formfield", "comment", "keywords", "author", "operator", "title",
+             "subject", "doccomm", "company", "category", "manager", "hlinkbase", "buptim",
+             "creatim", "revtim", "printim", "wgrffmtfilter", "fchars", "lchars", "pgdsc", "ud",
+             "falt", "panose", "fname", "fontemb", "fontfile", "listpicture", "bkmkstart",
+             "factoidname", "oleclsid", "mhtmltag", "htmltag", "sp", "sn", "sv", "nonesttables" }) {
+        w.emplace(d, Op::SkipDest);
+    }
+    const std::pair<const char *, Op> table[] = {
+        { "fonttbl", Op::FontTable },
+        { "colortbl", Op::ColorTable },
+        { "field", Op::Field },
+        { "fldinst", Op::FldInst },
+        { "fldrslt", Op::FldRslt },
+        { "pict", Op::Pict },
+        { "shppict", Op::ShpPict },
+        { "nesttableprops", Op::NestTableProps },
+        { "pntext", Op::ListText },
+        { "listtext", Op::ListText },
+        { "chftn", Op::Chftn },
+        { "listtable", Op::ListTable },
+        { "listoverridetable", Op::ListTable },
+        { "list", Op::List },
+        { "listlevel", Op::ListLevel },
+        { "levelnfc", Op::LevelNfc },
+        { "levelnfcn", Op::LevelNfc },
+        { "levelstartat", Op::LevelStartAt },
+        { "levelfollow", Op::LevelFollow },
+        { "leveltext", Op::LevelText },
+        { "listid", Op::ListId },
+        { "listoverride", Op::ListOverride },
+        { "ls", Op::Ls },
+        { "ilvl", Op::Ilvl },
+        { "ansi", Op::Ansi },
+        { "mac", Op::Mac },
+        { "pc", Op::Pc },
+        { "pca", Op::Pca },
+        { "ansicpg", Op::AnsiCpg },
+        { "deff", Op::Deff },
+        { "uc", Op::Uc },
+        { "u", Op::U },
+        { "bin", Op::Bin },
+        { "fcharset", Op::FCharset },
+        { "cpg", Op::Cpg },
+        { "red", Op::Red },
+        { "green", Op::Green },
+        { "blue", Op::Blue },
+        { "par", Op::Par },
+        { "sect", Op::Par },
+        { "line", Op::Line },
+        { "tab", Op::Tab },
+        { "page", Op::Page },
+        { "cell", Op::Cell },
+        { "row", Op::Row },
+        { "nestcell", Op::NestCell },
+        { "nestrow", Op::NestRow },
+        { "emdash", Op::Emdash },
+        { "endash", Op::Endash },
+        { "bullet", Op::Bullet },
+        { "lquote", Op::LQuote },
+        { "rquote", Op::RQuote },
+        { "ldblquote", Op::LDblQuote },
+        { "rdblquote", Op::RDblQuote },
+        { "emspace", Op::Emspace },
+        { "enspace", Op::Enspace },
+        { "qmspace", Op::Qmspace },
+        { "plain", Op::Plain },
+        { "f", Op::F },
+        { "fs", Op::Fs },
+        { "b", Op::B },
+        { "i", Op::I },
+        { "ul", Op::Ul },
+        { "ulnone", Op::UlNone },
+        { "strike", Op::Strike },
+        { "striked", Op::Strike },
+        { "super", Op::Super },
+        { "sub", Op::Sub },
+        { "nosupersub", Op::NoSuperSub },
+        { "up", Op::Up },
+        { "dn", Op::Dn },
+        { "cf", Op::Cf },
+        { "cb", Op::Cb },
+        { "chcbpat", Op::Cb },
+        { "highlight", Op::Highlight },
+        { "pard", Op::Pard },
+        { "ql", Op::Ql },
+        { "qc", Op::Qc },
+        { "qr", Op::Qr },
+        { "qj", Op::Qj },
+        { "qd", Op::Qj },
+        { "li", Op::Li },
+        { "lin", Op::Li },
+        { "ri", Op::Ri },
+        { "rin", Op::Ri },
+        { "fi", Op::Fi },
+        { "sb", Op::Sb },
+        { "sa", Op::Sa },
+        { "intbl", Op::Intbl },
+        { "itap", Op::Itap },
+        { "trowd", Op::Trowd },
+        { "cellx", Op::Cellx },
+        { "clmgf", Op::Clmgf },
+        { "clmrg", Op::Clmrg },
+        { "clvmgf", Op::Clvmgf },
+        { "clvmrg", Op::Clvmrg },
+        { "clvertalt", Op::Clvertalt },
+        { "clvertalc", Op::Clvertalc },
+        { "clvertalb", Op::Clvertalb },
+        { "clbrdrt", Op::ClBorder },
+        { "clbrdrl", Op::ClBorder },
+        { "clbrdrb", Op::ClBorder },
+        { "clbrdrr", Op::ClBorder },
+        { "trbrdrt", Op::TrBorder },
+        { "trbrdrl", Op::TrBorder },
+        { "trbrdrb", Op::TrBorder },
+        { "trbrdrr", Op::TrBorder },
+        { "trbrdrh", Op::TrBorder },
+        { "trbrdrv", Op::TrBorder },
+        { "brdrw", Op::Brdrw },
+        { "brdrnone", Op::BrdrNone },
+        { "clcbpat", Op::Clcbpat },
+        { "trpaddl", Op::Trpadd },
+        { "trftsWidth", Op::TrftsWidth },
+        { "trwWidth", Op::TrwWidth },
+        { "pngblip", Op::PngBlip },
+        { "jpegblip", Op::JpegBlip },
+        { "emfblip", Op::EmfBlip },
+        { "wmetafile", Op::WMetafile },
+        { "macpict", Op::MacPict },
+        { "dibitmap", Op::DibBitmap },
+        { "wbitmap", Op::WBitmap },
+        { "pmmetafile", Op::PmmetaFile },
+        { "picw", Op::PicW },
+        { "pich", Op::PicH },
+        { "picwgoal", Op::PicWGoal },
+        { "pichgoal", Op::PicHGoal },
+        { "picscalex", Op::PicScaleX },
+        { "picscaley", Op::PicScaleY },
+    };
+    for (const auto &[name, op] : table)
+        w[name] = op;
+    // Underline kinds all read as plain underline.
+    for (const char *u :
+        { "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd",
+            "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave" }) {
+        w[u] = Op::Ul;
+    }
+    return w;
+}
+
+/** The control words by name in an open-addressed table: one look-up per control word read. */
+class WordTable
+{
+public:
+    WordTable()
+    {
+        for (const auto &[name, op] : controlWordMap()) {
+            size_t i = hash(name);
+            while (!m_slots[i].name.empty())
+                i = (i + 1) & kMask;
+            m_slots[i] = { name, op };
         }
-        const std::pair<const char *, Op> table[] = {
-            { "fonttbl", Op::FontTable },
-            { "colortbl", Op::ColorTable },
-            { "field", Op::Field },
-            { "fldinst", Op::FldInst },
-            { "fldrslt", Op::FldRslt },
-            { "pict", Op::Pict },
-            { "shppict", Op::ShpPict },
-            { "nesttableprops", Op::NestTableProps },
-            { "pntext", Op::ListText },
-            { "listtext", Op::ListText },
-            { "chftn", Op::Chftn },
-            { "listtable", Op::ListTable },
-            { "listoverridetable", Op::ListTable },
-            { "list", Op::List },
-            { "listlevel", Op::ListLevel },
-            { "levelnfc", Op::LevelNfc },
-            { "levelnfcn", Op::LevelNfc },
-            { "levelstartat", Op::LevelStartAt },
-            { "levelfollow", Op::LevelFollow },
-            { "leveltext", Op::LevelText },
-            { "listid", Op::ListId },
-            { "listoverride", Op::ListOverride },
-            { "ls", Op::Ls },
-            { "ilvl", Op::Ilvl },
-            { "ansi", Op::Ansi },
-            { "mac", Op::Mac },
-            { "pc", Op::Pc },
-            { "pca", Op::Pca },
-            { "ansicpg", Op::AnsiCpg },
-            { "deff", Op::Deff },
-            { "uc", Op::Uc },
-            { "u", Op::U },
-            { "bin", Op::Bin },
-            { "fcharset", Op::FCharset },
-            { "cpg", Op::Cpg },
-            { "red", Op::Red },
-            { "green", Op::Green },
-            { "blue", Op::Blue },
-            { "par", Op::Par },
-            { "sect", Op::Par },
-            { "line", Op::Line },
-            { "tab", Op::Tab },
-            { "page", Op::Page },
-            { "cell", Op::Cell },
-            { "row", Op::Row },
-            { "nestcell", Op::NestCell },
-            { "nestrow", Op::NestRow },
-            { "emdash", Op::Emdash },
-            { "endash", Op::Endash },
-            { "bullet", Op::Bullet },
-            { "lquote", Op::LQuote },
-            { "rquote", Op::RQuote },
-            { "ldblquote", Op::LDblQuote },
-            { "rdblquote", Op::RDblQuote },
-            { "emspace", Op::Emspace },
-            { "enspace", Op::Enspace },
-            { "qmspace", Op::Qmspace },
-            { "plain", Op::Plain },
-            { "f", Op::F },
-            { "fs", Op::Fs },
-            { "b", Op::B },
-            { "i", Op::I },
-            { "ul", Op::Ul },
-            { "ulnone", Op::UlNone },
-            { "strike", Op::Strike },
-            { "striked", Op::Strike },
-            { "super", Op::Super },
-            { "sub", Op::Sub },
-            { "nosupersub", Op::NoSuperSub },
-            { "up", Op::Up },
-            { "dn", Op::Dn },
-            { "cf", Op::Cf },
-            { "cb", Op::Cb },
-            { "chcbpat", Op::Cb },
-            { "highlight", Op::Highlight },
-            { "pard", Op::Pard },
-            { "ql", Op::Ql },
-            { "qc", Op::Qc },
-            { "qr", Op::Qr },
-            { "qj", Op::Qj },
-            { "qd", Op::Qj },
-            { "li", Op::Li },
-            { "lin", Op::Li },
-            { "ri", Op::Ri },
-            { "rin", Op::Ri },
-            { "fi", Op::Fi },
-            { "sb", Op::Sb },
-            { "sa", Op::Sa },
-            { "intbl", Op::Intbl },
-            { "itap", Op::Itap },
-            { "trowd", Op::Trowd },
-            { "cellx", Op::Cellx },
-            { "clmgf", Op::Clmgf },
-            { "clmrg", Op::Clmrg },
-            { "clvmgf", Op::Clvmgf },
-            { "clvmrg", Op::Clvmrg },
-            { "clvertalt", Op::Clvertalt },
-            { "clvertalc", Op::Clvertalc },
-            { "clvertalb", Op::Clvertalb },
-            { "clbrdrt", Op::ClBorder },
-            { "clbrdrl", Op::ClBorder },
-            { "clbrdrb", Op::ClBorder },
-            { "clbrdrr", Op::ClBorder },
-            { "trbrdrt", Op::TrBorder },
-            { "trbrdrl", Op::TrBorder },
-            { "trbrdrb", Op::TrBorder },
-            { "trbrdrr", Op::TrBorder },
-            { "trbrdrh", Op::TrBorder },
-            { "trbrdrv", Op::TrBorder },
-            { "brdrw", Op::Brdrw },
-            { "brdrnone", Op::BrdrNone },
-            { "clcbpat", Op::Clcbpat },
-            { "trpaddl", Op::Trpadd },
-            { "trftsWidth", Op::TrftsWidth },
-            { "trwWidth", Op::TrwWidth },
-            { "pngblip", Op::PngBlip },
-            { "jpegblip", Op::JpegBlip },
-            { "emfblip", Op::EmfBlip },
-            { "wmetafile", Op::WMetafile },
-            { "macpict", Op::MacPict },
-            { "dibitmap", Op::DibBitmap },
-            { "wbitmap", Op::WBitmap },
-            { "pmmetafile", Op::PmmetaFile },
-            { "picw", Op::PicW },
-            { "pich", Op::PicH },
-            { "picwgoal", Op::PicWGoal },
-            { "pichgoal", Op::PicHGoal },
-            { "picscalex", Op::PicScaleX },
-            { "picscaley", Op::PicScaleY },
-        };
-        for (const auto &[name, op] : table)
-            w[name] = op;
-        // Underline kinds all read as plain underline.
-        for (const char *u : { "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
-                 "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave",
-                 "ulw", "ulwave" }) {
-            w[u] = Op::Ul;
+    }
+
+    Op find(std::string_view word) const
+    {
+        for (size_t i = hash(word);; i = (i + 1) & kMask) {
+            const Slot &slot = m_slots[i];
+            if (slot.name.empty())
+                return Op::Ignore;
+            if (slot.name == word)
+                return slot.op;
         }
-        return w;
-    }();
+    }
+
+private:
+    static constexpr size_t kMask = 1023; // a quarter full
+    static size_t hash(std::string_view word)
+    {
+        uint32_t h = 2166136261u;
+        for (const char c : word)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return (h ^ (h >> 15)) & kMask;
+    }
+    struct Slot
+    {
+        std::string_view name;
+        Op op = Op::Ignore;
+    };
+    std::array<Slot, kMask + 1> m_slots {};
+};
+
+const WordTable &controlWords()
+{
+    static const WordTable words;
     return words;
 }
 
@@ -600,6 +648,7 @@ class Parser
 public:
     Parser(QTextCursor &cursor, const RtfReader::Options &options)
         : m_cursor(cursor)
+        , m_builder(cursor)
         , m_options(options)
         , m_pixelsLeft(options.pictureBudget)
     {
@@ -642,10 +691,11 @@ private:
         m_blockKnown = false;
         m_blockPlain = false;
     }
-    void textOut(const QString &text, const QTextCharFormat &format);
+    /** Text in the character format of that index in the document's collection. */
+    void textOut(const QString &text, int format);
     /** The same, taking the text's buffer where it can; text is left empty. */
-    void textOut(QString &&text, const QTextCharFormat &format);
-    void blockOut(const QTextCharFormat &format);
+    void textOut(QString &&text, int format);
+    void blockOut(int format);
     void commitText();
     void endCell();
     void finishPicture();
@@ -653,20 +703,42 @@ private:
     void endParagraphItem();
     const RtfList::LevelDef *listLevel(int ls, int level);
     void insertPicture(Picture &pic);
-    const QTextCharFormat &charFormat(const CharProps &props);
+    /** The index of the character format of the properties in the document's collection. */
+    int charFormat(const CharProps &props);
+    /** The same for the current group's properties, remembered while they hold. */
+    int groupFormat()
+    {
+        GroupState &s = cur();
+        if (s.format < 0)
+            s.format = charFormat(s.chr);
+        return s.format;
+    }
     /** Fonts, colours or the default font changed: formats made so far may no longer hold. */
-    void formatsChanged() { m_formats.clear(); }
+    void formatsChanged()
+    {
+        m_formats.clear();
+        m_runFormat = -1;
+        for (GroupState &group : m_stack)
+            group.format = -1;
+    }
+    /** Fonts or code pages changed: the run's code page is found again. */
+    void codePagesChanged()
+    {
+        m_cpChanged = true;
+        m_codePages.fill(FontCodePage());
+    }
     QTextBlockFormat blockFormat(const ParProps &props) const;
     int codePageOf(int font) const;
     void commitFont();
     void setAnsiCp(int cp)
     {
         m_ansiCp = cp;
-        m_cpChanged = true;
+        codePagesChanged();
     }
     QColor colour(int index) const;
 
     QTextCursor &m_cursor;
+    DocumentBuilder m_builder;
     RtfReader::Options m_options;
     qint64 m_pixelsLeft = 0; // of the picture budget
     std::map<std::pair<int, int>, QString> m_placeholders; // by size, shared
@@ -713,7 +785,7 @@ private:
     // The current paragraph as a list item: the label \listtext gave, and the list it joined.
     QString m_pendingLabel;
     QString m_heldBlanks; // plain text: blanks before the label
-    QTextCharFormat m_pendingFormat;
+    int m_pendingFormat = -1;
     bool m_itemResolved = false;
     QPointer<QTextList> m_itemList;
     std::map<std::pair<int, int>, QPointer<QTextList>> m_lists; // by \ls and level
@@ -722,24 +794,33 @@ private:
     // Text not yet in the document.
     QString m_run;
     CharProps m_runProps;
+    int m_runFormat = -1; // of m_runProps, while the formats made hold
     std::string m_bytes; // 8-bit text of a non-1252 code page, decoded as one piece
     int m_runCp = 1252;
     std::unordered_map<int, std::unique_ptr<QStringDecoder>> m_decoders;
 
     // Every character format made, by the properties it was made of: documents return to the
     // same few dozen again and again.
-    std::unordered_map<CharProps, QTextCharFormat, CharPropsHash> m_formats;
+    std::unordered_map<CharProps, int, CharPropsHash> m_formats;
+    // Code pages of the fonts runs used last, by font number.
+    struct FontCodePage
+    {
+        int font = INT_MIN;
+        int codePage = 0;
+    };
+    std::array<FontCodePage, 8> m_codePages;
     ParProps m_blockProps;
-    QTextBlockFormat m_blockFmt;
+    QTextBlockFormat m_blockFmt; // the collection's own copy, found again without comparing
+    int m_blockIndex = -1;
     bool m_blockKnown = false;
     // The cursor's block was made here with m_blockFmt and is in no list, so that ending it
     // needs no question to the document.
     bool m_blockPlain = false;
 
-    // Text on its way into the document: runs of one format and the paragraphs between them
-    // go in with one insertion, as Qt's cost is per insertion, not per character.
+    // Text on its way into the document: runs and the paragraphs between them go in with one
+    // call, as Qt's cost is per insertion, not per character.
     QString m_out;
-    QTextCharFormat m_outFormat;
+    std::vector<DocumentBuilder::Run> m_outRuns; // of m_out, each in its own format
     bool m_outFolds = false; // begun in a plain block: paragraph breaks may join it
 
     // Plain-text mode: finished text, the paragraph being read and a table's cells.
@@ -960,6 +1041,7 @@ void Parser::run(std::string_view data)
     if (m_textOnly)
         finishText();
     commitText();
+    m_builder.flush();
 }
 
 void Parser::openGroup()
@@ -991,10 +1073,10 @@ void Parser::closeGroup()
             endParagraphItem();
         m_ended = true;
     }
-    const GroupState closing = m_stack.back();
+    const Dest closing = m_stack.back().dest;
     m_stack.pop_back();
     const int depth = static_cast<int>(m_stack.size());
-    if (closing.dest == Dest::FontTable && m_fontPending) {
+    if (closing == Dest::FontTable && m_fontPending) {
         // An entry whose name lacks the closing ';'.
         commitFont();
     }
@@ -1012,7 +1094,7 @@ void Parser::closeGroup()
 void Parser::commitFont()
 {
     FontEntry entry { m_fontName.trimmed(), m_fontCharsetCp };
-    m_cpChanged = true;
+    codePagesChanged();
     // Symbol fonts named without a charset are symbol fonts all the same.
     if (!m_fontCharsetGiven
         && (entry.name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0
@@ -1046,7 +1128,11 @@ void Parser::ensureRunProps()
     if (!(cur().chr == m_runProps) || m_cpChanged) {
         flushRun();
         m_runProps = cur().chr;
-        m_runCp = codePageOf(m_runProps.font);
+        m_runFormat = m_textOnly ? -1 : groupFormat();
+        FontCodePage &known = m_codePages[static_cast<unsigned>(m_runProps.font) % 8];
+        if (known.font != m_runProps.font)
+            known = { m_runProps.font, codePageOf(m_runProps.font) };
+        m_runCp = known.codePage;
         m_cpChanged = false;
     }
 }
@@ -1105,7 +1191,8 @@ void Parser::plainBytes(const unsigned char *p, size_t n)
                 *out = QChar(c);
                 out += c != 0;
             }
-            m_run.resize(old + (out - first));
+            if (out - first != static_cast<qsizetype>(n))
+                m_run.resize(old + (out - first));
         } else if (m_runCp == kSymbolCp) {
             for (size_t i = 0; i < n; ++i)
                 if (p[i] >= 0x20)
@@ -1197,7 +1284,7 @@ void Parser::flushBytes()
     m_bytes.clear();
 }
 
-const QTextCharFormat &Parser::charFormat(const CharProps &props)
+int Parser::charFormat(const CharProps &props)
 {
     const auto known = m_formats.find(props);
     if (known != m_formats.end())
@@ -1233,7 +1320,7 @@ const QTextCharFormat &Parser::charFormat(const CharProps &props)
         f.setAnchor(true);
         f.setAnchorHref(m_links[static_cast<size_t>(props.link)]);
     }
-    return m_formats.emplace(props, std::move(f)).first->second;
+    return m_formats.emplace(props, m_builder.charFormat(f)).first->second;
 }
 
 QTextBlockFormat Parser::blockFormat(const ParProps &props) const
@@ -1265,7 +1352,7 @@ void Parser::flushRun()
     if (m_runProps.listLabel) {
         // Kept until the paragraph shows whether it is an item of a list the table describes.
         if (m_pendingLabel.isEmpty())
-            m_pendingFormat = charFormat(m_runProps);
+            m_pendingFormat = m_runFormat >= 0 ? m_runFormat : charFormat(m_runProps);
         m_pendingLabel += symbolLabel(m_run);
         m_run.resize(0);
         return;
@@ -1285,7 +1372,7 @@ void Parser::flushRun()
     if (m_textOnly)
         appendText(m_run);
     else
-        textOut(std::move(m_run), charFormat(m_runProps));
+        textOut(std::move(m_run), m_runFormat >= 0 ? m_runFormat : charFormat(m_runProps));
     m_run.resize(0); // keeps the buffer
 }
 
@@ -1344,7 +1431,8 @@ void Parser::applyBlockFormat()
         return;
     commitText();
     if (!m_blockKnown || !(par == m_blockProps) || m_cursor.block().textList()) {
-        m_blockFmt = blockFormat(par);
+        m_blockIndex = m_builder.blockFormat(blockFormat(par));
+        m_blockFmt = m_builder.blockFormatAt(m_blockIndex);
         m_cursor.setBlockFormat(m_blockFmt);
         m_blockProps = par;
         m_blockKnown = true;
@@ -1454,28 +1542,29 @@ void Parser::paragraphBreak()
         return;
     }
     // The new paragraph starts with this one's format; its own \par corrects it if need be.
-    blockOut(charFormat(cur().chr));
+    blockOut(groupFormat());
 }
 
-void Parser::textOut(const QString &text, const QTextCharFormat &format)
+void Parser::textOut(const QString &text, int format)
 {
+    if (text.isEmpty())
+        return;
     // "\r" then "\n" would be one break in one insertion but two in two.
-    if (!m_out.isEmpty()
-        && (!(format == m_outFormat)
-            || (m_out.back() == u'\r' && !text.isEmpty() && text.front() == u'\n')))
+    if (!m_out.isEmpty() && format == m_outRuns.back().format && m_out.back() == u'\r'
+        && text.front() == u'\n')
         commitText();
-    if (m_out.isEmpty()) {
-        m_outFormat = format;
+    if (m_out.isEmpty())
         m_outFolds = m_blockPlain && m_blockKnown;
-    }
+    if (m_outRuns.empty() || m_outRuns.back().format != format)
+        m_outRuns.push_back({ m_out.size(), format });
     m_out += text;
 }
 
-void Parser::textOut(QString &&text, const QTextCharFormat &format)
+void Parser::textOut(QString &&text, int format)
 {
     // The run's buffer becomes the text on its way, and the emptied one the next run's.
     if (m_out.isEmpty() && !text.isEmpty()) {
-        m_outFormat = format;
+        m_outRuns.push_back({ 0, format });
         m_outFolds = m_blockPlain && m_blockKnown;
         m_out.swap(text);
         text.resize(0);
@@ -1485,7 +1574,7 @@ void Parser::textOut(QString &&text, const QTextCharFormat &format)
     text.resize(0);
 }
 
-void Parser::blockOut(const QTextCharFormat &format)
+void Parser::blockOut(int format)
 {
     // Qt gives the blocks of one insertion the format of the block it starts in (and each the
     // insertion's character format, which textOut keeps to one): the same as inserting the
@@ -1495,7 +1584,7 @@ void Parser::blockOut(const QTextCharFormat &format)
         textOut(QString(QChar::ParagraphSeparator), format);
     } else {
         commitText();
-        m_cursor.insertBlock(m_blockFmt, format);
+        m_builder.insertBlock(m_blockIndex, format);
     }
     m_blockPlain = true;
 }
@@ -1504,8 +1593,9 @@ void Parser::commitText()
 {
     if (m_out.isEmpty())
         return;
-    m_cursor.insertText(m_out, m_outFormat);
+    m_builder.insertRuns(m_out, m_outRuns);
     m_out.resize(0);
+    m_outRuns.clear();
 }
 
 void Parser::syncTable(bool wantCell)
@@ -1585,6 +1675,7 @@ void Parser::startTable()
     // The table takes the place of the empty paragraph the last \par opened; Qt keeps a
     // paragraph after every table anyway.
     commitText();
+    m_builder.flush();
     const QTextBlock block = m_cursor.block();
     const QTextBlock previous = block.previous();
     if (block.length() == 1 && previous.isValid()
@@ -1649,6 +1740,7 @@ void Parser::endTable()
         return;
     }
     commitText();
+    m_builder.flush(); // merging cells moves text
     while (!m_openV.empty())
         closeVerticalMerge(m_openV.begin()->first);
     // Across first, then down: a merge down takes the width its first row's cell has.
@@ -1816,9 +1908,9 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
     const bool ignorable = m_ignorable;
     m_ignorable = false;
     GroupState &s = cur();
-    const auto &words = controlWords();
-    const auto it = words.find(word);
-    const Op op = it == words.end() ? Op::Ignore : it->second;
+    const Op op = controlWords().find(word);
+    if ((op >= Op::Plain && op <= Op::Highlight) || op == Op::FldRslt || op == Op::ListText)
+        s.format = -1; // the group's character properties change
 
     // Fallback characters after \uN are text and \'hh; control words are read as usual.
     if (s.dest == Dest::Skip) {
@@ -1979,7 +2071,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
         break;
     case Op::Deff:
         m_deff = value;
-        m_cpChanged = true;
+        codePagesChanged();
         formatsChanged();
         break;
     case Op::Uc:

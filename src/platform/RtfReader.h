@@ -9,9 +9,10 @@ class QTextCursor;
 /**
  * Reads an RTF document, as word processors write it, into a QTextDocument at a cursor.
  *
- * One pass over the bytes, with the document built inside one edit block and text inserted in
- * runs of one character format. Malformed input is read as far as it makes sense: group depth,
- * parameter values and \bin lengths are capped, so memory stays bounded by the input's size.
+ * One pass over the bytes, with the document built inside one edit block: text and paragraphs
+ * go in through DocumentBuilder, each character format looked up once. Malformed input is read
+ * as far as it makes sense: group depth, parameter values and \bin lengths are capped, so
+ * memory stays bounded by the input's size.
  */
 class RtfReader
 {

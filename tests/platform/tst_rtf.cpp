@@ -832,6 +832,19 @@ void TestRtf::paragraphsAndRunsKeepTheirOwnFormats_data()
                                       << shapeList("l0-:|l0-:|l0-: A|l0-:|l0-: B");
     QTest::newRow("bold paragraphs, then plain")
         << QByteArray("{\\rtf1\\b A\\par B\\par\\b0 C}") << shapeList("l0-: A*|l0b: B*|l0b: C");
+    // Many runs and paragraph marks in one go, as densely formatted text gives them.
+    QTest::newRow("a format change every word over paragraphs")
+        << QByteArray("{\\rtf1\\pard A{\\b B}{\\i C}{\\b\\i D}E\\par F{\\b G}\\par{\\i H}I{\\b J}}")
+        << shapeList("l0-: A B* C/ D*/ E|l0-: F G*|l0-: H/ I J*");
+    QTest::newRow("runs over paragraphs of changing alignment")
+        << QByteArray(
+               "{\\rtf1\\pard\\qc A{\\b B}C\\par\\pard D{\\i E}\\par\\pard\\qc{\\b F}G\\par H}")
+        << shapeList("c0-: A B* C|l0-: D E/|c0-: F* G|c0-: H");
+    QTest::newRow("paragraph separators and line ends given as characters")
+        << QByteArray("{\\rtf1 A\\u8233?{\\b B\\u8233?C}\\line{\\i D}\\par E}")
+        << QStringList { QStringLiteral("l0-: A"), QStringLiteral("l0-: B*"),
+               QStringLiteral("l0b: C* ") + QChar(QChar::LineSeparator) + QStringLiteral(" D/"),
+               QStringLiteral("l0-: E") };
 }
 
 void TestRtf::paragraphsAndRunsKeepTheirOwnFormats()
