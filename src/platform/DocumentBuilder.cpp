@@ -328,11 +328,17 @@ void DocumentBuilder::flush()
         return;
     QTextDocumentPrivate::FragmentMap &fragments = m_doc->fragmentMap();
     // A few cuts go in one by one; many are cheaper made in one pass that builds the whole
-    // tree of fragments anew.
-    if (m_cuts.size() * 4 < static_cast<size_t>(fragments.numNodes()))
-        cutPieces(0);
-    else
+    // tree of fragments anew. That pass relies on the map's memory layout, checked for this one
+    // Qt release (the package depends on it): any other gets the cuts one by one.
+#if QT_VERSION == QT_VERSION_CHECK(6, 4, 2)
+    if (m_cuts.size() * 4 >= static_cast<size_t>(fragments.numNodes())) {
         rebuildFragments();
+        m_cuts.clear();
+        m_lastPieceCuts = 0;
+        return;
+    }
+#endif
+    cutPieces(0);
     m_cuts.clear();
     m_lastPieceCuts = 0;
 }
