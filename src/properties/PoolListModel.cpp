@@ -123,7 +123,8 @@ void TPoolListModel::RemoveRowsAt(std::vector<int> rows)
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.empty())
         return;
-    const auto runs = runsOf(rows.size(), [&](size_t a, size_t b) { return rows[b] == rows[a] + 1; });
+    const auto runs
+        = runsOf(rows.size(), [&](size_t a, size_t b) { return rows[b] == rows[a] + 1; });
     if (runs.size() <= kRunLimit) {
         // From the last, so that the rows of the runs before stay where they are.
         for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
@@ -189,8 +190,9 @@ void TPoolListModel::InsertItems(std::vector<std::pair<int, TPoolItem *>> insert
     for (const auto &insert : inserts)
         before.push_back(insert.first);
     Relayout(std::move(merged), [&before](int row) {
-        return row + static_cast<int>(std::upper_bound(before.begin(), before.end(), row)
-                   - before.begin());
+        return row
+            + static_cast<int>(
+                std::upper_bound(before.begin(), before.end(), row) - before.begin());
     });
 }
 
