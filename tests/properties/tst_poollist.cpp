@@ -96,22 +96,21 @@ private slots:
     {
         QTest::addColumn<std::function<void(Listed &)>>("edit");
         using Edit = std::function<void(Listed &)>;
-        QTest::newRow("rename") << Edit([](Listed &l) {
-            l.project->Edits().Rename(l.notes[5], "Renamed");
-        });
+        QTest::newRow("rename") << Edit(
+            [](Listed &l) { l.project->Edits().Rename(l.notes[5], "Renamed"); });
         QTest::newRow("new note") << Edit([](Listed &l) {
             TNote note = DefaultNote;
             note.Caption = "Fresh";
             l.project->Edits().NewNote(note);
         });
-        QTest::newRow("delete one") << Edit([](Listed &l) { l.project->Edits().Delete(l.notes[3]); });
+        QTest::newRow("delete one")
+            << Edit([](Listed &l) { l.project->Edits().Delete(l.notes[3]); });
         QTest::newRow("delete a run") << Edit([](Listed &l) {
             std::vector<TPoolItem *> run(l.notes.begin() + 10, l.notes.begin() + 20);
             l.project->Edits().Delete(run);
         });
-        QTest::newRow("delete scattered") << Edit([](Listed &l) {
-            l.project->Edits().Delete(l.scattered());
-        });
+        QTest::newRow("delete scattered")
+            << Edit([](Listed &l) { l.project->Edits().Delete(l.scattered()); });
         QTest::newRow("delete first and last") << Edit([](Listed &l) {
             std::vector<TPoolItem *> ends { l.notes.front(), l.notes.back() };
             l.project->Edits().Delete(ends);
@@ -144,8 +143,12 @@ private slots:
         const QImage noteIcon = NavIcons::Image(NavIcons::Note).toImage();
         for (int i = 0; i < l.list()->EntryCount(); ++i) {
             auto *note = static_cast<TNoteItem *>(TPoolPrp::EntryItem(l.list()->Entry(i)));
-            const QImage icon
-                = l.list()->Entry(i).data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+            const QImage icon = l.list()
+                                    ->Entry(i)
+                                    .data(Qt::DecorationRole)
+                                    .value<QIcon>()
+                                    .pixmap(16, 16)
+                                    .toImage();
             QCOMPARE(icon, note->IsAggregation() ? sheetIcon : noteIcon);
         }
     }
