@@ -97,7 +97,8 @@ void deleteAndUndo(benchmark::State &state, size_t every)
         state.PauseTiming();
         std::vector<TPoolItem *> doomed;
         const int32_t count = project.Notes().Count();
-        for (int32_t i = count / 2; i < count && doomed.size() < static_cast<size_t>(state.range(0));
+        for (int32_t i = count / 2;
+             i < count && doomed.size() < static_cast<size_t>(state.range(0));
              i += static_cast<int32_t>(every))
             doomed.push_back(project.Notes().Item(i));
         state.ResumeTiming();

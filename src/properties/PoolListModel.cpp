@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
 
 namespace {
 // More separate runs than this are told as one layout change: each row insertion or removal
@@ -51,6 +52,7 @@ void TPoolListModel::Load(TPoolItemList *pool)
 {
     beginResetModel();
     m_pool = pool;
+    m_loadedFiltered = pool && pool->Filtered();
     m_rows = pool ? pool->CurrentItems() : std::vector<TPoolItem *>();
     Follow(pool ? pool->Hub() : nullptr);
     endResetModel();
@@ -68,15 +70,40 @@ int32_t TPoolListModel::RankOf(const TPoolItem *item) const
     return m_pool->Filtered() ? m_pool->ViewIndexOf(item) : m_pool->IndexOf(item);
 }
 
-int TPoolListModel::RowOf(const TPoolItem *item) const
+bool TPoolListModel::InStep() const
 {
-    // The rows stand in the pool's order: an item's rank is its row, unless the pool changed
-    // in a way no notice told (a search filtering it) since the last load.
-    const int32_t rank = RankOf(item);
-    if (rank >= 0 && rank < Count() && m_rows[static_cast<size_t>(rank)] == item)
-        return rank;
-    auto found = std::find(m_rows.begin(), m_rows.end(), item);
-    return found == m_rows.end() ? -1 : static_cast<int>(found - m_rows.begin());
+    // Unfiltered, Item(i) reads the items in the order they were added, and every add and
+    // removal is told. A search may change a filtered pool's view without a notice.
+    return m_pool && !m_pool->Filtered() && !m_loadedFiltered;
+}
+
+std::vector<int> TPoolListModel::RowsOf(std::span<TPoolItem *const> items) const
+{
+    // The rows stand in the pool's order: an item's rank is its row. Rows that may be out of
+    // step with the pool are looked for in one pass, however many items are asked about.
+    std::vector<int> rows;
+    std::unordered_set<const TPoolItem *> missed;
+    for (TPoolItem *item : items) {
+        if (item->Pool() != m_pool)
+            continue;
+        const int32_t rank = RankOf(item);
+        if (rank >= 0 && rank < Count() && m_rows[static_cast<size_t>(rank)] == item)
+            rows.push_back(rank);
+        else if (!InStep())
+            missed.insert(item);
+    }
+    if (!missed.empty()) {
+        for (size_t row = 0; row < m_rows.size(); ++row)
+            if (missed.count(m_rows[row]))
+                rows.push_back(static_cast<int>(row));
+    }
+    return rows;
+}
+
+int TPoolListModel::RowOf(TPoolItem *item) const
+{
+    const std::vector<int> rows = RowsOf({ &item, 1 });
+    return rows.empty() ? -1 : rows.front();
 }
 
 int TPoolListModel::InsertionRow(int32_t rank) const
@@ -218,40 +245,31 @@ void TPoolListModel::ItemsAdded(std::span<TPoolItem *const> items)
     InsertItems(std::move(inserts));
 }
 
+void TPoolListModel::ForgetItems(std::span<TPoolItem *const> items)
+{
+    if (!Forget)
+        return;
+    for (TPoolItem *item : items)
+        if (item->Pool() == m_pool)
+            Forget(item);
+}
+
 void TPoolListModel::ItemsChanged(std::span<TPoolItem *const> items)
 {
-    int first = INT_MAX;
-    int last = -1;
-    for (TPoolItem *item : items) {
-        if (item->Pool() != m_pool)
-            continue;
-        if (Forget)
-            Forget(item);
-        const int row = RowOf(item);
-        if (row < 0)
-            continue;
-        first = std::min(first, row);
-        last = std::max(last, row);
-    }
+    ForgetItems(items);
+    const std::vector<int> rows = RowsOf(items);
+    if (rows.empty())
+        return;
     // One range: a view draws again only the rows of it that are on screen.
-    if (last >= 0)
-        emit dataChanged(index(first, 0), index(last, 0));
+    const auto [first, last] = std::minmax_element(rows.begin(), rows.end());
+    emit dataChanged(index(*first, 0), index(*last, 0));
 }
 
 void TPoolListModel::ItemsAboutToBeDeleted(std::span<TPoolItem *const> items)
 {
-    std::vector<int> rows;
-    for (TPoolItem *item : items) {
-        if (item->Pool() != m_pool)
-            continue;
-        // What was kept for it goes too: another item may come to live at its address.
-        if (Forget)
-            Forget(item);
-        const int row = RowOf(item);
-        if (row >= 0)
-            rows.push_back(row);
-    }
-    RemoveRowsAt(std::move(rows));
+    // What was kept for them goes too: other items may come to live at their addresses.
+    ForgetItems(items);
+    RemoveRowsAt(RowsOf(items));
 }
 
 void TPoolListModel::ProjectReset(TResetReason reason)

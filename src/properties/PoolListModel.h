@@ -49,7 +49,7 @@ public:
     /** The item an index of this model stands for, or nullptr. */
     static TPoolItem *ItemOf(const QModelIndex &index);
     /** The row of an item, or -1. */
-    int RowOf(const TPoolItem *item) const;
+    int RowOf(TPoolItem *item) const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
@@ -67,6 +67,11 @@ private:
     void ProjectReset(TResetReason reason) override;
 
     void Follow(TChangeHub *hub);
+    /** Whether the rows are the pool's Item order followed since the load, with nothing else. */
+    bool InStep() const;
+    /** The rows of those of the items that are this pool's and have rows. */
+    std::vector<int> RowsOf(std::span<TPoolItem *const> items) const;
+    void ForgetItems(std::span<TPoolItem *const> items);
     /** Where the item stands in the pool's Item order, or -1 when it is not listed there. */
     int32_t RankOf(const TPoolItem *item) const;
     /** Where an item of that rank goes among the rows (which stand in rank order). */
@@ -78,5 +83,6 @@ private:
 
     TPoolItemList *m_pool = nullptr;
     TChangeHub *m_hub = nullptr;
+    bool m_loadedFiltered = false;
     std::vector<TPoolItem *> m_rows;
 };

@@ -3,6 +3,7 @@
 
 #include "model/Container.h"
 #include "model/EditHistory.h"
+#include "model/Pools.h"
 #include "model/ProjectEdits.h"
 #include "properties/CaptionProp.h"
 #include "properties/NotePoolProp.h"
@@ -221,6 +222,33 @@ private slots:
         QCOMPARE(l.list()->EntryCount(), 0);
         QVERIFY(l.selected().empty());
         QVERIFY(!l.list()->CreateDragObject());
+    }
+
+    void aListOutOfStepWithASearchStillFollows()
+    {
+        Listed l;
+        // A search shows its matches: the list lists the pool's view.
+        TNotePool &pool = l.project->Notes();
+        pool.ResetView();
+        for (int i = 0; i < 10; ++i)
+            pool.HideFromView(l.notes[static_cast<size_t>(i)]);
+        pool.SetFiltered(true);
+        l.window.Transfer(false);
+        QCOMPARE(l.list()->EntryCount(), 30);
+        QCOMPARE(l.entries(), l.expected());
+        // The search's filter goes while the list is shown: its rows are no longer the pool's
+        // order, yet deleting and renaming reach them, and no row is left to a deleted note.
+        pool.SetFiltered(false);
+        std::vector<TPoolItem *> gone { l.notes[5], l.notes[15], l.notes[25] };
+        l.project->Edits().Delete(gone);
+        QCOMPARE(l.list()->EntryCount(), 28);
+        QCOMPARE(l.window.Contents()->RowOf(l.notes[20]), 9);
+        l.project->Edits().Rename(l.notes[20], "Twenty");
+        QCOMPARE(l.list()->Entry(9).data().toString(), QStringLiteral("Twenty"));
+        QVERIFY(!l.entries().contains(QStringLiteral("N15")));
+        l.window.Transfer(false);
+        QCOMPARE(l.entries(), l.expected());
+        QCOMPARE(l.list()->EntryCount(), 37);
     }
 
     void anotherPoolsNoticesAreIgnored()
