@@ -34,11 +34,27 @@ void TAttachPoolPrp::PrepareIcons()
     // File icons appended by an earlier load go first, so reloading never grows the list.
     while (IL_Property.size() > NavIcons::Count)
         IL_Property.removeLast();
+    m_icons.clear();
+}
+
+void TAttachPoolPrp::ForgetEntry(TPoolItem *item)
+{
+    m_icons.erase(item);
 }
 
 int TAttachPoolPrp::EntryIcon(TPoolItem *item)
 {
-    const std::string &target = static_cast<TAttachItem *>(item)->Target();
+    auto known = m_icons.find(item);
+    if (known != m_icons.end())
+        return known->second;
+    const int icon = FileIcon(static_cast<TAttachItem *>(item));
+    m_icons.emplace(item, icon);
+    return icon;
+}
+
+int TAttachPoolPrp::FileIcon(TAttachItem *attachment)
+{
+    const std::string &target = attachment->Target();
     if (target.empty())
         return NavIcons::Attachment;
     QFileInfo file(CodePage::toQString(target));

@@ -4,6 +4,9 @@
 
 #include <QFileIconProvider>
 
+#include <unordered_map>
+
+class TAttachItem;
 class TAttachPool;
 
 /**
@@ -28,8 +31,14 @@ protected:
     QString EntryText(TPoolItem *item) const override;
     int EntryIcon(TPoolItem *item) override;
     void PrepareIcons() override;
+    void ForgetEntry(TPoolItem *item) override;
 
 private:
+    /** The desktop's icon for the attachment's file, appended to IL_Property, or icon 3. */
+    int FileIcon(TAttachItem *attachment);
+
     TAttachPool *m_pool = nullptr;
     QFileIconProvider m_iconProvider;
+    // The icon index each entry drawn since the load was given: the file is looked at once.
+    std::unordered_map<const TPoolItem *, int> m_icons;
 };

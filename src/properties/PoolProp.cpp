@@ -1,36 +1,55 @@
 #include "properties/PoolProp.h"
 
 #include "model/Container.h"
+#include "properties/PoolListModel.h"
 #include "properties/PropertyWindows.h"
 #include "widgets/DragObjects.h"
 
 #include <QDrag>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int kItemRole = Qt::UserRole + 1;
-}
+#include <algorithm>
 
 TPoolListView::TPoolListView(TPoolPrp *owner)
-    : QTreeWidget(owner)
+    : QTreeView(owner)
     , m_owner(owner)
 {
     setObjectName(QStringLiteral("LV_Contents"));
     setRootIsDecorated(false);
+    setItemsExpandable(false);
+    // Every row is one line: the view never measures a million rows to place them.
+    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setAcceptDrops(false);
-    setColumnCount(1);
+}
+
+int TPoolListView::EntryCount() const
+{
+    return model() ? model()->rowCount() : 0;
+}
+
+QModelIndex TPoolListView::Entry(int row) const
+{
+    return model() ? model()->index(row, 0) : QModelIndex();
+}
+
+void TPoolListView::SetEntrySelected(int row, bool selected)
+{
+    selectionModel()->select(Entry(row),
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+            | QItemSelectionModel::Rows);
 }
 
 QMimeData *TPoolListView::CreateDragObject() const
 {
-    if (topLevelItemCount() == 0)
+    if (EntryCount() == 0)
         return nullptr;
-    // The kind follows the list, so a stale entry is never looked at to decide it.
+    // The kind follows the list, so no entry is looked at to decide it.
     TMultiDragObject *drag = nullptr;
     switch (m_owner->GetItem().kind()) {
     case TItemRef::Kind::SheetPool:
@@ -61,29 +80,45 @@ void TPoolListView::startDrag(Qt::DropActions supportedActions)
 
 TPoolPrp::TPoolPrp(QWidget *parent)
     : TPropertyFrm(parent)
+    , m_model(new TPoolListModel(this))
 {
+    m_model->Text = [this](TPoolItem *item) { return EntryText(item); };
+    m_model->Icon = [this](TPoolItem *item) {
+        const int icon = EntryIcon(item);
+        return icon >= 0 && icon < IL_Property.size() ? IL_Property.at(icon) : QIcon();
+    };
+    m_model->Forget = [this](TPoolItem *item) { ForgetEntry(item); };
     LV_Contents = new TPoolListView(this);
+    LV_Contents->setModel(m_model);
     ClientLayout()->addWidget(LV_Contents);
-    connect(LV_Contents, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
+    connect(LV_Contents, &QAbstractItemView::doubleClicked, this, [this] { OpenSelected(); });
 }
 
-TPoolItem *TPoolPrp::EntryItem(const QTreeWidgetItem *entry)
+TPoolPrp::~TPoolPrp()
 {
-    if (!entry)
-        return nullptr;
-    return static_cast<TPoolItem *>(entry->data(0, kItemRole).value<void *>());
+    // The view goes with the window's children; it must not ask a model that is half gone.
+    LV_Contents->setModel(nullptr);
+}
+
+TPoolItem *TPoolPrp::EntryItem(const QModelIndex &entry)
+{
+    return TPoolListModel::ItemOf(entry);
 }
 
 std::vector<TPoolItem *> TPoolPrp::SelectedItems() const
 {
-    // The list shows the pool as it was at the last load; items deleted since are left out.
-    TPoolItemList *pool = ShownPool();
+    // The selection's ranges in list order; every row's item is in the project, since the rows
+    // of deleted items go before the items do.
+    std::vector<std::pair<int, int>> ranges;
+    for (const QItemSelectionRange &range : LV_Contents->selectionModel()->selection())
+        ranges.emplace_back(range.top(), range.bottom());
+    std::sort(ranges.begin(), ranges.end());
     std::vector<TPoolItem *> items;
-    for (int i = 0; i < LV_Contents->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *entry = LV_Contents->topLevelItem(i);
-        TPoolItem *item = EntryItem(entry);
-        if (entry->isSelected() && pool && pool->Contains(item))
-            items.push_back(item);
+    int next = 0;
+    for (const auto &[top, bottom] : ranges) {
+        for (int row = std::max(top, next); row <= bottom && row < m_model->Count(); ++row)
+            items.push_back(m_model->ItemAt(row));
+        next = std::max(next, bottom + 1);
     }
     return items;
 }
@@ -107,22 +142,9 @@ bool TPoolPrp::Transfer(bool toItem)
 {
     if (toItem)
         return true;
-    TPoolItemList *pool = ShownPool();
     SetInfoText(Header());
-    LV_Contents->clear();
-    LV_Contents->setColumnCount(1);
-    LV_Contents->setHeaderLabels({ QStringLiteral("Name") });
-    LV_Contents->header()->resizeSection(0, 250);
     PrepareIcons();
-    if (!pool)
-        return true;
-    for (int32_t i = 0; i < pool->Count(); ++i) {
-        TPoolItem *item = pool->Item(i);
-        auto *entry = new QTreeWidgetItem(LV_Contents, { EntryText(item) });
-        entry->setData(0, kItemRole, QVariant::fromValue(static_cast<void *>(item)));
-        int icon = EntryIcon(item);
-        if (icon >= 0 && icon < IL_Property.size())
-            entry->setIcon(0, IL_Property.at(icon));
-    }
+    m_model->Load(ShownPool());
+    LV_Contents->header()->resizeSection(0, 250);
     return true;
 }

@@ -237,13 +237,20 @@ private slots:
     {
         openFixture();
         select(tree().NotesNode);
-        QCOMPARE(m_nav->NotePoolPage->LV_Contents->topLevelItemCount(), 4);
-        m_project->NewNote(DefaultNote); // the list is not reloaded for the same pool
+        TPoolListView *list = m_nav->NotePoolPage->LV_Contents;
+        QCOMPARE(list->EntryCount(), 4);
+        list->SetEntrySelected(1, true);
+        TPoolItem *chosen = TPoolPrp::EntryItem(list->Entry(1));
+        // The list is not loaded again for the same pool (which would drop the selection): the
+        // new note reaches it as a new row.
+        m_project->NewNote(DefaultNote);
         m_nav->Refresh(nullptr, false);
-        QCOMPARE(m_nav->NotePoolPage->LV_Contents->topLevelItemCount(), 4);
+        QCOMPARE(list->EntryCount(), 5);
+        QCOMPARE(m_nav->NotePoolPage->SelectedItems(), std::vector<TPoolItem *>({ chosen }));
         select(tree().RootNode);
         select(tree().NotesNode);
-        QCOMPARE(m_nav->NotePoolPage->LV_Contents->topLevelItemCount(), 5);
+        QCOMPARE(list->EntryCount(), 5);
+        QVERIFY(m_nav->NotePoolPage->SelectedItems().empty()); // shown again: loaded again
     }
 
     void commitWritesTheSelectedPage()

@@ -73,9 +73,19 @@ struct Project
 QStringList entries(const TPoolPrp &window)
 {
     QStringList texts;
-    for (int i = 0; i < window.LV_Contents->topLevelItemCount(); ++i)
-        texts << window.LV_Contents->topLevelItem(i)->text(0);
+    for (int i = 0; i < window.LV_Contents->EntryCount(); ++i)
+        texts << window.LV_Contents->Entry(i).data().toString();
     return texts;
+}
+
+/** The icon an entry shows, as drawn at 16 by 16. */
+QImage entryIcon(const TPoolPrp &window, int row)
+{
+    return window.LV_Contents->Entry(row)
+        .data(Qt::DecorationRole)
+        .value<QIcon>()
+        .pixmap(16, 16)
+        .toImage();
 }
 
 } // namespace
@@ -134,7 +144,9 @@ private slots:
         sheets.ShowItem(&p.c.Sheets());
         QCOMPARE(sheets.InfoText(), QStringLiteral("Project Sheets"));
         QCOMPARE(entries(sheets), QStringList({ QStringLiteral("Plan"), QStringLiteral("Ideas") }));
-        QCOMPARE(sheets.LV_Contents->headerItem()->text(0), QStringLiteral("Name"));
+        QCOMPARE(sheets.LV_Contents->model()->headerData(0, Qt::Horizontal).toString(),
+            QStringLiteral("Name"));
+        QCOMPARE(sheets.LV_Contents->model()->columnCount(), 1);
         QCOMPARE(sheets.LV_Contents->columnWidth(0), 250);
         QCOMPARE(sheets.GetItem(), TItemRef(&p.c.Sheets()));
 
@@ -146,8 +158,8 @@ private slots:
         // The aggregation note carries the sheet icon.
         const QImage sheetIcon = NavIcons::Image(NavIcons::Sheet).toImage();
         const QImage noteIcon = NavIcons::Image(NavIcons::Note).toImage();
-        QCOMPARE(notes.LV_Contents->topLevelItem(2)->icon(0).pixmap(16, 16).toImage(), sheetIcon);
-        QCOMPARE(notes.LV_Contents->topLevelItem(0)->icon(0).pixmap(16, 16).toImage(), noteIcon);
+        QCOMPARE(entryIcon(notes, 2), sheetIcon);
+        QCOMPARE(entryIcon(notes, 0), noteIcon);
 
         // Reloading empties the list first.
         notes.ShowItem(&p.c.Notes());
@@ -172,19 +184,35 @@ private slots:
         window.ShowItem(&p.c.Attachments());
         QCOMPARE(window.InfoText(), QStringLiteral("Project Attachments"));
         QCOMPARE(entries(window), QStringList({ QStringLiteral("File"), QStringLiteral("Web") }));
-        QCOMPARE(window.IL_Property.size(), NavIcons::Count + 1); // the file's own icon
+        // An entry's icon is looked up when it is drawn: the file's own icon is appended then.
+        QCOMPARE(window.IL_Property.size(), NavIcons::Count);
         const QImage attachmentIcon = NavIcons::Image(NavIcons::Attachment).toImage();
-        QCOMPARE(
-            window.LV_Contents->topLevelItem(1)->icon(0).pixmap(16, 16).toImage(), attachmentIcon);
+        QCOMPARE(entryIcon(window, 1), attachmentIcon);
+        const QImage fileIcon = entryIcon(window, 0);
+        QCOMPARE(window.IL_Property.size(), NavIcons::Count + 1); // the file's own icon
+        QCOMPARE(fileIcon, window.IL_Property.last().pixmap(16, 16).toImage());
+        QVERIFY(fileIcon != attachmentIcon);
 
-        // Reloading does not pile up icons; a deleted file falls back to the attachment icon.
-        window.Transfer(false);
-        QCOMPARE(window.IL_Property.size(), NavIcons::Count + 1);
+        // Neither drawing again nor reloading piles up icons; a deleted file falls back to the
+        // attachment icon after the next load.
+        for (int i = 0; i < 2; ++i) {
+            window.Transfer(false);
+            QCOMPARE(entryIcon(window, 0), fileIcon);
+            QCOMPARE(entryIcon(window, 0), fileIcon);
+            QCOMPARE(window.IL_Property.size(), NavIcons::Count + 1);
+        }
         QVERIFY(QFile::remove(path));
         window.Transfer(false);
+        QCOMPARE(entryIcon(window, 0), attachmentIcon);
         QCOMPARE(window.IL_Property.size(), NavIcons::Count);
-        QCOMPARE(
-            window.LV_Contents->topLevelItem(0)->icon(0).pixmap(16, 16).toImage(), attachmentIcon);
+        // A new target is looked at again without a load: the entry is told of the change.
+        p.file->SetTarget(dir.filePath(QStringLiteral("gone.txt")).toStdString());
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        p.file->SetTarget(path.toStdString());
+        QCOMPARE(entryIcon(window, 0), fileIcon);
     }
 
     void listDragsCarryTheSelection()
@@ -194,7 +222,7 @@ private slots:
         notes.Project = &p.c;
         notes.ShowItem(&p.c.Notes());
         for (int i = 0; i < 3; ++i)
-            notes.LV_Contents->topLevelItem(i)->setSelected(true);
+            notes.LV_Contents->SetEntrySelected(i, true);
         std::unique_ptr<QMimeData> data(notes.LV_Contents->CreateDragObject());
         auto *drag = TDragObject::From<TDragNotes>(data.get());
         QVERIFY(drag);
@@ -204,7 +232,7 @@ private slots:
 
         TSheetPoolPrp sheets;
         sheets.ShowItem(&p.c.Sheets());
-        sheets.LV_Contents->topLevelItem(1)->setSelected(true);
+        sheets.LV_Contents->SetEntrySelected(1, true);
         data.reset(sheets.LV_Contents->CreateDragObject());
         QVERIFY(TDragObject::From<TDragSheets>(data.get()));
         QCOMPARE(TDragObject::From<TDragSheets>(data.get())->Item(0), p.ideas);
@@ -229,7 +257,7 @@ private slots:
         TNotePoolPrp notes(&owner);
         notes.Project = &p.c;
         notes.ShowItem(&p.c.Notes());
-        notes.LV_Contents->topLevelItem(2)->setSelected(true); // the aggregation note
+        notes.LV_Contents->SetEntrySelected(2, true); // the aggregation note
         notes.OpenSelected();
         auto windows = notes.findChildren<TCaptionPrp *>();
         QCOMPARE(windows.size(), 1);
@@ -252,15 +280,17 @@ private slots:
                 return w;
             });
         notes.LV_Contents->clearSelection();
-        notes.LV_Contents->topLevelItem(0)->setSelected(true);
+        notes.LV_Contents->SetEntrySelected(0, true);
         notes.OpenSelected();
         QCOMPARE(made, 1);
         PropertyWindows::SetFactory(TItemRef::Kind::Note, nullptr);
 
-        // An entry deleted since the last load opens nothing.
+        // An entry deleted meanwhile leaves the list and opens nothing.
         notes.LV_Contents->clearSelection();
-        notes.LV_Contents->topLevelItem(1)->setSelected(true);
+        notes.LV_Contents->SetEntrySelected(1, true);
         p.beta->Delete();
+        QCOMPARE(entries(notes), QStringList({ QStringLiteral("Alpha"), QStringLiteral("Ideas") }));
+        QVERIFY(notes.SelectedItems().empty());
         const int before = static_cast<int>(notes.findChildren<TCaptionPrp *>().size());
         notes.OpenSelected();
         QCOMPARE(static_cast<int>(notes.findChildren<TCaptionPrp *>().size()), before);

@@ -337,9 +337,8 @@ private slots:
         TNavForm *navigator = m_main->Navigator();
         auto open = [](TPoolPrp *page, int row) {
             page->LV_Contents->clearSelection();
-            QTreeWidgetItem *entry = page->LV_Contents->topLevelItem(row);
-            entry->setSelected(true);
-            emit page->LV_Contents->itemDoubleClicked(entry, 0);
+            page->LV_Contents->SetEntrySelected(row, true);
+            emit page->LV_Contents->doubleClicked(page->LV_Contents->Entry(row));
         };
 
         TNotePoolPrp *notes = navigator->NotePoolPage;
