@@ -155,8 +155,9 @@ const TSheetView::TSheetCache &TSheetView::Cache() const
     TQivSpline spline;
     for (const auto &[rank, v] : links) {
         spline.Build(v.Link, Sheet, *v.From, *v.To);
-        cache.Curves.push_back({ v.Link, v.From, v.To, spline.CurveBounds(), TKeptSlot {},
-            v.Link->LineWidth(), v.Link->Relation(), v.Link->Sheet() == Sheet, v.Link->Data() });
+        cache.Curves.push_back({ v.Link, v.From, v.To, spline.CurveBounds(),
+            TKeptSlot<TKeptCurve> {}, v.Link->LineWidth(), v.Link->Relation(),
+            v.Link->Sheet() == Sheet, v.Link->Data() });
     }
     m_cache = std::move(made);
     return *m_cache;
@@ -176,6 +177,8 @@ const TSheetView::TKeptCurve &TSheetView::KeptOf(const TCurve &c) const
         const TVertex p = spline.Evaluate(weights[i]);
         kept->Points[i] = { RoundHalfEven(p.x), RoundHalfEven(p.y) };
     }
+    kept->StartMark = TLinkDrawBot::StartMarkCorner(spline, true, *c.From);
+    kept->Middle = spline.Evaluate(0.5f);
     const size_t perPiece = (kept->Points.size() - 1) / kept->Pieces.size();
     for (size_t k = 0; k < kept->Pieces.size(); ++k) {
         const size_t first = k * perPiece;
@@ -204,7 +207,16 @@ void TSheetView::Paint()
 void TSheetView::PrepareParts()
 {
     PruneSelection();
-    Cache();
+    const TSheetCache &cache = Cache();
+    const TCanvasFont font = Canvas->Canvas->Font();
+    if (!m_captions || !(m_captions->Key == cache.Key) || m_captions->Zoom != Canvas->Zoom
+        || !(m_captions->Font == font)) {
+        m_captions = std::make_unique<TCaptionTable>();
+        m_captions->Key = cache.Key;
+        m_captions->Zoom = Canvas->Zoom;
+        m_captions->Font = font;
+        m_captions->Slots = std::vector<TKeptSlot<TCaptionLayout>>(cache.Index->Entries().size());
+    }
 }
 
 void TSheetView::PaintPart(const TPainters &painters) const
@@ -265,8 +277,12 @@ void TSheetView::PaintPart(const TPainters &painters) const
                 continue;
             linkBot->SetLink(c.Link, Sheet, *c.From, *c.To);
             linkBot->KeptPoints = kept.Points.data();
+            linkBot->KeptStartMark = &kept.StartMark;
+            linkBot->KeptMiddle = &kept.Middle;
             linkBot->Draw();
             linkBot->KeptPoints = nullptr;
+            linkBot->KeptStartMark = nullptr;
+            linkBot->KeptMiddle = nullptr;
             lastSet = true;
         }
         // The bot ends up holding the last link, as when every link is set in turn.
@@ -294,6 +310,14 @@ void TSheetView::PaintPart(const TPainters &painters) const
         = [&](const TPosItem *pos) { return !selected.empty() && selected.count(pos) != 0; };
     noteBot->Sheet = Sheet;
     noteBot->SetFullMode();
+    // The kept caption lines serve only a canvas at the zoom and in the font they were laid
+    // out for.
+    const TCaptionTable *captions = m_captions.get();
+    if (captions
+        && (!(captions->Key == cache.Key) || captions->Zoom != canvas->Zoom
+            || !(captions->Font == canvas->Canvas->Font())))
+        captions = nullptr;
+    const TSheetIndex::Entry *firstEntry = cache.Index->Entries().data();
     for (const TPlacement &placement : cache.Placements) {
         const TSheetIndex::Entry &entry = *placement.Entry;
         if (!entry.Placed
@@ -302,7 +326,15 @@ void TSheetView::PaintPart(const TPainters &painters) const
         noteBot->SetFullMode();
         noteBot->Selected = isSelected(placement.Position);
         noteBot->Note = entry.Note;
+        if (captions) {
+            const auto &slot = captions->Slots[static_cast<size_t>(&entry - firstEntry)];
+            const TCaptionLayout *lines = slot.Get();
+            noteBot->KeptCaption = lines
+                ? lines
+                : &slot.Offer(std::make_unique<TCaptionLayout>(noteBot->LayCaption()));
+        }
         noteBot->Draw(entry.Position, true);
+        noteBot->KeptCaption = nullptr;
     }
     if (!cache.Placements.empty()) {
         const TPlacement &last = cache.Placements.back();

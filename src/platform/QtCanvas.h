@@ -2,8 +2,10 @@
 
 #include "drawing/PlatformCanvas.h"
 
+#include <QBrush>
 #include <QFont>
 #include <QFontMetrics>
+#include <QPen>
 #include <QPoint>
 #include <QStaticText>
 
@@ -90,6 +92,10 @@ private:
     };
 
     bool brushPaints() const;
+    /** The brush of that colour and style, made again only when either changed. */
+    const QBrush &qtBrush(TColor color, TBrushStyle style);
+    /** A solid brush of that colour, for outlines drawn as bands. */
+    const QBrush &bandBrush(TColor color);
     void applyMode(TPenMode mode);
     void applyPen();
     void applyBrush();
@@ -103,6 +109,23 @@ private:
     BrushState m_brush;
     TCanvasFont m_font { "MS Sans Serif", 11, clNone };
     QPoint m_penPos;
+    // Figures of one kind come one after another with the same pen and brush: keeping the Qt
+    // objects lets the painter see that nothing changed instead of building them for each call.
+    QPen m_qtPen;
+    bool m_qtPenMade = false;
+    int32_t m_qtPenWidth = 0;
+    TColor m_qtPenColor = 0;
+    TPenStyle m_qtPenStyle = TPenStyle::Solid;
+    QBrush m_qtBrush;
+    bool m_qtBrushMade = false;
+    TColor m_qtBrushColor = 0;
+    TBrushStyle m_qtBrushStyle = TBrushStyle::Solid;
+    QBrush m_bandBrush;
+    bool m_bandBrushMade = false;
+    TColor m_bandColor = 0;
+    QPen m_textPen;
+    bool m_textPenMade = false;
+    TColor m_textColor = 0;
     /** The serial of the font last given to the painter: giving it again costs a font lookup. */
     uint64_t m_painterFont = 0;
 };
