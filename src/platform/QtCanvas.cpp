@@ -126,9 +126,9 @@ void QtCanvas::drawRing(int32_t l, int32_t t, int32_t r, int32_t b)
             if (r - 1 > l)
                 bands[count++] = QRect(r - 1, t + 1, 1, b - t - 2);
         }
-        m_painter.setPen(Qt::NoPen);
-        m_painter.setBrush(bandBrush(m_pen.color));
-        m_painter.drawRects(bands, count);
+        const QBrush &brush = bandBrush(m_pen.color);
+        for (int i = 0; i < count; ++i)
+            m_painter.fillRect(bands[i], brush);
         return;
     }
     const QColor colour = toQColor(m_pen.color);
@@ -165,17 +165,11 @@ void QtCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     if (r <= l || b <= t)
         return;
     const int32_t inset = std::max(m_pen.width, 1);
-    if (brushPaints() && r - l > 2 && b - t > 2) {
+    if (brushPaints()) {
         // The interior only: under XOR a pixel painted by both fill and outline would cancel.
-        applyBrush();
-        m_painter.setPen(Qt::NoPen);
-        applyMode(m_pen.mode);
-        m_painter.drawRect(QRect(l + 1, t + 1, r - l - 2, b - t - 2));
-    } else if (brushPaints()) {
-        applyBrush();
-        m_painter.setPen(Qt::NoPen);
-        applyMode(m_pen.mode);
-        m_painter.drawRect(QRect(l, t, r - l, b - t));
+        const bool inside = r - l > 2 && b - t > 2;
+        fillArea(inside ? QRect(l + 1, t + 1, r - l - 2, b - t - 2) : QRect(l, t, r - l, b - t),
+            m_pen.mode);
     }
     if (inset <= 1) {
         drawRing(l, t, r, b);
@@ -194,10 +188,21 @@ void QtCanvas::FillRect(const TRect &rect)
     const int32_t t = std::min(rect.Top, rect.Bottom), b = std::max(rect.Top, rect.Bottom);
     if (r <= l || b <= t || !brushPaints())
         return;
+    fillArea(QRect(l, t, r - l, b - t), TPenMode::Copy);
+}
+
+void QtCanvas::fillArea(const QRect &area, TPenMode mode)
+{
+    applyMode(mode);
+    if (m_brush.style == TBrushStyle::Solid) {
+        // Filled without a pen: the painter keeps the pen it has, which the next text or line
+        // most likely wants again.
+        m_painter.fillRect(area, qtBrush(m_brush.color, m_brush.style));
+        return;
+    }
     applyBrush();
     m_painter.setPen(Qt::NoPen);
-    applyMode(TPenMode::Copy);
-    m_painter.drawRect(QRect(l, t, r - l, b - t));
+    m_painter.drawRect(area);
 }
 
 void QtCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2)

@@ -99,6 +99,8 @@ private:
     void applyMode(TPenMode mode);
     void applyPen();
     void applyBrush();
+    /** Fills the area with the brush in that raster mode, outline left alone. */
+    void fillArea(const QRect &area, TPenMode mode);
     /** A one-pixel ring along the inside of the rectangle, each pixel once. */
     void drawRing(int32_t l, int32_t t, int32_t r, int32_t b);
     static CachedFont &cachedFont(const TCanvasFont &font);
