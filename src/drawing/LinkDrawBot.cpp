@@ -139,7 +139,15 @@ void TLinkDrawBot::PaintCurve(bool withHandles)
             points[i] = { RoundHalfEven(p.x), RoundHalfEven(p.y) };
         }
     }
-    Canvas->Polyline(KeptPoints ? KeptPoints : points, CurveSegments + 1);
+    const TPoint *drawn = KeptPoints ? KeptPoints : points;
+    if (KeptPoints && KeptSpan && !XorMode && pen.Pen->Style() == TPenStyle::Solid) {
+        // A solid line is stroked only along the segments that reach the visible area: leaving
+        // out those that cannot changes no pixel. The pen ends at the curve's end all the same.
+        Canvas->Polyline(drawn + KeptSpan->First, KeptSpan->Count);
+        Canvas->MoveTo(drawn[CurveSegments].X, drawn[CurveSegments].Y);
+    } else {
+        Canvas->Polyline(drawn, CurveSegments + 1);
+    }
     if (!Selected || !withHandles)
         return;
     pen.SetWidth(0);
@@ -227,6 +235,7 @@ void TLinkDrawBot::ForgetKept()
     KeptPoints = nullptr;
     KeptStartMark = nullptr;
     KeptMiddle = nullptr;
+    KeptSpan = nullptr;
 }
 
 TAggLinkDrawBot::TAggLinkDrawBot(TVCanvas *canvas)

@@ -94,6 +94,16 @@ public:
     const TPoint *KeptStartMark = nullptr;
     const TVertex *KeptMiddle = nullptr;
     /**
+     * With KeptPoints: the run of them outside which no segment reaches the visible area, so
+     * that a small part of the sheet converts and walks only the points it may show.
+     */
+    struct TSpan
+    {
+        int32_t First = 0;
+        int32_t Count = 0;
+    };
+    const TSpan *KeptSpan = nullptr;
+    /**
      * The top-left corner of the start mark's box: the first point of the walk from the curve's
      * start that leaves the from-note's box (there is none without a position, hasBox false).
      */

@@ -275,7 +275,27 @@ void TSheetView::PaintPart(const TPainters &painters) const
             const TKeptCurve &kept = KeptOf(c);
             if (!linkBot->MayShowIn(area, c.Bounds, kept.Pieces, c.LineWidth, extent))
                 continue;
+            // The pieces the line may show in; the pen reaches less far beyond its points than
+            // the margin they are tested with, at every zoom from 10 per cent.
+            const double margin = TLinkDrawBot::CurveMargin(c.LineWidth);
+            int32_t firstPiece = -1;
+            int32_t lastPiece = -1;
+            for (size_t k = 0; k < kept.Pieces.size(); ++k) {
+                if (area.Meets(kept.Pieces[k], margin, margin)) {
+                    lastPiece = static_cast<int32_t>(k);
+                    if (firstPiece < 0)
+                        firstPiece = lastPiece;
+                }
+            }
+            constexpr auto points = static_cast<int32_t>(std::tuple_size_v<TPoints>);
+            constexpr int32_t perPiece = (points - 1) / static_cast<int32_t>(PieceCount);
+            TLinkDrawBot::TSpan span { 0, points };
+            if (canvas->Scale >= 0.1 && firstPiece < 0)
+                span = { 0, 0 };
+            else if (canvas->Scale >= 0.1)
+                span = { firstPiece * perPiece, (lastPiece - firstPiece + 1) * perPiece + 1 };
             linkBot->SetLink(c.Link, Sheet, *c.From, *c.To);
+            linkBot->KeptSpan = &span;
             linkBot->KeptPoints = kept.Points.data();
             linkBot->KeptStartMark = &kept.StartMark;
             linkBot->KeptMiddle = &kept.Middle;
@@ -283,6 +303,7 @@ void TSheetView::PaintPart(const TPainters &painters) const
             linkBot->KeptPoints = nullptr;
             linkBot->KeptStartMark = nullptr;
             linkBot->KeptMiddle = nullptr;
+            linkBot->KeptSpan = nullptr;
             lastSet = true;
         }
         // The bot ends up holding the last link, as when every link is set in turn.

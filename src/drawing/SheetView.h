@@ -189,11 +189,13 @@ private:
         int32_t Height;
     };
     /** A curve's drawn points, and their boxes in runs of ten pieces. */
+    using TPoints = std::array<TPoint, 151>;
+    static constexpr size_t PieceCount = 10;
     struct TKeptCurve
     {
-        std::array<TPoint, 151> Points;
+        TPoints Points;
         /** A long link crosses the boxes of most small areas, its pieces only a few. */
-        std::array<TCurveBounds, 10> Pieces;
+        std::array<TCurveBounds, PieceCount> Pieces;
         /** Where the start mark's box begins, and the curve's middle that carries the label. */
         TPoint StartMark;
         TVertex Middle;
