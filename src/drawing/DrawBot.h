@@ -1,5 +1,10 @@
 #pragma once
 
+#include "drawing/Geometry.h"
+#include "drawing/PlatformCanvas.h"
+
+#include <cstdint>
+
 class TVCanvas;
 
 /**
@@ -17,6 +22,13 @@ public:
     virtual void SetOutlineMode();
     virtual void SetFullMode();
     virtual void Draw() { }
+
+    /**
+     * A rectangle in sheet units holding every glyph of a text drawn with its top-left corner
+     * at (x, y) whose measured extent, in sheet units, is given: a part of the sheet painted on
+     * its own skips the texts out of its sight.
+     */
+    static TRect TextReach(int32_t x, int32_t y, const TTextSize &extent);
 
     /** Not owned. */
     TVCanvas *Canvas;

@@ -40,7 +40,7 @@ void TLinkDrawBot::SetLink(TLinkItem *link, TSheetItem *sheet)
     // One spline is rebuilt for every link: a paint draws thousands of them.
     Link = link;
     Sheet = sheet;
-    KeptPoints = nullptr;
+    ForgetKept();
     if (!Spline)
         Spline = std::make_unique<TQivSpline>();
     Spline->Clear();
@@ -53,7 +53,7 @@ void TLinkDrawBot::SetLink(
 {
     Link = link;
     Sheet = sheet;
-    KeptPoints = nullptr;
+    ForgetKept();
     if (!Spline)
         Spline = std::make_unique<TQivSpline>();
     Spline->Build(link, sheet, from, to);
@@ -139,7 +139,15 @@ void TLinkDrawBot::PaintCurve(bool withHandles)
             points[i] = { RoundHalfEven(p.x), RoundHalfEven(p.y) };
         }
     }
-    Canvas->Polyline(KeptPoints ? KeptPoints : points, CurveSegments + 1);
+    const TPoint *drawn = KeptPoints ? KeptPoints : points;
+    if (KeptPoints && KeptSpan && !XorMode && pen.Pen->Style() == TPenStyle::Solid) {
+        // A solid line is stroked only along the segments that reach the visible area: leaving
+        // out those that cannot changes no pixel. The pen ends at the curve's end all the same.
+        Canvas->Polyline(drawn + KeptSpan->First, KeptSpan->Count);
+        Canvas->MoveTo(drawn[CurveSegments].X, drawn[CurveSegments].Y);
+    } else {
+        Canvas->Polyline(drawn, CurveSegments + 1);
+    }
     if (!Selected || !withHandles)
         return;
     pen.SetWidth(0);
@@ -159,42 +167,75 @@ void TLinkDrawBot::PaintCurve(bool withHandles)
     Canvas->LineTo(vertex(4).X, vertex(4).Y);
 }
 
+TPoint TLinkDrawBot::StartMarkCorner(const TBSpline &spline, bool hasBox, const TNoteBox &box)
+{
+    TVertex p;
+    for (const TBSpline::TWeights &weights : TQivSpline::StartMarkWeights()) {
+        p = spline.Evaluate(weights);
+        if (hasBox) {
+            const int32_t x = RoundHalfEven(p.x);
+            const int32_t y = RoundHalfEven(p.y);
+            const bool inside
+                = box.X < x && x < box.X + box.Width && box.Y < y && y < box.Y + box.Height;
+            if (!inside)
+                break;
+        }
+    }
+    return { RoundHalfEven(p.x - StartMarkRadius), RoundHalfEven(p.y - StartMarkRadius) };
+}
+
 void TLinkDrawBot::PaintStartMark()
 {
     if (!Spline || !Spline->IsBuilt())
         return;
-    const TNoteItem *from = Link->FromNote();
-    const TPosItem *pos = SheetQueries::PositionOf(from, Sheet);
-    TVertex p;
-    for (const TBSpline::TWeights &weights : TQivSpline::StartMarkWeights()) {
-        p = Spline->Evaluate(weights);
-        if (pos) {
-            const int32_t x = RoundHalfEven(p.x);
-            const int32_t y = RoundHalfEven(p.y);
-            const bool inside = pos->X() < x && x < pos->X() + from->Width() && pos->Y() < y
-                && y < pos->Y() + from->Height();
-            if (!inside)
-                break;
-        }
+    TPoint corner;
+    if (KeptStartMark) {
+        corner = *KeptStartMark;
+    } else {
+        const TNoteItem *from = Link->FromNote();
+        const TPosItem *pos = SheetQueries::PositionOf(from, Sheet);
+        corner
+            = StartMarkCorner(*Spline, pos != nullptr, pos ? TNoteBox::Of(from, pos) : TNoteBox {});
     }
     TVPen &pen = *Canvas->VPen;
     pen.SetWidth(0);
     pen.SetColor(clBlack);
     Canvas->Brush().SetStyle(TBrushStyle::Clear);
-    const int32_t left = RoundHalfEven(p.x - StartMarkRadius);
-    const int32_t top = RoundHalfEven(p.y - StartMarkRadius);
-    Canvas->Ellipse(left, top, left + 2 * StartMarkRadius, top + 2 * StartMarkRadius);
+    const TRect box { corner.X, corner.Y, corner.X + 2 * StartMarkRadius,
+        corner.Y + 2 * StartMarkRadius };
+    // A part of the sheet painted on its own skips the marks out of its sight; the pen and brush
+    // are left as the drawing would leave them.
+    if (Canvas->MayShow(box))
+        Canvas->Ellipse(box.Left, box.Top, box.Right, box.Bottom);
 }
 
 void TLinkDrawBot::PaintLabel()
 {
     if (!Spline || !Spline->IsBuilt())
         return;
-    const TVertex p = Spline->Evaluate(0.5f);
+    const TVertex p = KeptMiddle ? *KeptMiddle : Spline->Evaluate(0.5f);
+    const std::string text = LabelText();
+    const TTextSize extent = LabelExtent(text);
     const std::string &name = Link->Relation()->Caption();
-    const double w = Canvas->ToDevice(Canvas->TextWidth(name));
-    const double h = Canvas->ToDevice(Canvas->TextHeight(name));
-    Canvas->TextOut(RoundHalfEven(p.x - w / 2), RoundHalfEven(p.y - h / 2), LabelText());
+    // Measured without the prefix: the name alone is centred on the curve.
+    const TTextSize named = text.size() == name.size() ? extent : LabelExtent(name);
+    const double w = named.Width;
+    const double h = named.Height;
+    const int32_t x = RoundHalfEven(p.x - w / 2);
+    const int32_t y = RoundHalfEven(p.y - h / 2);
+    if (!Canvas->MayShow(TextReach(x, y, extent))) {
+        Canvas->Brush().SetStyle(TBrushStyle::Clear); // as TextOut leaves it
+        return;
+    }
+    Canvas->TextOut(x, y, text);
+}
+
+void TLinkDrawBot::ForgetKept()
+{
+    KeptPoints = nullptr;
+    KeptStartMark = nullptr;
+    KeptMiddle = nullptr;
+    KeptSpan = nullptr;
 }
 
 TAggLinkDrawBot::TAggLinkDrawBot(TVCanvas *canvas)
@@ -203,7 +244,7 @@ TAggLinkDrawBot::TAggLinkDrawBot(TVCanvas *canvas)
 
 void TAggLinkDrawBot::SetAggregate(TNoteItem *aggregationNote, TLinkItem *link, TSheetItem *sheet)
 {
-    KeptPoints = nullptr;
+    ForgetKept();
     AggregateNote = aggregationNote;
     Link = link;
     Sheet = sheet;

@@ -87,6 +87,28 @@ public:
      * evaluation of the same spline; not owned. SetLink forgets them.
      */
     const TPoint *KeptPoints = nullptr;
+    /**
+     * Where the start mark's box begins and the curve's middle, in sheet units, when the caller
+     * keeps them from an earlier drawing of the same curve; not owned. SetLink forgets them.
+     */
+    const TPoint *KeptStartMark = nullptr;
+    const TVertex *KeptMiddle = nullptr;
+    /**
+     * With KeptPoints: the run of them outside which no segment reaches the visible area, so
+     * that a small part of the sheet converts and walks only the points it may show.
+     */
+    struct TSpan
+    {
+        int32_t First = 0;
+        int32_t Count = 0;
+    };
+    const TSpan *KeptSpan = nullptr;
+    /**
+     * The top-left corner of the start mark's box: the first point of the walk from the curve's
+     * start that leaves the from-note's box (there is none without a position, hasBox false).
+     */
+    static TPoint StartMarkCorner(const TBSpline &spline, bool hasBox, const TNoteBox &box);
+
     bool ShowCurve = true;
     bool ShowStartMark = true;
     bool ShowExtra = true;
@@ -99,6 +121,8 @@ protected:
     /** Whether the curve, its marks or its label can reach the visible area. */
     bool MayShow();
     std::string LabelText() const;
+    /** Forgets the kept points, start mark and middle of the previous curve. */
+    void ForgetKept();
 
 private:
     /** The curve's box grown by the pen, the marks and the extra reach can meet the visible area.

@@ -187,17 +187,22 @@ int32_t TNoteDrawBot::Measure(const std::string &s)
     return Canvas->ToDevice(Canvas->TextWidth(s));
 }
 
-void TNoteDrawBot::PaintCaption(int32_t x, int32_t y)
+TCaptionLayout TNoteDrawBot::LayCaption()
 {
+    TCaptionLayout lines;
+    auto add = [&](int32_t dy, std::string text) {
+        const TTextSize extent { Measure(text), Canvas->ToDevice(Canvas->TextHeight(text)) };
+        lines.push_back({ CaptionMargin, dy, extent, std::move(text) });
+    };
     const std::string label = Label(Note->Caption(), Note->LinkInCount() + Note->LinkOutCount());
     const int32_t avail = Note->Width() - 8;
     if (Measure(label) <= avail) {
-        Canvas->TextOut(x + CaptionMargin, y + CaptionMargin, label);
-        return;
+        add(CaptionMargin, label);
+        return lines;
     }
-    const int32_t lineX = x + CaptionMargin;
-    int32_t lineY = y + CaptionMargin;
-    const int32_t bottom = y + 1 + Note->Height();
+    // Offsets from the note's corner: the line positions of a note at (0, 0).
+    int32_t lineY = CaptionMargin;
+    const int32_t bottom = 1 + Note->Height();
     std::string word;
     std::string rest = label + " ";
     // A zero line height would never reach the bottom.
@@ -219,11 +224,30 @@ void TNoteDrawBot::PaintCaption(int32_t x, int32_t y)
             line = word;
             word.clear();
         }
-        Canvas->TextOut(lineX, lineY, line);
+        add(lineY, std::move(line));
         lineY += lineH;
     } while (Measure(word + rest) >= avail && lineY + lineH <= bottom && count < MaxWordsPerLine);
     if (lineY + lineH < bottom)
-        Canvas->TextOut(lineX, lineY, word + rest);
+        add(lineY, word + rest);
+    return lines;
+}
+
+void TNoteDrawBot::PaintCaption(int32_t x, int32_t y)
+{
+    TCaptionLayout made;
+    const TCaptionLayout *lines = KeptCaption;
+    if (!lines) {
+        made = LayCaption();
+        lines = &made;
+    }
+    for (const TCaptionLine &line : *lines) {
+        const int32_t lx = x + line.DX;
+        const int32_t ly = y + line.DY;
+        if (Canvas->MayShow(TextReach(lx, ly, line.Extent)))
+            Canvas->TextOut(lx, ly, line.Text);
+        else
+            Canvas->Brush().SetStyle(TBrushStyle::Clear); // as TextOut leaves it
+    }
 }
 
 void TNoteDrawBot::PaintSelection(int32_t x, int32_t y, int32_t w, int32_t h)

@@ -5,10 +5,22 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TNoteItem;
 class TPosItem;
 class TSheetItem;
+
+/** One line of a note's caption as drawn: its place from the note's corner and its measure. */
+struct TCaptionLine
+{
+    int32_t DX = 0;
+    int32_t DY = 0;
+    TTextSize Extent;
+    std::string Text;
+};
+/** The lines of a caption in the order they are drawn. */
+using TCaptionLayout = std::vector<TCaptionLine>;
 
 /** Paints a note box on a sheet: shadow, fill, picture, logo, caption and selection marks. */
 class TNoteDrawBot : public TDrawBot
@@ -42,7 +54,16 @@ public:
     /** The caption line as drawn: the caption and the note's count of links. */
     static std::string Label(const std::string &caption, int32_t links);
 
+    /**
+     * The lines the caption of Note is drawn in, at the canvas's zoom and font: the same for
+     * every place of the note, so a caller may keep them for as long as neither changes.
+     */
+    TCaptionLayout LayCaption();
+
     TNoteItem *Note = nullptr;
+    /** The lines of Note's caption as LayCaption gave them, when the caller kept them; not
+     * owned. */
+    const TCaptionLayout *KeptCaption = nullptr;
     TSheetItem *Sheet = nullptr;
     bool ShowPicture = true;
     bool ShowLogo = true;

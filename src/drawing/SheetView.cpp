@@ -155,8 +155,9 @@ const TSheetView::TSheetCache &TSheetView::Cache() const
     TQivSpline spline;
     for (const auto &[rank, v] : links) {
         spline.Build(v.Link, Sheet, *v.From, *v.To);
-        cache.Curves.push_back({ v.Link, v.From, v.To, spline.CurveBounds(), TKeptSlot {},
-            v.Link->LineWidth(), v.Link->Relation(), v.Link->Sheet() == Sheet, v.Link->Data() });
+        cache.Curves.push_back({ v.Link, v.From, v.To, spline.CurveBounds(),
+            TKeptSlot<TKeptCurve> {}, v.Link->LineWidth(), v.Link->Relation(),
+            v.Link->Sheet() == Sheet, v.Link->Data() });
     }
     m_cache = std::move(made);
     return *m_cache;
@@ -176,6 +177,8 @@ const TSheetView::TKeptCurve &TSheetView::KeptOf(const TCurve &c) const
         const TVertex p = spline.Evaluate(weights[i]);
         kept->Points[i] = { RoundHalfEven(p.x), RoundHalfEven(p.y) };
     }
+    kept->StartMark = TLinkDrawBot::StartMarkCorner(spline, true, *c.From);
+    kept->Middle = spline.Evaluate(0.5f);
     const size_t perPiece = (kept->Points.size() - 1) / kept->Pieces.size();
     for (size_t k = 0; k < kept->Pieces.size(); ++k) {
         const size_t first = k * perPiece;
@@ -204,7 +207,16 @@ void TSheetView::Paint()
 void TSheetView::PrepareParts()
 {
     PruneSelection();
-    Cache();
+    const TSheetCache &cache = Cache();
+    const TCanvasFont font = Canvas->Canvas->Font();
+    if (!m_captions || !(m_captions->Key == cache.Key) || m_captions->Zoom != Canvas->Zoom
+        || !(m_captions->Font == font)) {
+        m_captions = std::make_unique<TCaptionTable>();
+        m_captions->Key = cache.Key;
+        m_captions->Zoom = Canvas->Zoom;
+        m_captions->Font = font;
+        m_captions->Slots = std::vector<TKeptSlot<TCaptionLayout>>(cache.Index->Entries().size());
+    }
 }
 
 void TSheetView::PaintPart(const TPainters &painters) const
@@ -263,10 +275,35 @@ void TSheetView::PaintPart(const TPainters &painters) const
             const TKeptCurve &kept = KeptOf(c);
             if (!linkBot->MayShowIn(area, c.Bounds, kept.Pieces, c.LineWidth, extent))
                 continue;
+            // The pieces the line may show in; the pen reaches less far beyond its points than
+            // the margin they are tested with, at every zoom from 10 per cent.
+            const double margin = TLinkDrawBot::CurveMargin(c.LineWidth);
+            int32_t firstPiece = -1;
+            int32_t lastPiece = -1;
+            for (size_t k = 0; k < kept.Pieces.size(); ++k) {
+                if (area.Meets(kept.Pieces[k], margin, margin)) {
+                    lastPiece = static_cast<int32_t>(k);
+                    if (firstPiece < 0)
+                        firstPiece = lastPiece;
+                }
+            }
+            constexpr auto points = static_cast<int32_t>(std::tuple_size_v<TPoints>);
+            constexpr int32_t perPiece = (points - 1) / static_cast<int32_t>(PieceCount);
+            TLinkDrawBot::TSpan span { 0, points };
+            if (canvas->Scale >= 0.1 && firstPiece < 0)
+                span = { 0, 0 };
+            else if (canvas->Scale >= 0.1)
+                span = { firstPiece * perPiece, (lastPiece - firstPiece + 1) * perPiece + 1 };
             linkBot->SetLink(c.Link, Sheet, *c.From, *c.To);
+            linkBot->KeptSpan = &span;
             linkBot->KeptPoints = kept.Points.data();
+            linkBot->KeptStartMark = &kept.StartMark;
+            linkBot->KeptMiddle = &kept.Middle;
             linkBot->Draw();
             linkBot->KeptPoints = nullptr;
+            linkBot->KeptStartMark = nullptr;
+            linkBot->KeptMiddle = nullptr;
+            linkBot->KeptSpan = nullptr;
             lastSet = true;
         }
         // The bot ends up holding the last link, as when every link is set in turn.
@@ -294,6 +331,14 @@ void TSheetView::PaintPart(const TPainters &painters) const
         = [&](const TPosItem *pos) { return !selected.empty() && selected.count(pos) != 0; };
     noteBot->Sheet = Sheet;
     noteBot->SetFullMode();
+    // The kept caption lines serve only a canvas at the zoom and in the font they were laid
+    // out for.
+    const TCaptionTable *captions = m_captions.get();
+    if (captions
+        && (!(captions->Key == cache.Key) || captions->Zoom != canvas->Zoom
+            || !(captions->Font == canvas->Canvas->Font())))
+        captions = nullptr;
+    const TSheetIndex::Entry *firstEntry = cache.Index->Entries().data();
     for (const TPlacement &placement : cache.Placements) {
         const TSheetIndex::Entry &entry = *placement.Entry;
         if (!entry.Placed
@@ -302,7 +347,15 @@ void TSheetView::PaintPart(const TPainters &painters) const
         noteBot->SetFullMode();
         noteBot->Selected = isSelected(placement.Position);
         noteBot->Note = entry.Note;
+        if (captions) {
+            const auto &slot = captions->Slots[static_cast<size_t>(&entry - firstEntry)];
+            const TCaptionLayout *lines = slot.Get();
+            noteBot->KeptCaption = lines
+                ? lines
+                : &slot.Offer(std::make_unique<TCaptionLayout>(noteBot->LayCaption()));
+        }
         noteBot->Draw(entry.Position, true);
+        noteBot->KeptCaption = nullptr;
     }
     if (!cache.Placements.empty()) {
         const TPlacement &last = cache.Placements.back();

@@ -189,17 +189,22 @@ private:
         int32_t Height;
     };
     /** A curve's drawn points, and their boxes in runs of ten pieces. */
+    using TPoints = std::array<TPoint, 151>;
+    static constexpr size_t PieceCount = 10;
     struct TKeptCurve
     {
-        std::array<TPoint, 151> Points;
+        TPoints Points;
         /** A long link crosses the boxes of most small areas, its pieces only a few. */
-        std::array<TCurveBounds, 10> Pieces;
+        std::array<TCurveBounds, PieceCount> Pieces;
+        /** Where the start mark's box begins, and the curve's middle that carries the label. */
+        TPoint StartMark;
+        TVertex Middle;
     };
     /**
-     * A curve's kept points, made by the first paint that needs them. Parts painted on several
-     * threads may make them at once: the first one offered stays, the others are dropped.
+     * Something kept of one item, made by the first paint that needs it. Parts painted on
+     * several threads may make it at once: the first one offered stays, the others are dropped.
      */
-    class TKeptSlot
+    template <class T> class TKeptSlot
     {
     public:
         TKeptSlot() = default;
@@ -209,17 +214,17 @@ private:
         { }
         TKeptSlot &operator=(TKeptSlot &&) = delete;
         ~TKeptSlot() { delete m_kept.load(); }
-        const TKeptCurve *Get() const { return m_kept.load(std::memory_order_acquire); }
-        const TKeptCurve &Offer(std::unique_ptr<TKeptCurve> made) const
+        const T *Get() const { return m_kept.load(std::memory_order_acquire); }
+        const T &Offer(std::unique_ptr<T> made) const
         {
-            TKeptCurve *expected = nullptr;
+            T *expected = nullptr;
             if (m_kept.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
                 return *made.release();
             return *expected;
         }
 
     private:
-        mutable std::atomic<TKeptCurve *> m_kept { nullptr };
+        mutable std::atomic<T *> m_kept { nullptr };
     };
     struct TCurve
     {
@@ -228,7 +233,7 @@ private:
         const TNoteBox *To;
         TCurveBounds Bounds;
         /** Its points and pieces, once a paint needed them; kept with the rest. */
-        TKeptSlot Kept;
+        TKeptSlot<TKeptCurve> Kept;
         int32_t LineWidth;
         TRelationItem *Relation;
         /** The link was made on this sheet. */
@@ -265,6 +270,19 @@ private:
         /** An aggregation note is placed on the sheet. */
         bool PlacedAggregation = false;
     };
+    /**
+     * The notes' caption lines at one zoom and font, one slot per entry of the cache's index,
+     * each laid out by the first paint that draws the note: captions are laid out once per zoom,
+     * not at every paint.
+     */
+    struct TCaptionTable
+    {
+        /** The project as the cache the slots belong to was derived from. */
+        TCacheKey Key;
+        int32_t Zoom = 0;
+        TCanvasFont Font;
+        std::vector<TKeptSlot<TCaptionLayout>> Slots;
+    };
     /** The rectangles a curve of the cache may draw into, its handles included when asked. */
     void AddCurveAreas(const TCurve &c, const TKeptCurve *kept, const std::string &label,
         bool handles, std::vector<TRect> &areas) const;
@@ -274,4 +292,5 @@ private:
     /** The kept data, rebuilt first when the project changed. */
     const TSheetCache &Cache() const;
     mutable std::shared_ptr<TSheetCache> m_cache;
+    std::unique_ptr<TCaptionTable> m_captions;
 };

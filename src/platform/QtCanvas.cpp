@@ -54,20 +54,51 @@ void QtCanvas::applyMode(TPenMode mode)
 
 void QtCanvas::applyPen()
 {
-    QPen pen(toQColor(m_pen.color));
-    if (m_pen.width <= 1) {
-        pen.setWidth(1);
-        pen.setCosmetic(true);
-        pen.setCapStyle(Qt::FlatCap);
-    } else {
-        pen.setWidth(m_pen.width);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
+    if (!m_qtPenMade || m_qtPenWidth != m_pen.width || m_qtPenColor != m_pen.color
+        || m_qtPenStyle != m_pen.style) {
+        QPen pen(toQColor(m_pen.color));
+        if (m_pen.width <= 1) {
+            pen.setWidth(1);
+            pen.setCosmetic(true);
+            pen.setCapStyle(Qt::FlatCap);
+        } else {
+            pen.setWidth(m_pen.width);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+        }
+        if (m_pen.style == TPenStyle::Dot)
+            pen.setDashPattern({ DotLength, DotLength });
+        m_qtPen = pen;
+        m_qtPenMade = true;
+        m_qtPenWidth = m_pen.width;
+        m_qtPenColor = m_pen.color;
+        m_qtPenStyle = m_pen.style;
     }
-    if (m_pen.style == TPenStyle::Dot)
-        pen.setDashPattern({ DotLength, DotLength });
-    m_painter.setPen(pen);
+    m_painter.setPen(m_qtPen);
     applyMode(m_pen.mode);
+}
+
+const QBrush &QtCanvas::qtBrush(TColor color, TBrushStyle style)
+{
+    if (!m_qtBrushMade || m_qtBrushColor != color || m_qtBrushStyle != style) {
+        const QColor qcolor = toQColor(color);
+        m_qtBrush
+            = style == TBrushStyle::BDiagonal ? QBrush(qcolor, Qt::BDiagPattern) : QBrush(qcolor);
+        m_qtBrushMade = true;
+        m_qtBrushColor = color;
+        m_qtBrushStyle = style;
+    }
+    return m_qtBrush;
+}
+
+const QBrush &QtCanvas::bandBrush(TColor color)
+{
+    if (!m_bandBrushMade || m_bandColor != color) {
+        m_bandBrush = QBrush(toQColor(color));
+        m_bandBrushMade = true;
+        m_bandColor = color;
+    }
+    return m_bandBrush;
 }
 
 void QtCanvas::applyBrush()
@@ -76,30 +107,31 @@ void QtCanvas::applyBrush()
         m_painter.setBrush(Qt::NoBrush);
         return;
     }
-    const QColor color = toQColor(m_brush.color);
-    m_painter.setBrush(
-        m_brush.style == TBrushStyle::BDiagonal ? QBrush(color, Qt::BDiagPattern) : QBrush(color));
+    m_painter.setBrush(qtBrush(m_brush.color, m_brush.style));
     m_painter.setBrushOrigin(0, 0);
 }
 
 void QtCanvas::drawRing(int32_t l, int32_t t, int32_t r, int32_t b)
 {
     applyMode(m_pen.mode);
-    const QColor colour = toQColor(m_pen.color);
     if (m_pen.style == TPenStyle::Solid) {
         // Four bands that do not overlap: top, bottom, and the sides between them.
-        m_painter.setPen(Qt::NoPen);
-        m_painter.setBrush(colour);
-        m_painter.drawRect(QRect(l, t, r - l, 1));
+        QRect bands[4];
+        int count = 0;
+        bands[count++] = QRect(l, t, r - l, 1);
         if (b - 1 > t)
-            m_painter.drawRect(QRect(l, b - 1, r - l, 1));
+            bands[count++] = QRect(l, b - 1, r - l, 1);
         if (b - t > 2) {
-            m_painter.drawRect(QRect(l, t + 1, 1, b - t - 2));
+            bands[count++] = QRect(l, t + 1, 1, b - t - 2);
             if (r - 1 > l)
-                m_painter.drawRect(QRect(r - 1, t + 1, 1, b - t - 2));
+                bands[count++] = QRect(r - 1, t + 1, 1, b - t - 2);
         }
+        const QBrush &brush = bandBrush(m_pen.color);
+        for (int i = 0; i < count; ++i)
+            m_painter.fillRect(bands[i], brush);
         return;
     }
+    const QColor colour = toQColor(m_pen.color);
     // Dots: walk the ring clockwise from the top-left pixel so that they run on round corners.
     std::vector<QPoint> points;
     points.reserve(static_cast<size_t>(2 * ((r - l) + (b - t))));
@@ -133,17 +165,11 @@ void QtCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     if (r <= l || b <= t)
         return;
     const int32_t inset = std::max(m_pen.width, 1);
-    if (brushPaints() && r - l > 2 && b - t > 2) {
+    if (brushPaints()) {
         // The interior only: under XOR a pixel painted by both fill and outline would cancel.
-        applyBrush();
-        m_painter.setPen(Qt::NoPen);
-        applyMode(m_pen.mode);
-        m_painter.drawRect(QRect(l + 1, t + 1, r - l - 2, b - t - 2));
-    } else if (brushPaints()) {
-        applyBrush();
-        m_painter.setPen(Qt::NoPen);
-        applyMode(m_pen.mode);
-        m_painter.drawRect(QRect(l, t, r - l, b - t));
+        const bool inside = r - l > 2 && b - t > 2;
+        fillArea(inside ? QRect(l + 1, t + 1, r - l - 2, b - t - 2) : QRect(l, t, r - l, b - t),
+            m_pen.mode);
     }
     if (inset <= 1) {
         drawRing(l, t, r, b);
@@ -162,10 +188,21 @@ void QtCanvas::FillRect(const TRect &rect)
     const int32_t t = std::min(rect.Top, rect.Bottom), b = std::max(rect.Top, rect.Bottom);
     if (r <= l || b <= t || !brushPaints())
         return;
+    fillArea(QRect(l, t, r - l, b - t), TPenMode::Copy);
+}
+
+void QtCanvas::fillArea(const QRect &area, TPenMode mode)
+{
+    applyMode(mode);
+    if (m_brush.style == TBrushStyle::Solid) {
+        // Filled without a pen: the painter keeps the pen it has, which the next text or line
+        // most likely wants again.
+        m_painter.fillRect(area, qtBrush(m_brush.color, m_brush.style));
+        return;
+    }
     applyBrush();
     m_painter.setPen(Qt::NoPen);
-    applyMode(TPenMode::Copy);
-    m_painter.drawRect(QRect(l, t, r - l, b - t));
+    m_painter.drawRect(area);
 }
 
 void QtCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -356,7 +393,13 @@ void QtCanvas::TextOut(int32_t x, int32_t y, const std::string &text)
         m_painter.setFont(font.font);
         m_painterFont = font.serial;
     }
-    m_painter.setPen(m_font.Color == clNone ? QColor(Qt::black) : toQColor(m_font.Color));
+    const TColor textColor = m_font.Color == clNone ? clBlack : m_font.Color;
+    if (!m_textPenMade || m_textColor != textColor) {
+        m_textPen = QPen(toQColor(textColor));
+        m_textPenMade = true;
+        m_textColor = textColor;
+    }
+    m_painter.setPen(m_textPen);
     applyMode(TPenMode::Copy);
     m_painter.drawStaticText(QPoint(x, y), found->second);
 }

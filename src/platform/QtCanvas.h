@@ -2,8 +2,10 @@
 
 #include "drawing/PlatformCanvas.h"
 
+#include <QBrush>
 #include <QFont>
 #include <QFontMetrics>
+#include <QPen>
 #include <QPoint>
 #include <QStaticText>
 
@@ -90,9 +92,15 @@ private:
     };
 
     bool brushPaints() const;
+    /** The brush of that colour and style, made again only when either changed. */
+    const QBrush &qtBrush(TColor color, TBrushStyle style);
+    /** A solid brush of that colour, for outlines drawn as bands. */
+    const QBrush &bandBrush(TColor color);
     void applyMode(TPenMode mode);
     void applyPen();
     void applyBrush();
+    /** Fills the area with the brush in that raster mode, outline left alone. */
+    void fillArea(const QRect &area, TPenMode mode);
     /** A one-pixel ring along the inside of the rectangle, each pixel once. */
     void drawRing(int32_t l, int32_t t, int32_t r, int32_t b);
     static CachedFont &cachedFont(const TCanvasFont &font);
@@ -103,6 +111,23 @@ private:
     BrushState m_brush;
     TCanvasFont m_font { "MS Sans Serif", 11, clNone };
     QPoint m_penPos;
+    // Figures of one kind come one after another with the same pen and brush: keeping the Qt
+    // objects lets the painter see that nothing changed instead of building them for each call.
+    QPen m_qtPen;
+    bool m_qtPenMade = false;
+    int32_t m_qtPenWidth = 0;
+    TColor m_qtPenColor = 0;
+    TPenStyle m_qtPenStyle = TPenStyle::Solid;
+    QBrush m_qtBrush;
+    bool m_qtBrushMade = false;
+    TColor m_qtBrushColor = 0;
+    TBrushStyle m_qtBrushStyle = TBrushStyle::Solid;
+    QBrush m_bandBrush;
+    bool m_bandBrushMade = false;
+    TColor m_bandColor = 0;
+    QPen m_textPen;
+    bool m_textPenMade = false;
+    TColor m_textColor = 0;
     /** The serial of the font last given to the painter: giving it again costs a font lookup. */
     uint64_t m_painterFont = 0;
 };

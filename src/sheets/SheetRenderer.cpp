@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 // ---- canvas binding -----------------------------------------------------------------------------
@@ -38,6 +39,9 @@ namespace {
 // Sheet units a tile spans at least: the text of a caption or label and a link's start mark
 // stay within it, mostly.
 constexpr int LargeFigure = 16;
+// Pixels a tile spans at least unless told otherwise: smaller ones draw the figures crossing
+// their seams too often.
+constexpr int MinTileSize = 128;
 
 } // namespace
 
@@ -129,6 +133,7 @@ void TSheetRenderer::Paint(QPainter &painter, const TViewport &viewport)
 void TSheetRenderer::SetTileSize(int size)
 {
     m_tileSize = std::max(size, 1);
+    m_tileSizeFixed = true;
     m_stale = true;
 }
 
@@ -213,7 +218,15 @@ void TSheetRenderer::RenderAll(const TViewport &viewport)
     m_position = QPoint(x0, y0);
     // A figure crossing a seam is drawn once for each tile it meets, and texts and start marks
     // grow with the zoom: at high zooms the tiles grow with them, so that few are drawn twice.
-    m_tileEdge = std::max(m_tileSize, static_cast<int>(std::ceil(LargeFigure * scale)));
+    int edge = m_tileSize;
+    if (!m_tileSizeFixed) {
+        // A small image, as at a low zoom, is still shared out among all processors, a tile or
+        // so each; a figure crossing a seam costs each tile it meets, so tiles stay large.
+        const double threads = std::max(1U, std::thread::hardware_concurrency());
+        const double even = std::sqrt(static_cast<double>(w) * h / threads);
+        edge = std::clamp(static_cast<int>(even), std::min(MinTileSize, m_tileSize), m_tileSize);
+    }
+    m_tileEdge = std::max(edge, static_cast<int>(std::ceil(LargeFigure * scale)));
     m_tileColumns = (w + m_tileEdge - 1) / m_tileEdge;
     const int rows = (h + m_tileEdge - 1) / m_tileEdge;
     m_tileWaiting.assign(static_cast<size_t>(m_tileColumns * rows), true);

@@ -86,7 +86,8 @@ public:
     QPoint Position() const { return m_position; }
     /**
      * Width and height of the tiles, in pixels, at least (they grow at high zooms); the image is
-     * drawn afresh at the next paint.
+     * drawn afresh at the next paint. Without it they are 256 pixels, smaller where the image
+     * would give some processors nothing to draw.
      */
     void SetTileSize(int size);
     /** The tiles drawn so far of the current image, and those still waiting for a scroll. */
@@ -114,6 +115,7 @@ private:
     QImage m_image;
     QPoint m_position;
     int m_tileSize = 256;
+    bool m_tileSizeFixed = false;
     int m_tileEdge = 256; // of the current image's tiles
     int m_tileColumns = 0;
     /** One per tile, row by row: the tile is still to be drawn. */

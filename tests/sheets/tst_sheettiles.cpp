@@ -18,6 +18,7 @@
 #include <QRegion>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -116,6 +117,23 @@ QImage PaintWhole(TSheetRenderer &renderer, TVCanvas &canvas, TSheetView &view, 
     return whole;
 }
 
+/**
+ * The image as a view made afresh, which has kept nothing of the sheet yet, draws the whole of
+ * it with one painter: what the renderer's view kept from earlier paints must not show.
+ */
+QImage PaintFresh(CrowdedSheet &crowd)
+{
+    TVCanvas canvas(crowd.renderer.IdleCanvas());
+    canvas.SetZoom(crowd.canvas.Zoom);
+    canvas.OriginX = crowd.canvas.OriginX;
+    canvas.OriginY = crowd.canvas.OriginY;
+    TSheetView fresh(&crowd.p.project, crowd.p.sheet, &canvas);
+    fresh.Selection = crowd.view.Selection;
+    fresh.HighlightedLink = crowd.view.HighlightedLink;
+    fresh.ShowAllRelations = crowd.view.ShowAllRelations;
+    return PaintWhole(crowd.renderer, canvas, fresh, crowd.area, crowd.p.sheet);
+}
+
 /** Fails, leaving both images in the temporary folder, where they differ. */
 void CompareImages(const QImage &tiled, const QImage &whole, const QString &name)
 {
@@ -191,6 +209,7 @@ private slots:
     void initTestCase() { quietOffscreenPlatform(); }
     void tilesMatchOnePainting_data();
     void tilesMatchOnePainting();
+    void keptLayoutsFollowZoomAndEdits();
     void scrollDrawsTheTilesComingIntoSight();
     void changeDrawsOnlyWhatItTouches_data();
     void changeDrawsOnlyWhatItTouches();
@@ -203,6 +222,8 @@ void TestSheetTiles::tilesMatchOnePainting_data()
     QTest::addColumn<int>("zoom");
     QTest::addColumn<int>("tileSize");
     QTest::addColumn<QPoint>("scroll");
+    QTest::newRow("10 %, small tiles") << 10 << 29 << QPoint(0, 0);
+    QTest::newRow("20 %, small tiles") << 20 << 37 << QPoint(0, 0);
     QTest::newRow("37 %, small tiles") << 37 << 29 << QPoint(0, 0);
     QTest::newRow("80 %, small tiles, scrolled") << 80 << 41 << QPoint(130, 77);
     QTest::newRow("80 %, window tiles") << 80 << 256 << QPoint(0, 0);
@@ -234,6 +255,58 @@ void TestSheetTiles::tilesMatchOnePainting()
     // The same image drawn by one painter on this thread, as the view paints the whole.
     CompareImages(tiled, PaintWhole(renderer, crowd.canvas, crowd.view, area, crowd.p.sheet),
         QStringLiteral("tiles-%1-%2").arg(zoom).arg(tileSize));
+}
+
+void TestSheetTiles::keptLayoutsFollowZoomAndEdits()
+{
+    // Caption lines are laid out once per zoom and a curve's marks kept with its points: after
+    // every zoom step and edit the tiles hold what a view that kept nothing draws.
+    CrowdedSheet crowd(100, 97);
+    if (QTest::currentTestFailed())
+        return;
+    SheetProject &p = crowd.p;
+    const std::function<void()> steps[] = {
+        [&] { crowd.canvas.SetZoom(40); },
+        [&] {
+            p.project.Edits().Rename(
+                NoteNo(p, 3), "A selected note renamed to a caption that wraps and wraps again");
+        },
+        [&] { crowd.canvas.SetZoom(130); },
+        [&] { p.project.Edits().SetNoteSize(NoteNo(p, 9), 200, 90); },
+        [&] { MoveBy(p, NoteNo(p, 10), 90, -70); },
+        [&] { p.project.Edits().Rename(RelationNamed(p, "leads to"), "goes"); },
+        [&] { crowd.canvas.SetZoom(10); },
+        [&] { crowd.view.ShowAllRelations = false; },
+        // Far in, the measured widths round to whole hundreds of units: other line breaks.
+        [&] { crowd.canvas.SetZoom(5000); },
+        [&] { crowd.canvas.SetZoom(100); },
+    };
+    int step = 0;
+    for (const auto &change : steps) {
+        change();
+        crowd.area = QSize(
+            crowd.canvas.ToDevice(p.sheet->Width()), crowd.canvas.ToDevice(p.sheet->Height()));
+        // Scrolled to a note with a long caption, which the window shows at every zoom.
+        const TPosItem *pos = SheetQueries::PositionOf(NoteNo(p, 0), p.sheet);
+        const QSize visible = crowd.area.boundedTo(QSize(900, 700));
+        const QPoint scroll(std::clamp(crowd.canvas.ToDevice(pos->X()) - 20, 0,
+                                crowd.area.width() - visible.width()),
+            std::clamp(
+                crowd.canvas.ToDevice(pos->Y()) - 20, 0, crowd.area.height() - visible.height()));
+        const TSheetRenderer::TViewport viewport { crowd.area, scroll, visible };
+        QImage screen(crowd.area.boundedTo(QSize(4000, 4000)), QImage::Format_RGB32);
+        QPainter painter(&screen);
+        painter.translate(-scroll);
+        crowd.renderer.Invalidate();
+        crowd.renderer.Paint(painter, viewport);
+        // A window as large as the image sees every tile.
+        crowd.renderer.Paint(
+            painter, { crowd.area, crowd.renderer.Position(), crowd.renderer.Image().size() });
+        CompareImages(
+            crowd.renderer.Image(), PaintFresh(crowd), QStringLiteral("kept-step-%1").arg(step++));
+        if (QTest::currentTestFailed())
+            return;
+    }
 }
 
 void TestSheetTiles::scrollDrawsTheTilesComingIntoSight()
