@@ -37,8 +37,9 @@ public:
     /** The page that shows data (an aggregation note shows its sheet), or -1. */
     static int PageOf(const TItemRef &data);
     /**
-     * Shows data on its page. A pool shown last is not listed again. Moving to another item
-     * ends the merging of the project's steps, so that edits made on one item stay one step.
+     * Shows data on its page. A pool shown last is not listed again. The note page opens on the
+     * text when it comes to show another note or other data than last time. Moving to another
+     * item ends the merging of the project's steps, so that edits made on one item stay one step.
      */
     void Show(TContainer *project, const TItemRef &data);
     /** Writes the page of data back into its item. */

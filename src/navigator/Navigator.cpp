@@ -271,8 +271,6 @@ void TNavForm::ProjectChanged()
     // What the page, the buttons and the menu show may have changed with the project (an undo
     // or redo from the main window as well as the navigator's own commands).
     if (TNavTreeNode *node = SelectedNode()) {
-        if (!node->Data().IsPool())
-            Pages->Forget();
         ShowProperties(node);
         UpdateButtons(node);
         UpdateMenu(node);

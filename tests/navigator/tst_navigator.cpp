@@ -2,9 +2,13 @@
 
 #include "../model/EditProject.h"
 
+#include "model/AttachItem.h"
+#include "model/ChangeNotices.h"
 #include "model/Container.h"
 #include "model/EditHistory.h"
 #include "model/Errors.h"
+#include "model/LinkItem.h"
+#include "model/NoteItem.h"
 #include "navigator/Navigator.h"
 #include "platform/DialogService.h"
 #include "platform/Settings.h"
@@ -26,10 +30,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QObject>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -37,6 +45,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using Answer = DialogService::Answer;
 
@@ -1290,6 +1299,87 @@ private slots:
         QVERIFY(ideas->Data().Note()->IsAggregation());
         QCOMPARE(m_nav->PC_Property->currentWidget()->findChild<TSheetPrp *>(), m_nav->SheetPage);
         QCOMPARE(m_nav->SheetPage->Sheet(), ideas->Data().Note()->Sheet());
+    }
+
+    // A change shows the page's item again; the tab the user is on stays. Choosing another
+    // node opens the note page on its text.
+    void theNotePageKeepsItsTabWhenShownAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("sheet put on") << QStringLiteral("put on") << 2;
+        QTest::newRow("sheet taken off") << QStringLiteral("take off") << 2;
+        QTest::newRow("logo dragged") << QStringLiteral("logo") << 1;
+        QTest::newRow("renamed elsewhere") << QStringLiteral("rename") << 1;
+        QTest::newRow("undone elsewhere") << QStringLiteral("undo") << 2;
+    }
+    void theNotePageKeepsItsTabWhenShownAgain()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, tab);
+        openFixture();
+        TNoteItem *delta = m_project->Note(0);
+        QImage logo(16, 16, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        const QString logoFile = m_dir->filePath(QStringLiteral("logo.png"));
+        QVERIFY(logo.save(logoFile, "PNG"));
+        m_project->Edits().SetNoteLogo(delta, QFile::encodeName(logoFile).toStdString(), 0);
+        TNavTreeNode *node = at("Notes/Delta");
+        TNavTreeNode *other = at("Notes/Alpha");
+        select(node);
+        TNotePrp *page = m_nav->NotePage;
+        QCOMPARE(page->Note(), delta);
+        QCOMPARE(page->PC_Note->currentWidget(), page->TS_Memo);
+        page->PC_Note->setCurrentIndex(tab);
+        QWidget *const chosen = page->PC_Note->currentWidget();
+        auto onTab = [&] {
+            QCoreApplication::processEvents();
+            return page->Note() == delta && page->PC_Note->currentWidget() == chosen;
+        };
+
+        if (change == QLatin1String("put on") || change == QLatin1String("take off")) {
+            const bool on = change == QLatin1String("put on");
+            QListWidget *from = on ? page->lst_availablesheets : page->lst_presentinsheets;
+            QListWidgetItem *entry
+                = from->findItems(
+                          on ? QStringLiteral("Ideas") : QStringLiteral("Plan"), Qt::MatchExactly)
+                      .value(0);
+            QVERIFY(entry);
+            entry->setSelected(true);
+            on ? page->MoveToPresent() : page->MoveToAvailable();
+            QVERIFY(onTab());
+            QCOMPARE(bool(m_project->PositionOf(delta, m_project->Sheet(on ? 1 : 0))), on);
+        } else if (change == QLatin1String("logo")) {
+            page->LogoDragStart();
+            page->LogoDragPass(3);
+            // The drag goes on over the cells, which must stay where the user sees them.
+            QVERIFY(onTab());
+            QVERIFY(page->pos[4]->isVisible());
+            page->LogoDragPass(4);
+            QVERIFY(onTab());
+            page->LogoDragEnd();
+            QVERIFY(onTab());
+            QCOMPARE(delta->LogoCell(), 4);
+            QCOMPARE(page->IM_Logo->pos(), page->pos[4]->pos());
+        } else if (change == QLatin1String("rename")) {
+            m_project->Edits().Rename(delta, "Echo");
+            QVERIFY(onTab());
+            QCOMPARE(page->ED_Caption->text(), QStringLiteral("Echo"));
+        } else {
+            m_project->Edits().SetNoteColor(delta, 0x00FF00);
+            QVERIFY(onTab());
+            m_project->History().Undo();
+            QVERIFY(onTab());
+            QCOMPARE(page->PN_NoteColor->Color(), QColor(255, 255, 0)); // the fixture's yellow
+        }
+
+        // Choosing another note, and then this one again, opens the page on the text.
+        select(other);
+        QCOMPARE(page->PC_Note->currentWidget(), page->TS_Memo);
+        page->PC_Note->setCurrentIndex(tab);
+        select(node);
+        QCOMPARE(page->Note(), delta);
+        QCOMPARE(page->PC_Note->currentWidget(), page->TS_Memo);
     }
 
     void theSelectedPageReadsAStepUndoneElsewhere()
