@@ -139,6 +139,23 @@ void TNavPages::Show(TContainer *project, const TItemRef &data)
     LastShown = data;
 }
 
+void TNavPages::ShowAgain(TContainer *project, const TItemRef &data)
+{
+    TNoteItem *const shown = NotePage->Note();
+    if (data == LastShown && PageOf(data) == 5 && shown && project
+        && project->ContainsNote(shown)) {
+        try {
+            NotePage->ShowItem(shown);
+        } catch (const EInternalError &) {
+            throw;
+        } catch (const EBrixError &) {
+            // As in Show: the page keeps what it showed.
+        }
+        return;
+    }
+    Show(project, data);
+}
+
 void TNavPages::Commit(const TItemRef &data)
 {
     switch (PageOf(data)) {

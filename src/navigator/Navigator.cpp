@@ -144,7 +144,8 @@ void TNavForm::BuildControls()
 
     connect(TV_Container, &TNavItemView::itemClicked, this, [this] {
         m_captionsEditable = false;
-        Refresh(nullptr, false);
+        Tree->UpdateRootName();
+        ShowAgainNow(true);
     });
     connect(TV_Container, &TNavItemView::currentItemChanged, this, [this](TNavTreeNode *item) {
         MI_ChangeName->setVisible(true);
@@ -249,20 +250,19 @@ void TNavForm::Refresh(TPoolItem *item, bool syncSheets)
     // The change notice adds the node too; whichever comes first makes it.
     if (item && Project)
         Tree->AddItemNodes(item);
-    if (TNavTreeNode *node = SelectedNode()) {
-        ShowProperties(node);
-        UpdateButtons(node);
-        UpdateMenu(node);
-    }
+    ShowAgainNow();
     if (syncSheets && m_host)
         m_host->SyncSheetWindows();
 }
 
-void TNavForm::ShowProperties(TNavTreeNode *node)
+void TNavForm::ShowProperties(TNavTreeNode *node, bool chosen)
 {
     if (!node)
         return;
-    Pages->Show(Project, node->Data());
+    if (chosen)
+        Pages->Show(Project, node->Data());
+    else
+        Pages->ShowAgain(Project, node->Data());
     LastShown = Pages->LastShown;
 }
 
@@ -270,8 +270,13 @@ void TNavForm::ProjectChanged()
 {
     // What the page, the buttons and the menu show may have changed with the project (an undo
     // or redo from the main window as well as the navigator's own commands).
+    ShowAgainNow();
+}
+
+void TNavForm::ShowAgainNow(bool chosen)
+{
     if (TNavTreeNode *node = SelectedNode()) {
-        ShowProperties(node);
+        ShowProperties(node, chosen);
         UpdateButtons(node);
         UpdateMenu(node);
     }
@@ -406,7 +411,8 @@ void TNavForm::TreeKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool &ha
 
 void TNavForm::TreeArrowReleased()
 {
-    Refresh(nullptr, false);
+    Tree->UpdateRootName();
+    ShowAgainNow(true);
 }
 
 void TNavForm::TreeFocused()

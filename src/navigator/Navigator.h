@@ -104,9 +104,13 @@ public:
 
     // ---- operations --------------------------------------------------------------------------
     void SetProject(TContainer *project);
-    /** Adds the node of a new item, reloads the selected node's page and buttons, may sync. */
+    /** Adds the node of a new item, shows the selected node's page again and buttons, may sync. */
     void Refresh(TPoolItem *item, bool syncSheets);
-    void ShowProperties(TNavTreeNode *node);
+    /**
+     * Shows the node's page again (Refresh), keeping the page's own state; chosen (the user
+     * clicked the node or moved onto it) shows the node's item as selecting it does.
+     */
+    void ShowProperties(TNavTreeNode *node, bool chosen = false);
     void UpdateButtons(TNavTreeNode *node);
     void UpdateMenu(TNavTreeNode *node);
     /** Writes the selected item's page back into its item. */
@@ -167,6 +171,8 @@ private:
     void NodeExpanded(TNavTreeNode *node);
     /** After every change notice: the selected node's page, buttons and menu read it again. */
     void ProjectChanged();
+    /** The selected node's page, buttons and menu; chosen as for ShowProperties. */
+    void ShowAgainNow(bool chosen = false);
     QWidget *Frame();
     void ResizeFrameBy(int dx);
 

@@ -1382,6 +1382,52 @@ private slots:
         QCOMPARE(page->PC_Note->currentWidget(), page->TS_Memo);
     }
 
+    // The note page can go along a link to another note; the changes that follow, its own
+    // text stores first, leave it there. Clicking the node shows the node's note again.
+    void aJumpInTheNotePageSurvivesTheChangesAfterIt()
+    {
+        openFixture();
+        TNoteItem *delta = m_project->Note(0);
+        TNoteItem *alpha = m_project->Note(1);
+        QCOMPARE(delta->LinkOutCount(), 1);
+        QCOMPARE(delta->LinkOut(0)->ToNote(), alpha);
+        TNavTreeNode *node = at("Sheets/Plan/Delta");
+        select(node);
+        TNotePrp *page = m_nav->NotePage;
+        QTreeWidgetItem *row = page->LV_LinksTo->topLevelItem(0);
+        QVERIFY(row);
+        const QRect r = page->LV_LinksTo->visualItemRect(row);
+        QVERIFY(r.height() > 0);
+        QTest::mouseClick(page->LV_LinksTo->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(page->LV_LinksTo->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(page->Note(), alpha);
+
+        const int delay = TNotePrp::StoreDelayMs;
+        TNotePrp::StoreDelayMs = 0;
+        auto restore = qScopeGuard([delay] { TNotePrp::StoreDelayMs = delay; });
+        page->RichViewEdit1->setFocus();
+        QTest::keyClicks(page->RichViewEdit1, QStringLiteral("typed"));
+        QTRY_VERIFY(!page->TextPending());
+        QCoreApplication::processEvents();
+        QCOMPARE(page->Note(), alpha);
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Alpha"));
+        QVERIFY(alpha->Text().Str().find("typed") != std::string::npos);
+        QVERIFY(delta->Text().Str().find("typed") == std::string::npos);
+        // A change made elsewhere to the node's own note leaves the page where it went too.
+        m_project->Edits().SetNoteColor(delta, 0x00FF00);
+        QCoreApplication::processEvents();
+        QCOMPARE(page->Note(), alpha);
+        QVERIFY(page->RichViewEdit1->toPlainText().contains(QStringLiteral("typed")));
+
+        // The user picks the node in the tree: its note is shown again.
+        TNavItemView *view = m_nav->TV_Container;
+        view->scrollToItem(node);
+        QTest::mouseClick(
+            view->viewport(), Qt::LeftButton, {}, view->visualItemRect(node).center());
+        QCOMPARE(page->Note(), delta);
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Delta"));
+    }
+
     void theSelectedPageReadsAStepUndoneElsewhere()
     {
         openFixture();
