@@ -13,6 +13,7 @@ class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QToolBar;
+class QTimer;
 class QToolButton;
 class TAttachPoolPrp;
 class TNavCommands;
@@ -104,7 +105,11 @@ public:
 
     // ---- operations --------------------------------------------------------------------------
     void SetProject(TContainer *project);
-    /** Adds the node of a new item, shows the selected node's page again and buttons, may sync. */
+    /**
+     * Adds the node of a new item, shows the selected node's page again and sets the buttons and
+     * the menu, may sync. A new item comes while the change that made it is still being written:
+     * the page waits until that is over, as after every change notice.
+     */
     void Refresh(TPoolItem *item, bool syncSheets);
     /**
      * Shows the node's page again (Refresh), keeping the page's own state; chosen (the user
@@ -169,14 +174,18 @@ private:
     void BuildControls();
     void BuildMenu();
     void NodeExpanded(TNavTreeNode *node);
-    /** After every change notice: the selected node's page, buttons and menu read it again. */
+    /**
+     * After every change notice: the selected node's page, buttons and menu read the project
+     * again once the change is over (ShowAgainNow), for any number of notices once.
+     */
     void ProjectChanged();
-    /** The selected node's page, buttons and menu; chosen as for ShowProperties. */
+    /** What a pending ProjectChanged asked for, at once; chosen as for ShowProperties. */
     void ShowAgainNow(bool chosen = false);
     QWidget *Frame();
     void ResizeFrameBy(int dx);
 
     TNavigatorHost *m_host;
+    QTimer *m_showAgain = nullptr; // pending while a change has not been shown yet
     std::unique_ptr<TNavOverlap> m_overlap;
     bool m_captionsEditable = false;
     bool m_autoExpand = false;

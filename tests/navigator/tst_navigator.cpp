@@ -1428,13 +1428,72 @@ private slots:
         QCOMPARE(page->ED_Caption->text(), QStringLiteral("Delta"));
     }
 
+    // The page reads the project once a change is over, once for a burst of notices, and is
+    // current before anyone commits it.
+    void theSelectedPageIsShownAgainAfterTheChange()
+    {
+        openFixture();
+        TNoteItem *delta = m_project->Note(0);
+        select("Sheets/Plan/Delta");
+        TNotePrp *page = m_nav->NotePage;
+        const int attachments = page->LV_Contents->count();
+        struct Watch : TChangeObserver
+        {
+            std::function<void()> heard;
+            void ItemsAdded(std::span<TPoolItem *const>) override { heard(); }
+            void ItemsChanged(std::span<TPoolItem *const>) override { heard(); }
+        } watch;
+        QStringList captions;
+        QList<int> counts;
+        watch.heard = [&] {
+            captions << page->ED_Caption->text();
+            counts << page->LV_Contents->count();
+        };
+        m_project->AddObserver(&watch);
+        auto remove = qScopeGuard([&] { m_project->RemoveObserver(&watch); });
+        QSignalSpy loads(page->ED_Caption, &QLineEdit::textChanged);
+
+        TAttachment attachment = DefaultAttachment;
+        attachment.Note = delta;
+        QVERIFY(m_project->Edits().NewAttachment(attachment));
+        m_project->Edits().Rename(delta, "One");
+        m_project->Edits().Rename(delta, "Two");
+        m_project->Edits().Rename(delta, "Three");
+        // While the notices are raised the page still shows what it showed.
+        QVERIFY(captions.size() >= 4);
+        for (const QString &caption : captions)
+            QCOMPARE(caption, QStringLiteral("Delta"));
+        for (int count : counts)
+            QCOMPARE(count, attachments);
+        QCOMPARE(loads.count(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Three"));
+        QCOMPARE(page->LV_Contents->count(), attachments + 1);
+        QCOMPARE(loads.count(), 1);
+
+        // A commit straight after a change elsewhere writes what the project holds now.
+        m_project->History().Undo();
+        const std::string undone = delta->Caption();
+        QVERIFY(undone != "Three");
+        m_nav->CommitProperties();
+        QCOMPARE(delta->Caption(), undone);
+        QCOMPARE(page->ED_Caption->text(), QString::fromStdString(undone));
+        // So does a commit of the page's own, here on switching the tab.
+        m_project->Edits().Rename(delta, "Four");
+        page->PC_Note->setCurrentWidget(page->TabSheet1);
+        QCOMPARE(delta->Caption(), std::string("Four"));
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Four"));
+    }
+
     void theSelectedPageReadsAStepUndoneElsewhere()
     {
         openFixture();
         select("Sheets/Plan/Alpha");
         m_project->Edits().Rename(m_project->Note(1), "Omega");
+        QCoreApplication::processEvents(); // the page reads the change once it is over
         QCOMPARE(m_nav->NotePage->ED_Caption->text(), QStringLiteral("Omega"));
         m_project->History().Undo();
+        QCoreApplication::processEvents();
         QCOMPARE(m_nav->NotePage->ED_Caption->text(), QStringLiteral("Alpha"));
     }
 
