@@ -3,13 +3,15 @@
 // peak memory); opening a sheet of 20,000 notes and the "Notes" group of 1,000,000; scrolling
 // that group a page a frame; renaming a note shown under 1,000 opened sheets; deleting an opened
 // sheet of 20,000 notes. Each change goes through the edit layer, as the windows make it, and
-// counts until the navigator has drawn the result.
+// counts until the navigator has drawn the result. Last, ten changes to the note whose page is
+// shown, shown after each or once after all.
 #include "BenchFolder.h"
 #include "BenchMemory.h"
 #include "BenchProject.h"
 #include "QtBenchMain.h"
 #include "QuietPlatform.h"
 #include "model/Container.h"
+#include "model/LinkItem.h"
 #include "model/NoteItem.h"
 #include "model/PosItem.h"
 #include "model/ProjectEdits.h"
@@ -284,6 +286,40 @@ void BM_DeleteOpenSheetOf20000(benchmark::State &state)
     }
 }
 
+/**
+ * Ten changes to the note whose page the navigator shows (a long text, links in and out, on a
+ * busy sheet), each one step through the edit layer: shown after each change (arg 0), or made
+ * at once, as one command's steps are, and shown once after them (arg 1).
+ */
+void BM_TenChangesToTheShownNote(benchmark::State &state)
+{
+    const bool burst = state.range(0) == 1;
+    BusyProject &busy = busyProject();
+    TNoteItem *note = busy.onSheet[0];
+    std::string text = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 2000; ++i)
+        text += "A paragraph of the note's text, long enough to wrap once or twice. \\par ";
+    text += "}";
+    busy.project.Edits().SetNoteText(note, text);
+    Shown shown;
+    shown.nav.SetProject(&busy.project);
+    TNavTreeNode *node = shown.nav.Tree->FirstNodeOf(note);
+    shown.nav.TV_Container->setCurrentItem(node);
+    shown.nav.Refresh(nullptr, false);
+    shown.idle();
+    int round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i) {
+            busy.project.Edits().SetNoteColor(note, TColor(0x00FFFF - (++round % 64)));
+            if (!burst)
+                shown.idle();
+        }
+        shown.idle();
+    }
+    state.counters["links"] = double(note->LinkInCount() + note->LinkOutCount());
+    shown.nav.SetProject(nullptr);
+}
+
 } // namespace
 
 BENCHMARK(BM_ModelOpen)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -293,6 +329,11 @@ BENCHMARK(BM_ExpandNotesOf1000000)->Iterations(2)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ScrollNotesOf1000000)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenameNoteUnder1000OpenSheets)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteOpenSheetOf20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenChangesToTheShownNote)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -113,11 +113,15 @@ void TNavPages::Show(TContainer *project, const TItemRef &data)
             // An aggregation note's node shows the sheet the note stands for.
             SheetPage->ShowItem(data.Is<TNoteItem>() ? data.Note()->Sheet() : data.Sheet());
             break;
-        case 5:
+        case 5: {
+            // A note shown anew opens on its text; shown again it stays where the user is.
+            const bool anew = !(data == LastShown) || NotePage->Note() != data.Note();
             NotePage->SetProject(project);
             NotePage->ShowItem(data.Note());
-            NotePage->PC_Note->setCurrentWidget(NotePage->TS_Memo);
+            if (anew)
+                NotePage->PC_Note->setCurrentWidget(NotePage->TS_Memo);
             break;
+        }
         case 6:
             AttachPage->Project = project;
             AttachPage->ShowItem(data.Attachment());
@@ -133,6 +137,23 @@ void TNavPages::Show(TContainer *project, const TItemRef &data)
         // A page that cannot read its item keeps what it showed; the tree stays usable.
     }
     LastShown = data;
+}
+
+void TNavPages::ShowAgain(TContainer *project, const TItemRef &data)
+{
+    TNoteItem *const shown = NotePage->Note();
+    if (data == LastShown && PageOf(data) == 5 && shown && project
+        && project->ContainsNote(shown)) {
+        try {
+            NotePage->ShowItem(shown);
+        } catch (const EInternalError &) {
+            throw;
+        } catch (const EBrixError &) {
+            // As in Show: the page keeps what it showed.
+        }
+        return;
+    }
+    Show(project, data);
 }
 
 void TNavPages::Commit(const TItemRef &data)

@@ -37,10 +37,19 @@ public:
     /** The page that shows data (an aggregation note shows its sheet), or -1. */
     static int PageOf(const TItemRef &data);
     /**
-     * Shows data on its page. A pool shown last is not listed again. Moving to another item
-     * ends the merging of the project's steps, so that edits made on one item stay one step.
+     * Shows data on its page, as choosing its node does. A pool shown last is not listed again.
+     * The note page opens on the text when it comes to show another note or other data than
+     * last time. Moving to another item ends the merging of the project's steps, so that edits
+     * made on one item stay one step.
      */
     void Show(TContainer *project, const TItemRef &data);
+    /**
+     * Shows data's page again after a change. When data is what was shown last, the page keeps
+     * its own state: the note page stays on its tab and on the note it shows, which a jump
+     * along a link may have made another one than data's (while that note is in the project).
+     * Otherwise as Show.
+     */
+    void ShowAgain(TContainer *project, const TItemRef &data);
     /** Writes the page of data back into its item. */
     void Commit(const TItemRef &data);
     void Forget() { LastShown = TItemRef(); }

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,14 +45,27 @@ TNavForm::TNavForm(TNavigatorHost *host, QWidget *parent)
     , m_overlap(std::make_unique<TNavOverlap>(*this))
 {
     setObjectName(QStringLiteral("NavForm"));
+    // The page is shown again once the change is over: a notice is raised while windows are
+    // still writing (a page's own commit among them), and the page must not be loaded over
+    // what is still to be written, nor jump back from where the user took it.
+    m_showAgain = new QTimer(this);
+    m_showAgain->setSingleShot(true);
+    m_showAgain->setInterval(0);
+    connect(m_showAgain, &QTimer::timeout, this, [this] { ShowAgainNow(); });
     Follower->Changed = [this] { ProjectChanged(); };
     Follower->Released = [this] {
+        m_showAgain->stop();
         Project = nullptr;
         LastShown = TItemRef();
         Pages->Forget();
     };
     BuildControls();
     BuildMenu();
+    for (int i = 0; TPropertyFrm *page = Page(i); ++i)
+        page->BeforeCommit = [this] {
+            if (m_showAgain->isActive())
+                ShowAgainNow();
+        };
     Tree->NodeDestroyed = [this](TNavTreeNode *node) {
         if (CurrentNode == node)
             CurrentNode = nullptr;
@@ -60,6 +74,11 @@ TNavForm::TNavForm(TNavigatorHost *host, QWidget *parent)
 
 TNavForm::~TNavForm()
 {
+    // The pages commit as they go: what they write back is what the project holds now.
+    if (m_showAgain->isActive())
+        ShowAgainNow();
+    for (int i = 0; TPropertyFrm *page = Page(i); ++i)
+        page->BeforeCommit = nullptr;
     // The overlap windows call back into the navigator; they go before it does.
     qDeleteAll(findChildren<TOverLp *>(Qt::FindDirectChildrenOnly));
     Follower.reset();
@@ -144,7 +163,8 @@ void TNavForm::BuildControls()
 
     connect(TV_Container, &TNavItemView::itemClicked, this, [this] {
         m_captionsEditable = false;
-        Refresh(nullptr, false);
+        Tree->UpdateRootName();
+        ShowAgainNow(true);
     });
     connect(TV_Container, &TNavItemView::currentItemChanged, this, [this](TNavTreeNode *item) {
         MI_ChangeName->setVisible(true);
@@ -247,22 +267,24 @@ void TNavForm::Refresh(TPoolItem *item, bool syncSheets)
 {
     Tree->UpdateRootName();
     // The change notice adds the node too; whichever comes first makes it.
-    if (item && Project)
+    if (item && Project) {
         Tree->AddItemNodes(item);
-    if (TNavTreeNode *node = SelectedNode()) {
-        ShowProperties(node);
-        UpdateButtons(node);
-        UpdateMenu(node);
+        ProjectChanged();
+    } else {
+        ShowAgainNow();
     }
     if (syncSheets && m_host)
         m_host->SyncSheetWindows();
 }
 
-void TNavForm::ShowProperties(TNavTreeNode *node)
+void TNavForm::ShowProperties(TNavTreeNode *node, bool chosen)
 {
     if (!node)
         return;
-    Pages->Show(Project, node->Data());
+    if (chosen)
+        Pages->Show(Project, node->Data());
+    else
+        Pages->ShowAgain(Project, node->Data());
     LastShown = Pages->LastShown;
 }
 
@@ -270,10 +292,14 @@ void TNavForm::ProjectChanged()
 {
     // What the page, the buttons and the menu show may have changed with the project (an undo
     // or redo from the main window as well as the navigator's own commands).
+    m_showAgain->start();
+}
+
+void TNavForm::ShowAgainNow(bool chosen)
+{
+    m_showAgain->stop();
     if (TNavTreeNode *node = SelectedNode()) {
-        if (!node->Data().IsPool())
-            Pages->Forget();
-        ShowProperties(node);
+        ShowProperties(node, chosen);
         UpdateButtons(node);
         UpdateMenu(node);
     }
@@ -408,7 +434,8 @@ void TNavForm::TreeKeyPressed(int key, Qt::KeyboardModifiers modifiers, bool &ha
 
 void TNavForm::TreeArrowReleased()
 {
-    Refresh(nullptr, false);
+    Tree->UpdateRootName();
+    ShowAgainNow(true);
 }
 
 void TNavForm::TreeFocused()

@@ -13,6 +13,7 @@ class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QToolBar;
+class QTimer;
 class QToolButton;
 class TAttachPoolPrp;
 class TNavCommands;
@@ -104,9 +105,17 @@ public:
 
     // ---- operations --------------------------------------------------------------------------
     void SetProject(TContainer *project);
-    /** Adds the node of a new item, reloads the selected node's page and buttons, may sync. */
+    /**
+     * Adds the node of a new item, shows the selected node's page again and sets the buttons and
+     * the menu, may sync. A new item comes while the change that made it is still being written:
+     * the page waits until that is over, as after every change notice.
+     */
     void Refresh(TPoolItem *item, bool syncSheets);
-    void ShowProperties(TNavTreeNode *node);
+    /**
+     * Shows the node's page again (Refresh), keeping the page's own state; chosen (the user
+     * clicked the node or moved onto it) shows the node's item as selecting it does.
+     */
+    void ShowProperties(TNavTreeNode *node, bool chosen = false);
     void UpdateButtons(TNavTreeNode *node);
     void UpdateMenu(TNavTreeNode *node);
     /** Writes the selected item's page back into its item. */
@@ -165,12 +174,18 @@ private:
     void BuildControls();
     void BuildMenu();
     void NodeExpanded(TNavTreeNode *node);
-    /** After every change notice: the selected node's page, buttons and menu read it again. */
+    /**
+     * After every change notice: the selected node's page, buttons and menu read the project
+     * again once the change is over (ShowAgainNow), for any number of notices once.
+     */
     void ProjectChanged();
+    /** What a pending ProjectChanged asked for, at once; chosen as for ShowProperties. */
+    void ShowAgainNow(bool chosen = false);
     QWidget *Frame();
     void ResizeFrameBy(int dx);
 
     TNavigatorHost *m_host;
+    QTimer *m_showAgain = nullptr; // pending while a change has not been shown yet
     std::unique_ptr<TNavOverlap> m_overlap;
     bool m_captionsEditable = false;
     bool m_autoExpand = false;

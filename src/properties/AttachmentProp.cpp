@@ -249,6 +249,7 @@ void TAttachPrp::UpdateKindControls()
 
 bool TAttachPrp::Transfer(bool toItem)
 {
+    CatchUp(toItem);
     if (ItemVanished()) {
         if (m_attachment)
             CloseForMissingItem();

@@ -636,6 +636,7 @@ void TNotePrp::NoteGone()
 
 bool TNotePrp::Transfer(bool toItem)
 {
+    CatchUp(toItem);
     if (Gone()) {
         NoteGone();
         return true;

@@ -49,6 +49,12 @@ public:
 
     /** True while the window is closing because its item left the project. */
     bool Closing = false;
+    /**
+     * Runs before the window writes its controls back. A host that shows the window's item
+     * again a moment after each change (the navigator) brings the controls up to date here, so
+     * that a commit never writes back what the project held before.
+     */
+    std::function<void()> BeforeCommit;
 
     QStatusBar *InfoBar = nullptr;
     QLineEdit *ED_Caption = nullptr;
@@ -81,6 +87,12 @@ protected:
      * window that moves to another item itself (a jump along a link).
      */
     void FollowShownItem();
+    /** Runs BeforeCommit when toItem: the first step of a window's Transfer. */
+    void CatchUp(bool toItem)
+    {
+        if (toItem && BeforeCommit)
+            BeforeCommit();
+    }
     /** Sets Closing and closes the window; for a window whose item left the project. */
     void CloseForMissingItem();
     /** Where derived windows put their controls, below the header line. */

@@ -318,6 +318,7 @@ QColor TSheetPrp::SwatchColor() const
 
 bool TSheetPrp::Transfer(bool toItem)
 {
+    CatchUp(toItem);
     if (SheetVanished()) {
         CloseForMissingItem();
         return true;

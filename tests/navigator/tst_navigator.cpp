@@ -2,9 +2,13 @@
 
 #include "../model/EditProject.h"
 
+#include "model/AttachItem.h"
+#include "model/ChangeNotices.h"
 #include "model/Container.h"
 #include "model/EditHistory.h"
 #include "model/Errors.h"
+#include "model/LinkItem.h"
+#include "model/NoteItem.h"
 #include "navigator/Navigator.h"
 #include "platform/DialogService.h"
 #include "platform/Settings.h"
@@ -26,10 +30,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QObject>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -37,6 +45,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using Answer = DialogService::Answer;
 
@@ -1299,13 +1308,199 @@ private slots:
         QCOMPARE(m_nav->SheetPage->Sheet(), ideas->Data().Note()->Sheet());
     }
 
+    // A change shows the page's item again; the tab the user is on stays. Choosing another
+    // node opens the note page on its text.
+    void theNotePageKeepsItsTabWhenShownAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("sheet put on") << QStringLiteral("put on") << 2;
+        QTest::newRow("sheet taken off") << QStringLiteral("take off") << 2;
+        QTest::newRow("logo dragged") << QStringLiteral("logo") << 1;
+        QTest::newRow("renamed elsewhere") << QStringLiteral("rename") << 1;
+        QTest::newRow("undone elsewhere") << QStringLiteral("undo") << 2;
+    }
+    void theNotePageKeepsItsTabWhenShownAgain()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, tab);
+        openFixture();
+        TNoteItem *delta = m_project->Note(0);
+        QImage logo(16, 16, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        const QString logoFile = m_dir->filePath(QStringLiteral("logo.png"));
+        QVERIFY(logo.save(logoFile, "PNG"));
+        m_project->Edits().SetNoteLogo(delta, QFile::encodeName(logoFile).toStdString(), 0);
+        TNavTreeNode *node = at("Notes/Delta");
+        TNavTreeNode *other = at("Notes/Alpha");
+        select(node);
+        TNotePrp *page = m_nav->NotePage;
+        QCOMPARE(page->Note(), delta);
+        QCOMPARE(page->PC_Note->currentWidget(), page->TS_Memo);
+        page->PC_Note->setCurrentIndex(tab);
+        QWidget *const chosen = page->PC_Note->currentWidget();
+        auto onTab = [&] {
+            QCoreApplication::processEvents();
+            return page->Note() == delta && page->PC_Note->currentWidget() == chosen;
+        };
+
+        if (change == QLatin1String("put on") || change == QLatin1String("take off")) {
+            const bool on = change == QLatin1String("put on");
+            QListWidget *from = on ? page->lst_availablesheets : page->lst_presentinsheets;
+            QListWidgetItem *entry
+                = from->findItems(
+                          on ? QStringLiteral("Ideas") : QStringLiteral("Plan"), Qt::MatchExactly)
+                      .value(0);
+            QVERIFY(entry);
+            entry->setSelected(true);
+            on ? page->MoveToPresent() : page->MoveToAvailable();
+            QVERIFY(onTab());
+            QCOMPARE(bool(m_project->PositionOf(delta, m_project->Sheet(on ? 1 : 0))), on);
+        } else if (change == QLatin1String("logo")) {
+            page->LogoDragStart();
+            page->LogoDragPass(3);
+            // The drag goes on over the cells, which must stay where the user sees them.
+            QVERIFY(onTab());
+            QVERIFY(page->pos[4]->isVisible());
+            page->LogoDragPass(4);
+            QVERIFY(onTab());
+            page->LogoDragEnd();
+            QVERIFY(onTab());
+            QCOMPARE(delta->LogoCell(), 4);
+            QCOMPARE(page->IM_Logo->pos(), page->pos[4]->pos());
+        } else if (change == QLatin1String("rename")) {
+            m_project->Edits().Rename(delta, "Echo");
+            QVERIFY(onTab());
+            QCOMPARE(page->ED_Caption->text(), QStringLiteral("Echo"));
+        } else {
+            m_project->Edits().SetNoteColor(delta, 0x00FF00);
+            QVERIFY(onTab());
+            m_project->History().Undo();
+            QVERIFY(onTab());
+            QCOMPARE(page->PN_NoteColor->Color(), QColor(255, 255, 0)); // the fixture's yellow
+        }
+
+        // Choosing another note, and then this one again, opens the page on the text.
+        select(other);
+        QCOMPARE(page->PC_Note->currentWidget(), page->TS_Memo);
+        page->PC_Note->setCurrentIndex(tab);
+        select(node);
+        QCOMPARE(page->Note(), delta);
+        QCOMPARE(page->PC_Note->currentWidget(), page->TS_Memo);
+    }
+
+    // The note page can go along a link to another note; the changes that follow, its own
+    // text stores first, leave it there. Clicking the node shows the node's note again.
+    void aJumpInTheNotePageSurvivesTheChangesAfterIt()
+    {
+        openFixture();
+        TNoteItem *delta = m_project->Note(0);
+        TNoteItem *alpha = m_project->Note(1);
+        QCOMPARE(delta->LinkOutCount(), 1);
+        QCOMPARE(delta->LinkOut(0)->ToNote(), alpha);
+        TNavTreeNode *node = at("Sheets/Plan/Delta");
+        select(node);
+        TNotePrp *page = m_nav->NotePage;
+        QTreeWidgetItem *row = page->LV_LinksTo->topLevelItem(0);
+        QVERIFY(row);
+        const QRect r = page->LV_LinksTo->visualItemRect(row);
+        QVERIFY(r.height() > 0);
+        QTest::mouseClick(page->LV_LinksTo->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(page->LV_LinksTo->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(page->Note(), alpha);
+
+        const int delay = TNotePrp::StoreDelayMs;
+        TNotePrp::StoreDelayMs = 0;
+        auto restore = qScopeGuard([delay] { TNotePrp::StoreDelayMs = delay; });
+        page->RichViewEdit1->setFocus();
+        QTest::keyClicks(page->RichViewEdit1, QStringLiteral("typed"));
+        QTRY_VERIFY(!page->TextPending());
+        QCoreApplication::processEvents();
+        QCOMPARE(page->Note(), alpha);
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Alpha"));
+        QVERIFY(alpha->Text().Str().find("typed") != std::string::npos);
+        QVERIFY(delta->Text().Str().find("typed") == std::string::npos);
+        // A change made elsewhere to the node's own note leaves the page where it went too.
+        m_project->Edits().SetNoteColor(delta, 0x00FF00);
+        QCoreApplication::processEvents();
+        QCOMPARE(page->Note(), alpha);
+        QVERIFY(page->RichViewEdit1->toPlainText().contains(QStringLiteral("typed")));
+
+        // The user picks the node in the tree: its note is shown again.
+        TNavItemView *view = m_nav->TV_Container;
+        view->scrollToItem(node);
+        QTest::mouseClick(
+            view->viewport(), Qt::LeftButton, {}, view->visualItemRect(node).center());
+        QCOMPARE(page->Note(), delta);
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Delta"));
+    }
+
+    // The page reads the project once a change is over, once for a burst of notices, and is
+    // current before anyone commits it.
+    void theSelectedPageIsShownAgainAfterTheChange()
+    {
+        openFixture();
+        TNoteItem *delta = m_project->Note(0);
+        select("Sheets/Plan/Delta");
+        TNotePrp *page = m_nav->NotePage;
+        const int attachments = page->LV_Contents->count();
+        struct Watch : TChangeObserver
+        {
+            std::function<void()> heard;
+            void ItemsAdded(std::span<TPoolItem *const>) override { heard(); }
+            void ItemsChanged(std::span<TPoolItem *const>) override { heard(); }
+        } watch;
+        QStringList captions;
+        QList<int> counts;
+        watch.heard = [&] {
+            captions << page->ED_Caption->text();
+            counts << page->LV_Contents->count();
+        };
+        m_project->AddObserver(&watch);
+        auto remove = qScopeGuard([&] { m_project->RemoveObserver(&watch); });
+        QSignalSpy loads(page->ED_Caption, &QLineEdit::textChanged);
+
+        TAttachment attachment = DefaultAttachment;
+        attachment.Note = delta;
+        QVERIFY(m_project->Edits().NewAttachment(attachment));
+        m_project->Edits().Rename(delta, "One");
+        m_project->Edits().Rename(delta, "Two");
+        m_project->Edits().Rename(delta, "Three");
+        // While the notices are raised the page still shows what it showed.
+        QVERIFY(captions.size() >= 4);
+        for (const QString &caption : captions)
+            QCOMPARE(caption, QStringLiteral("Delta"));
+        for (int count : counts)
+            QCOMPARE(count, attachments);
+        QCOMPARE(loads.count(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Three"));
+        QCOMPARE(page->LV_Contents->count(), attachments + 1);
+        QCOMPARE(loads.count(), 1);
+
+        // A commit straight after a change elsewhere writes what the project holds now.
+        m_project->History().Undo();
+        const std::string undone = delta->Caption();
+        QVERIFY(undone != "Three");
+        m_nav->CommitProperties();
+        QCOMPARE(delta->Caption(), undone);
+        QCOMPARE(page->ED_Caption->text(), QString::fromStdString(undone));
+        // So does a commit of the page's own, here on switching the tab.
+        m_project->Edits().Rename(delta, "Four");
+        page->PC_Note->setCurrentWidget(page->TabSheet1);
+        QCOMPARE(delta->Caption(), std::string("Four"));
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Four"));
+    }
+
     void theSelectedPageReadsAStepUndoneElsewhere()
     {
         openFixture();
         select("Sheets/Plan/Alpha");
         m_project->Edits().Rename(m_project->Note(1), "Omega");
+        QCoreApplication::processEvents(); // the page reads the change once it is over
         QCOMPARE(m_nav->NotePage->ED_Caption->text(), QStringLiteral("Omega"));
         m_project->History().Undo();
+        QCoreApplication::processEvents();
         QCOMPARE(m_nav->NotePage->ED_Caption->text(), QStringLiteral("Alpha"));
     }
 

@@ -3,11 +3,14 @@
 
 #include "model/Container.h"
 #include "properties/AttachPoolProp.h"
+#include "properties/AttachmentProp.h"
 #include "properties/CaptionProp.h"
 #include "properties/ContainerProp.h"
 #include "properties/NotePoolProp.h"
+#include "properties/NoteProp.h"
 #include "properties/PropertyWindows.h"
 #include "properties/SheetPoolProp.h"
+#include "properties/SheetProp.h"
 #include "widgets/DragObjects.h"
 #include "widgets/NavIcons.h"
 
@@ -20,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -380,6 +386,52 @@ private slots:
         floating->ShowItem(TItemRef(p.alpha));
         QCOMPARE(QApplication::focusWidget(), elsewhere);
         QCOMPARE(floating->focusWidget(), floating->ED_Caption);
+    }
+
+    // A host that shows the window's item again some time after each change catches up when
+    // the window is about to write back, before anything is written; a load does not ask.
+    void aCommitLetsTheHostCatchUpFirst_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("note") << QStringLiteral("note");
+        QTest::newRow("sheet") << QStringLiteral("sheet");
+        QTest::newRow("attachment") << QStringLiteral("attachment");
+    }
+    void aCommitLetsTheHostCatchUpFirst()
+    {
+        QFETCH(QString, kind);
+        Project p;
+        std::unique_ptr<TPropertyFrm> window;
+        std::function<std::string()> caption;
+        if (kind == QLatin1String("note")) {
+            auto *note = new TNotePrp;
+            note->SetProject(&p.c);
+            note->ShowItem(p.alpha);
+            window.reset(note);
+            caption = [&p] { return p.alpha->Caption(); };
+        } else if (kind == QLatin1String("sheet")) {
+            auto *sheet = new TSheetPrp;
+            sheet->Project = &p.c;
+            sheet->ShowItem(p.plan);
+            window.reset(sheet);
+            caption = [&p] { return p.plan->Caption(); };
+        } else {
+            auto *attachment = new TAttachPrp;
+            attachment->Project = &p.c;
+            attachment->ShowItem(p.file);
+            window.reset(attachment);
+            caption = [&p] { return p.file->Caption(); };
+        }
+        int asked = 0;
+        window->BeforeCommit = [&] {
+            ++asked;
+            window->ED_Caption->setText(QStringLiteral("Caught up"));
+        };
+        window->Transfer(false);
+        QCOMPARE(asked, 0);
+        window->Transfer(true);
+        QCOMPARE(asked, 1);
+        QCOMPARE(caption(), std::string("Caught up"));
     }
 
     void captionEditorKeepsTheHeaderWidth()

@@ -7,9 +7,12 @@
 #include "model/AttachItem.h"
 #include "model/Container.h"
 #include "model/EditHistory.h"
+#include "model/LinkItem.h"
 #include "model/NoteItem.h"
 #include "model/ProjectEdits.h"
+#include "model/RelationItem.h"
 #include "model/SheetItem.h"
+#include "navigator/NavTree.h"
 #include "navigator/Navigator.h"
 #include "platform/DialogService.h"
 #include "platform/Fonts.h"
@@ -30,6 +33,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
@@ -482,6 +486,78 @@ private slots:
         // Another item shown loads its own caption.
         page->ShowItem(m_ideasNote);
         QCOMPARE(page->ED_Caption->text(), QStringLiteral("Ideas"));
+    }
+
+    // The navigator's note page through the main window's own wiring: what the user does in
+    // it, and the refreshes that follow, leave the page on its tab and on the note it went to.
+    void theNavigatorsNotePageStaysWhereTheUserTookIt()
+    {
+        TNote note = DefaultNote;
+        note.Caption = "Beta";
+        m_beta = project().NewNote(note);
+        TLink link = DefaultLink;
+        link.Sheet = m_plan;
+        link.FromNote = m_alpha;
+        link.ToNote = m_beta;
+        link.Relation = project().NewRelation(DefaultRelation);
+        project().NewLink(link);
+        project().History().Clear();
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        TNavForm *navigator = m_main->Navigator();
+        navigator->SetProject(&project());
+        TNavTreeNode *notes = navigator->Tree->NotesNode;
+        notes->setExpanded(true);
+        TNavTreeNode *node = nullptr;
+        for (int i = 0; i < notes->childCount(); ++i)
+            if (notes->child(i)->text(0) == QStringLiteral("Alpha"))
+                node = notes->child(i);
+        QVERIFY(node);
+        navigator->TV_Container->setCurrentItem(node);
+        navigator->Refresh(nullptr, false);
+        TNotePrp *page = navigator->NotePage;
+        QCOMPARE(page->Note(), m_alpha);
+
+        page->PC_Note->setCurrentWidget(page->TabSheet1);
+        QListWidgetItem *ideas
+            = page->lst_availablesheets->findItems(QStringLiteral("Ideas"), Qt::MatchExactly)
+                  .value(0);
+        QVERIFY(ideas);
+        QVERIFY(page->lst_availablesheets->isVisible());
+        const QRect r = page->lst_availablesheets->visualItemRect(ideas);
+        QTest::mouseClick(page->lst_availablesheets->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(page->lst_availablesheets->viewport(), Qt::LeftButton, {}, r.center());
+        QVERIFY(project().PositionOf(m_alpha, m_ideas));
+        QCoreApplication::processEvents();
+        QCOMPARE(page->PC_Note->currentWidget(), page->TabSheet1);
+        m_main->Undo();
+        QCoreApplication::processEvents();
+        QVERIFY(!project().PositionOf(m_alpha, m_ideas));
+        QCOMPARE(page->PC_Note->currentWidget(), page->TabSheet1);
+        QVERIFY(!page->lst_presentinsheets->findItems(QStringLiteral("Ideas"), Qt::MatchExactly)
+                     .value(0));
+
+        // Along the link to Beta, then typing there; an undo from the main window after it.
+        page->PC_Note->setCurrentWidget(page->TS_Memo);
+        QTreeWidgetItem *row = page->LV_LinksTo->topLevelItem(0);
+        QVERIFY(row);
+        const QRect rowRect = page->LV_LinksTo->visualItemRect(row);
+        QTest::mouseClick(page->LV_LinksTo->viewport(), Qt::LeftButton, {}, rowRect.center());
+        QTest::mouseDClick(page->LV_LinksTo->viewport(), Qt::LeftButton, {}, rowRect.center());
+        QCOMPARE(page->Note(), m_beta);
+        const int delay = TNotePrp::StoreDelayMs;
+        TNotePrp::StoreDelayMs = 0;
+        auto restore = qScopeGuard([delay] { TNotePrp::StoreDelayMs = delay; });
+        QTest::keyClicks(page->RichViewEdit1, QStringLiteral("typed"));
+        QTRY_VERIFY(!page->TextPending());
+        QVERIFY(m_beta->Text().Str().find("typed") != std::string::npos);
+        QCoreApplication::processEvents();
+        QCOMPARE(page->Note(), m_beta);
+        project().Edits().SetNoteColor(m_alpha, 0x00FF00);
+        m_main->Undo();
+        QCoreApplication::processEvents();
+        QCOMPARE(page->Note(), m_beta);
+        QCOMPARE(page->ED_Caption->text(), QStringLiteral("Beta"));
     }
 
     void theSheetWindowsNoteWindowClosesWhenItsNoteIsDeleted()
