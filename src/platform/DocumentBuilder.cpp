@@ -402,3 +402,13 @@ void DocumentBuilder::insertBlock(int blockFormat, int charFormat)
     removeSelection();
     m_doc->insertBlock(m_cursor.position(), blockFormat, charFormat);
 }
+
+void DocumentBuilder::setBlockCharFormat(int charFormat)
+{
+    if (!m_doc || charFormat < 0)
+        return;
+    // Only the separator changes: the runs still to be cut keep their places.
+    m_doc->setCharFormat(m_cursor.block().position() - 1, 1,
+        m_doc->formatCollection()->charFormat(charFormat),
+        QTextDocumentPrivate::SetFormatAndPreserveObjectIndices);
+}

@@ -1519,9 +1519,15 @@ void Parser::endParagraphItem()
     if (!m_heldBlanks.isEmpty())
         appendText(std::exchange(m_heldBlanks, QString()));
     applyBlockFormat();
+    if (m_itemList && !m_textOnly) {
+        // Qt draws the marker in the block's character format: the label's own when the item
+        // stored one, else the paragraph mark's, the properties in force where it ends.
+        m_builder.setBlockCharFormat(m_pendingFormat >= 0 ? m_pendingFormat : groupFormat());
+    }
     m_itemResolved = false;
     m_itemList = nullptr;
     m_pendingLabel.clear();
+    m_pendingFormat = -1;
 }
 
 void Parser::paragraphBreak()
