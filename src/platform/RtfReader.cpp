@@ -786,6 +786,8 @@ private:
     QString m_pendingLabel;
     QString m_heldBlanks; // plain text: blanks before the label
     int m_pendingFormat = -1;
+    CharProps m_labelOuter; // in force where the label's group began
+    int m_markerFormat = -1; // the label's, when it has properties of its own
     bool m_itemResolved = false;
     QPointer<QTextList> m_itemList;
     std::map<std::pair<int, int>, QPointer<QTextList>> m_lists; // by \ls and level
@@ -1351,8 +1353,13 @@ void Parser::flushRun()
     syncTable(false);
     if (m_runProps.listLabel) {
         // Kept until the paragraph shows whether it is an item of a list the table describes.
-        if (m_pendingLabel.isEmpty())
+        if (m_pendingLabel.isEmpty()) {
             m_pendingFormat = m_runFormat >= 0 ? m_runFormat : charFormat(m_runProps);
+            // Only a label formatted in its own group gives the marker its format.
+            CharProps own = m_runProps;
+            own.listLabel = m_labelOuter.listLabel;
+            m_markerFormat = own == m_labelOuter ? -1 : m_pendingFormat;
+        }
         m_pendingLabel += symbolLabel(m_run);
         m_run.resize(0);
         return;
@@ -1522,12 +1529,13 @@ void Parser::endParagraphItem()
     if (m_itemList && !m_textOnly) {
         // Qt draws the marker in the block's character format: the label's own when the item
         // stored one, else the paragraph mark's, the properties in force where it ends.
-        m_builder.setBlockCharFormat(m_pendingFormat >= 0 ? m_pendingFormat : groupFormat());
+        m_builder.setBlockCharFormat(m_markerFormat >= 0 ? m_markerFormat : groupFormat());
     }
     m_itemResolved = false;
     m_itemList = nullptr;
     m_pendingLabel.clear();
     m_pendingFormat = -1;
+    m_markerFormat = -1;
 }
 
 void Parser::paragraphBreak()
@@ -2001,6 +2009,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
         s.nestTableProps = true;
         break;
     case Op::ListText:
+        m_labelOuter = s.chr;
         s.chr.listLabel = true;
         break;
     case Op::ListTable:

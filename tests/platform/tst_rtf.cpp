@@ -764,6 +764,9 @@ void TestRtf::listMarkersTakeTheParagraphsFormat_data()
     QTest::newRow("bulleted, without a label")
         << head + "\\pard\\ls2\\ilvl0\\f1\\fs44 big dot\\par}"
         << "big dot" << sans << 22.0 << false;
+    QTest::newRow("a label without properties of its own")
+        << head + "\\f1\\fs20{\\listtext 1.\\tab}\\pard\\ls1\\ilvl0\\f2\\fs30 mark\\par}"
+        << "mark" << QStringLiteral("Liberation Mono") << 15.0 << false;
     QTest::newRow("a \\pntext of its own font")
         << head + "{\\pntext\\f2\\fs18\\b 1.\\tab}\\pard\\ls1\\ilvl0\\f1\\fs40 own\\par}"
         << "own" << QStringLiteral("Liberation Mono") << 9.0 << true;
