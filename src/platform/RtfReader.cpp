@@ -700,6 +700,8 @@ private:
     void endCell();
     void finishPicture();
     void resolveListItem();
+    /** The run is a list label: held, apart from the hot path of text. */
+    [[gnu::noinline]] void holdLabel();
     void endParagraphItem();
     const RtfList::LevelDef *listLevel(int ls, int level);
     void insertPicture(Picture &pic);
@@ -786,8 +788,6 @@ private:
     QString m_pendingLabel;
     QString m_heldBlanks; // plain text: blanks before the label
     int m_pendingFormat = -1;
-    CharProps m_labelOuter; // in force where the label's group began
-    int m_markerFormat = -1; // the label's, when it has properties of its own
     bool m_itemResolved = false;
     QPointer<QTextList> m_itemList;
     std::map<std::pair<int, int>, QPointer<QTextList>> m_lists; // by \ls and level
@@ -865,6 +865,11 @@ private:
     std::map<int, std::pair<int, int>> m_openV; // by column: first and last row merged down
     void rowCells();
     void closeVerticalMerge(int column);
+
+    // A list item's marker: the properties in force where its label's group began, and the
+    // label's format when it has properties of its own.
+    CharProps m_labelOuter;
+    int m_markerFormat = -1;
 };
 
 void Parser::closeVerticalMerge(int column)
@@ -1352,16 +1357,7 @@ void Parser::flushRun()
         return;
     syncTable(false);
     if (m_runProps.listLabel) {
-        // Kept until the paragraph shows whether it is an item of a list the table describes.
-        if (m_pendingLabel.isEmpty()) {
-            m_pendingFormat = m_runFormat >= 0 ? m_runFormat : charFormat(m_runProps);
-            // Only a label formatted in its own group gives the marker its format.
-            CharProps own = m_runProps;
-            own.listLabel = m_labelOuter.listLabel;
-            m_markerFormat = own == m_labelOuter ? -1 : m_pendingFormat;
-        }
-        m_pendingLabel += symbolLabel(m_run);
-        m_run.resize(0);
+        holdLabel();
         return;
     }
     // Blanks between a paragraph's properties and its label are not yet its text.
@@ -1381,6 +1377,20 @@ void Parser::flushRun()
     else
         textOut(std::move(m_run), m_runFormat >= 0 ? m_runFormat : charFormat(m_runProps));
     m_run.resize(0); // keeps the buffer
+}
+
+void Parser::holdLabel()
+{
+    // Kept until the paragraph shows whether it is an item of a list the table describes.
+    if (m_pendingLabel.isEmpty()) {
+        m_pendingFormat = m_runFormat >= 0 ? m_runFormat : charFormat(m_runProps);
+        // Only a label formatted in its own group gives the marker its format.
+        CharProps own = m_runProps;
+        own.listLabel = m_labelOuter.listLabel;
+        m_markerFormat = own == m_labelOuter ? -1 : m_pendingFormat;
+    }
+    m_pendingLabel += symbolLabel(m_run);
+    m_run.resize(0);
 }
 
 QString &Parser::textTarget()
@@ -1431,6 +1441,10 @@ void Parser::applyBlockFormat()
         format.setObjectIndex(m_itemList->objectIndex());
         commitText();
         m_cursor.setBlockFormat(format);
+        // Qt draws the marker in the block's character format: the label's own when the item
+        // stored one, else the paragraph mark's, the properties in force where it ends.
+        m_builder.setBlockCharFormat(m_markerFormat >= 0 ? m_markerFormat : groupFormat());
+        m_markerFormat = -1;
         forgetBlock();
         return;
     }
@@ -1488,6 +1502,7 @@ void Parser::resolveListItem()
     const RtfList::LevelDef *def = listLevel(par.ls, par.ilvl);
     if (!def) {
         // Not a list the table describes: the label as it was stored.
+        m_markerFormat = -1;
         if (m_textOnly)
             appendText(std::exchange(m_heldBlanks, QString()));
         if (!m_pendingLabel.isEmpty()) {
@@ -1526,16 +1541,9 @@ void Parser::endParagraphItem()
     if (!m_heldBlanks.isEmpty())
         appendText(std::exchange(m_heldBlanks, QString()));
     applyBlockFormat();
-    if (m_itemList && !m_textOnly) {
-        // Qt draws the marker in the block's character format: the label's own when the item
-        // stored one, else the paragraph mark's, the properties in force where it ends.
-        m_builder.setBlockCharFormat(m_markerFormat >= 0 ? m_markerFormat : groupFormat());
-    }
     m_itemResolved = false;
     m_itemList = nullptr;
     m_pendingLabel.clear();
-    m_pendingFormat = -1;
-    m_markerFormat = -1;
 }
 
 void Parser::paragraphBreak()
