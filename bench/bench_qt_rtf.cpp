@@ -1,5 +1,5 @@
-// RTF reading and writing: a 1 MB text-heavy document, 10,000 small note texts, 50,000 one-row
-// tables and a text of many large pictures.
+// RTF reading and writing: a 1 MB text-heavy document, a document of lists, 10,000 small note
+// texts, 50,000 one-row tables and a text of many large pictures.
 #include "FormattedNote.h"
 #include "QtBenchMain.h"
 #include "platform/RichText.h"
@@ -99,6 +99,40 @@ std::string denseDocument(size_t size)
     return rtf;
 }
 
+/**
+ * Lists as a word processor writes them: a list table of a numbered and a bulleted list of two
+ * levels, items of a line or two with a stored label each, a short paragraph between the lists.
+ */
+std::string listDocument(size_t size)
+{
+    std::string rtf
+        = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
+          "{\\f1\\fnil\\fcharset2 Symbol;}}{\\*\\listtable{\\list{\\listlevel\\levelnfc0"
+          "\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc4"
+          "\\levelstartat1{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}}\\listid1}"
+          "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\'b7;}{\\levelnumbers;}\\f1}"
+          "{\\listlevel\\levelnfc23{\\leveltext\\'01o;}{\\levelnumbers;}}\\listid2}}"
+          "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}"
+          "\\viewkind4\\uc1\r\n";
+    unsigned seed = 9;
+    int n = 0;
+    while (rtf.size() < size) {
+        rtf += "\\pard\\sa120\\f0\\fs20 " + words(seed, 25) + "\\par\r\n";
+        const bool numbered = ++n % 2 == 0;
+        for (int item = 1; item <= 8; ++item) {
+            const int level = item % 4 == 0 ? 1 : 0;
+            const std::string label = numbered ? std::to_string(item) + "." : "\\'b7";
+            rtf += std::string("{\\listtext\\f") + (numbered ? "0" : "1") + "\\fs20 " + label
+                + "\\tab}\\pard\\fi-360\\li" + std::to_string(720 * (level + 1)) + "\\ls"
+                + (numbered ? "1" : "2") + "\\ilvl" + std::to_string(level) + "\\f0\\fs20 "
+                + words(seed, 6 + static_cast<int>(seed % 12)) + " {\\b " + words(seed, 2)
+                + "}\\par\r\n";
+        }
+    }
+    rtf += "}";
+    return rtf;
+}
+
 /** Note texts as the editor stores them: a few short paragraphs. */
 std::vector<std::string> smallNotes(int count)
 {
@@ -171,6 +205,13 @@ void BM_ReadDenselyFormatted(benchmark::State &state)
     readEachTime(state, dense());
 }
 BENCHMARK(BM_ReadDenselyFormatted)->Unit(benchmark::kMillisecond);
+
+void BM_ReadListDocument(benchmark::State &state)
+{
+    static const std::string doc = listDocument(size_t(1) << 20);
+    readEachTime(state, doc);
+}
+BENCHMARK(BM_ReadListDocument)->Unit(benchmark::kMillisecond);
 
 /** The note window's 1 MB note: paragraphs with bold, italic and coloured runs, links, tables. */
 void BM_ReadFormattedNote(benchmark::State &state)

@@ -402,3 +402,20 @@ void DocumentBuilder::insertBlock(int blockFormat, int charFormat)
     removeSelection();
     m_doc->insertBlock(m_cursor.position(), blockFormat, charFormat);
 }
+
+void DocumentBuilder::setBlockCharFormat(int charFormat)
+{
+    if (!m_doc || charFormat < 0)
+        return;
+    const int separator = m_cursor.block().position() - 1;
+    if (separator >= 0 && !m_doc->isUndoRedoEnabled()) {
+        // Without history, what the document would do besides is to note a change that the
+        // block's own insertions have noted already: the separator is a fragment of its own.
+        FragmentMap &fragments = m_doc->fragmentMap();
+        fragments.fragment(fragments.findNode(separator))->format = charFormat;
+        return;
+    }
+    // Only the separator changes: the runs still to be cut keep their places.
+    m_doc->setCharFormat(separator, 1, m_doc->formatCollection()->charFormat(charFormat),
+        QTextDocumentPrivate::SetFormatAndPreserveObjectIndices);
+}

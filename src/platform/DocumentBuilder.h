@@ -65,6 +65,12 @@ public:
     void insertBlock(int blockFormat, int charFormat);
 
     /**
+     * Gives the cursor's block that character format, as QTextCursor::setBlockCharFormat()
+     * does: the format of its block separator, in which a list item's marker is drawn.
+     */
+    void setBlockCharFormat(int charFormat);
+
+    /**
      * Gives the runs inserted so far their own fragments. Due before the document is changed
      * other than by appending at the cursor (tables merge cells, for one), and before the edit
      * block ends; the destructor does it too.

@@ -1,5 +1,6 @@
 #include "platform/RtfList.h"
 
+#include <QTextBlock>
 #include <QTextList>
 #include <QTextListFormat>
 
@@ -191,6 +192,20 @@ QString plainLabel(Numbering &numbering, int ls, int level, const LevelDef &def)
     if (def.nfc == kBulletNfc && !label.isEmpty())
         label = defaultLevel(false, level).text;
     return label + followText(def.follow);
+}
+
+QTextCharFormat markerFormat(const QTextBlock &block)
+{
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        QTextCharFormat f = it.fragment().charFormat();
+        if (f.isImageFormat())
+            continue;
+        for (const int p : { QTextFormat::IsAnchor, QTextFormat::AnchorHref,
+                 QTextFormat::AnchorName, QTextFormat::ObjectIndex })
+            f.clearProperty(p);
+        return f;
+    }
+    return block.charFormat();
 }
 
 int keyOf(const QTextList *list)

@@ -73,6 +73,12 @@ private:
  */
 QString plainLabel(Numbering &numbering, int ls, int level, const LevelDef &def);
 
+/**
+ * The character format a list item's marker is drawn in (the block's own): that of the item's
+ * first text, no link; the block's present one when the item holds no text.
+ */
+QTextCharFormat markerFormat(const QTextBlock &block);
+
 /** The list key of a block's list: its Ls, or a key of the list object alone. */
 int keyOf(const QTextList *list);
 } // namespace RtfList

@@ -700,6 +700,8 @@ private:
     void endCell();
     void finishPicture();
     void resolveListItem();
+    /** The run is a list label: held, apart from the hot path of text. */
+    [[gnu::noinline]] void holdLabel();
     void endParagraphItem();
     const RtfList::LevelDef *listLevel(int ls, int level);
     void insertPicture(Picture &pic);
@@ -863,6 +865,11 @@ private:
     std::map<int, std::pair<int, int>> m_openV; // by column: first and last row merged down
     void rowCells();
     void closeVerticalMerge(int column);
+
+    // A list item's marker: the properties in force where its label's group began, and the
+    // label's format when it has properties of its own.
+    CharProps m_labelOuter;
+    int m_markerFormat = -1;
 };
 
 void Parser::closeVerticalMerge(int column)
@@ -1350,11 +1357,7 @@ void Parser::flushRun()
         return;
     syncTable(false);
     if (m_runProps.listLabel) {
-        // Kept until the paragraph shows whether it is an item of a list the table describes.
-        if (m_pendingLabel.isEmpty())
-            m_pendingFormat = m_runFormat >= 0 ? m_runFormat : charFormat(m_runProps);
-        m_pendingLabel += symbolLabel(m_run);
-        m_run.resize(0);
+        holdLabel();
         return;
     }
     // Blanks between a paragraph's properties and its label are not yet its text.
@@ -1374,6 +1377,20 @@ void Parser::flushRun()
     else
         textOut(std::move(m_run), m_runFormat >= 0 ? m_runFormat : charFormat(m_runProps));
     m_run.resize(0); // keeps the buffer
+}
+
+void Parser::holdLabel()
+{
+    // Kept until the paragraph shows whether it is an item of a list the table describes.
+    if (m_pendingLabel.isEmpty()) {
+        m_pendingFormat = m_runFormat >= 0 ? m_runFormat : charFormat(m_runProps);
+        // Only a label formatted in its own group gives the marker its format.
+        CharProps own = m_runProps;
+        own.listLabel = m_labelOuter.listLabel;
+        m_markerFormat = own == m_labelOuter ? -1 : m_pendingFormat;
+    }
+    m_pendingLabel += symbolLabel(m_run);
+    m_run.resize(0);
 }
 
 QString &Parser::textTarget()
@@ -1424,6 +1441,10 @@ void Parser::applyBlockFormat()
         format.setObjectIndex(m_itemList->objectIndex());
         commitText();
         m_cursor.setBlockFormat(format);
+        // Qt draws the marker in the block's character format: the label's own when the item
+        // stored one, else the paragraph mark's, the properties in force where it ends.
+        m_builder.setBlockCharFormat(m_markerFormat >= 0 ? m_markerFormat : groupFormat());
+        m_markerFormat = -1;
         forgetBlock();
         return;
     }
@@ -1481,6 +1502,7 @@ void Parser::resolveListItem()
     const RtfList::LevelDef *def = listLevel(par.ls, par.ilvl);
     if (!def) {
         // Not a list the table describes: the label as it was stored.
+        m_markerFormat = -1;
         if (m_textOnly)
             appendText(std::exchange(m_heldBlanks, QString()));
         if (!m_pendingLabel.isEmpty()) {
@@ -1995,6 +2017,7 @@ void Parser::controlWord(std::string_view word, bool hasParam, int64_t param)
         s.nestTableProps = true;
         break;
     case Op::ListText:
+        m_labelOuter = s.chr;
         s.chr.listLabel = true;
         break;
     case Op::ListTable:

@@ -392,10 +392,11 @@ void Writer::writeParagraphProps(const QTextBlock &block, bool inTable)
     if (list) {
         // The label as readers without list tables show it.
         const RtfList::LevelDef def = RtfList::levelOf(list->format());
-        m_body += "{\\listtext ";
-        writeText(m_numbering.next(m_lists[RtfList::keyOf(list)].ls, listLevel(list), def)
-                + RtfList::followText(def.follow),
-            m_body);
+        // In the marker's character format, which readers give the marker.
+        m_body += "{\\listtext";
+        writeCharProps(block.charFormat());
+        writeFragmentText(m_numbering.next(m_lists[RtfList::keyOf(list)].ls, listLevel(list), def)
+            + RtfList::followText(def.follow));
         m_body += '}';
         m_needSpace = false;
     }

@@ -67,6 +67,20 @@ int freshListKey(const QTextDocument *doc)
     return key + 1;
 }
 
+/** The list items among the cursor's blocks draw their markers in the format of their text. */
+void matchMarkers(const QTextCursor &cursor)
+{
+    const QTextDocument *doc = cursor.document();
+    for (QTextBlock b = doc->findBlock(cursor.selectionStart());
+         b.isValid() && b.position() <= cursor.selectionEnd(); b = b.next()) {
+        if (!b.textList())
+            continue;
+        const QTextCharFormat f = RtfList::markerFormat(b);
+        if (f != b.charFormat())
+            QTextCursor(b).setBlockCharFormat(f);
+    }
+}
+
 } // namespace
 
 RichEdit::RichEdit(QWidget *parent)
@@ -594,6 +608,7 @@ void RichEdit::setListLevel(QTextCursor cursor, int level)
             break;
         if (l->format().indent() == level + 1) {
             l->add(block);
+            matchMarkers(cursor);
             return;
         }
         if (l->format().indent() < level + 1)
@@ -601,6 +616,7 @@ void RichEdit::setListLevel(QTextCursor cursor, int level)
     }
     const bool numbered = RtfList::levelOf(old).nfc != RtfList::kBulletNfc;
     cursor.createList(RtfList::formatOf(RtfList::defaultLevel(numbered, level), key, level));
+    matchMarkers(cursor);
 }
 
 bool RichEdit::canIncreaseIndent() const
@@ -665,6 +681,7 @@ void RichEdit::toggleList(bool numbered)
     }
     c.createList(
         RtfList::formatOf(RtfList::defaultLevel(numbered, 0), freshListKey(document()), 0));
+    matchMarkers(c);
     c.endEditBlock();
 }
 

@@ -168,6 +168,28 @@ void editAfterwards(Scene &scene)
     c.insertText(QStringLiteral("end"));
 }
 
+/**
+ * The two scenes alike after the insertion, after undo and redo where the setup keeps history,
+ * and after editing afterwards.
+ */
+void compareThroughout(Scene &built, Scene &expected, Setup setup)
+{
+    QCOMPARE(built.state(), expected.state());
+    QCOMPARE(built.changes, expected.changes);
+    if (setup == Setup::SelectionUndo) {
+        // Undo and redo replay what was inserted, formats included.
+        built.doc->undo();
+        expected.doc->undo();
+        QCOMPARE(built.state(), expected.state());
+        built.doc->redo();
+        expected.doc->redo();
+        QCOMPARE(built.state(), expected.state());
+    }
+    editAfterwards(expected);
+    editAfterwards(built);
+    QCOMPARE(built.state(), expected.state());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Runs)
@@ -184,6 +206,7 @@ private slots:
     void piecesOneAfterAnother_data();
     void piecesOneAfterAnother();
     void blocksAsTheCursorMakesThem();
+    void blockCharFormatAsTheCursorSetsIt();
 };
 
 void TestDocumentBuilder::runsAsTheCursorMakesThem_data()
@@ -233,20 +256,7 @@ void TestDocumentBuilder::runsAsTheCursorMakesThem()
     Scene built(setup);
     insertWithCursor(expected, runs);
     insertWithBuilder(built, { runs });
-    QCOMPARE(built.state(), expected.state());
-    QCOMPARE(built.changes, expected.changes);
-    if (setup == Setup::SelectionUndo) {
-        // Undo and redo replay what was inserted, formats included.
-        built.doc->undo();
-        expected.doc->undo();
-        QCOMPARE(built.state(), expected.state());
-        built.doc->redo();
-        expected.doc->redo();
-        QCOMPARE(built.state(), expected.state());
-    }
-    editAfterwards(expected);
-    editAfterwards(built);
-    QCOMPARE(built.state(), expected.state());
+    compareThroughout(built, expected, setup);
 }
 
 void TestDocumentBuilder::piecesOneAfterAnother_data()
@@ -320,6 +330,44 @@ void TestDocumentBuilder::blocksAsTheCursorMakesThem()
 
         QCOMPARE(built.state(), expected.state());
         QCOMPARE(built.changes, expected.changes);
+    }
+}
+
+void TestDocumentBuilder::blockCharFormatAsTheCursorSetsIt()
+{
+    // The character format of a block just made, and of the first block of a document, set while
+    // runs still wait to be cut: the same document, changes and undo steps as the cursor's.
+    for (const Setup setup :
+        { Setup::Empty, Setup::SelectionUndo, Setup::ListItem, Setup::LongText }) {
+        Scene expected(setup);
+        Scene built(setup);
+        const bool first = setup == Setup::Empty;
+        expected.cursor.beginEditBlock();
+        if (first)
+            expected.cursor.setBlockCharFormat(looks()[1]);
+        expected.cursor.insertText(QStringLiteral("one"), looks()[0]);
+        expected.cursor.insertBlock();
+        expected.cursor.insertText(QStringLiteral("two"), looks()[0]);
+        expected.cursor.insertText(QStringLiteral("three"), looks()[1]);
+        expected.cursor.setBlockCharFormat(looks()[2]);
+        expected.cursor.endEditBlock();
+
+        built.cursor.beginEditBlock();
+        {
+            DocumentBuilder builder(built.cursor);
+            if (first)
+                builder.setBlockCharFormat(builder.charFormat(looks()[1]));
+            builder.insertText(QStringLiteral("one"), builder.charFormat(looks()[0]));
+            builder.insertBlock(builder.blockFormat(built.cursor.blockFormat()), -1);
+            builder.insertRuns(QStringLiteral("twothree"),
+                { { 0, builder.charFormat(looks()[0]) }, { 3, builder.charFormat(looks()[1]) } });
+            builder.setBlockCharFormat(builder.charFormat(looks()[2]));
+        }
+        built.cursor.endEditBlock();
+
+        compareThroughout(built, expected, setup);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -20,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
 
@@ -216,6 +218,61 @@ QString readUtf8(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
+/** The pixel rows holding ink within the rectangle of the image. */
+int inkHeight(const QImage &image, const QRect &rect)
+{
+    int top = -1, bottom = -1;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+/**
+ * How tall the list item's marker is drawn, in pixels, and how tall it is in the given font:
+ * the label's digits, or a bullet's dot, which Qt sizes from the font's line spacing.
+ */
+std::pair<int, int> markerHeights(QTextDocument &doc, const QTextBlock &block, const QFont &font)
+{
+    doc.setTextWidth(600);
+    const QSize size = doc.size().toSize();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        doc.drawContents(&p);
+    }
+    QImage reference(600, 200, QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    const QFont own(font, &reference);
+    const QFontMetrics metrics(own);
+    const QTextLayout *layout = block.layout();
+    const QTextLine line = layout->lineAt(0);
+    const QPointF at = layout->position() + line.position();
+    // The marker is drawn in the last indent step before the text, from the line's top.
+    const int left = qFloor(at.x() - doc.indentWidth());
+    const int drawn = inkHeight(
+        image, QRect(left, qFloor(at.y()), qFloor(at.x()) - 1 - left, metrics.height() + 1));
+    const QTextListFormat::Style style = block.textList()->format().style();
+    if (style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
+        || style == QTextListFormat::ListSquare)
+        return { drawn, metrics.lineSpacing() / 3 };
+    {
+        QPainter p(&reference);
+        p.setFont(own);
+        p.drawText(10, 150, block.textList()->itemText(block));
+    }
+    return { drawn, inkHeight(reference, reference.rect()) };
+}
+
 } // namespace
 
 class TestRtf : public QObject
@@ -240,6 +297,8 @@ private slots:
     void nestedTablesReadable();
     void lists();
     void listTableLabels();
+    void listMarkersTakeTheParagraphsFormat();
+    void listMarkersTakeTheParagraphsFormat_data();
     void malformedInput();
     void malformedInput_data();
     void deepNestingIsBounded();
@@ -668,6 +727,84 @@ void TestRtf::listTableLabels()
     // A \ls the table does not describe keeps the stored label.
     QCOMPARE(RichText::toPlainText("{\\rtf1{\\listtext 7.\\tab}\\ls4 item}"),
         QStringLiteral("7.\titem\n"));
+}
+
+void TestRtf::listMarkersTakeTheParagraphsFormat_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<qreal>("size");
+    QTest::addColumn<bool>("bold");
+    const QByteArray head
+        = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}{\\f1 Liberation Sans;}"
+          "{\\f2 Liberation Mono;}{\\f3\\fcharset2 Symbol;}}"
+          "{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}"
+          "{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext"
+          "\\'02\\'01);}{\\levelnumbers\\'01;}}\\listid1}"
+          "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\'b7;}{\\levelnumbers;}\\f3}"
+          "\\listid2}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}"
+          "{\\listoverride\\listid2\\ls2}}";
+    const QString sans = QStringLiteral("Liberation Sans");
+    const QByteArray numbered = head
+        + "\\pard\\ls1\\ilvl0\\f1\\fs40 first\\par\\ls1\\ilvl0 second\\par\\pard\\f0\\fs24 "
+          "after}";
+    QTest::newRow("numbered, first in the document")
+        << numbered << "first" << sans << 20.0 << false;
+    QTest::newRow("numbered, second") << numbered << "second" << sans << 20.0 << false;
+    QTest::newRow("numbered after a large bold title")
+        << head + "\\pard\\f1\\fs56\\b Title\\par\\pard\\plain\\ls1\\ilvl0\\f1\\fs20 small\\par}"
+        << "small" << sans << 10.0 << false;
+    QTest::newRow("the paragraph mark's format")
+        << head + "\\pard\\ls1\\ilvl0{\\fs16 grouped}\\f1\\fs36\\b\\par}"
+        << "grouped" << sans << 18.0 << true;
+    QTest::newRow("bulleted, with its label")
+        << head + "{\\listtext\\f3\\fs32 \\'b7\\tab}\\pard\\ls2\\ilvl0\\f1\\fs24 dot\\par}"
+        << "dot" << QStringLiteral("Symbol") << 16.0 << false;
+    QTest::newRow("bulleted, without a label")
+        << head + "\\pard\\ls2\\ilvl0\\f1\\fs44 big dot\\par}"
+        << "big dot" << sans << 22.0 << false;
+    QTest::newRow("a label without properties of its own")
+        << head + "\\f1\\fs20{\\listtext 1.\\tab}\\pard\\ls1\\ilvl0\\f2\\fs30 mark\\par}"
+        << "mark" << QStringLiteral("Liberation Mono") << 15.0 << false;
+    QTest::newRow("a \\pntext of its own font")
+        << head + "{\\pntext\\f2\\fs18\\b 1.\\tab}\\pard\\ls1\\ilvl0\\f1\\fs40 own\\par}"
+        << "own" << QStringLiteral("Liberation Mono") << 9.0 << true;
+    const QByteArray nested = head
+        + "\\pard\\ls1\\ilvl0\\f1\\fs36 top\\par\\pard\\ls1\\ilvl1\\f2\\fs20 inner\\par"
+          "\\pard\\ls1\\ilvl0\\f1\\fs28 last}";
+    QTest::newRow("nested, first level") << nested << "top" << sans << 18.0 << false;
+    QTest::newRow("nested, second level")
+        << nested << "inner" << QStringLiteral("Liberation Mono") << 10.0 << false;
+    QTest::newRow("nested, ending the document without \\par")
+        << nested << "last" << sans << 14.0 << false;
+}
+
+void TestRtf::listMarkersTakeTheParagraphsFormat()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, item);
+    QFETCH(QString, family);
+    QFETCH(qreal, size);
+    QFETCH(bool, bold);
+    // Read, and read again from what we wrote: the marker keeps its font both times.
+    const auto doc = load(std::string_view(rtf.constData(), static_cast<size_t>(rtf.size())));
+    const std::string written = RichText::save(*doc);
+    const auto again = load(written);
+    for (QTextDocument *d : { doc.get(), again.get() }) {
+        const QTextBlock block = blockWith(*d, item);
+        QVERIFY(block.textList());
+        QCOMPARE(block.text(), item);
+        const QTextCharFormat marker = block.charFormat();
+        QCOMPARE(::family(*d, marker), family);
+        QCOMPARE(marker.fontPointSize(), size);
+        QCOMPARE(marker.fontWeight() == QFont::Bold, bold);
+        // As drawn: the marker is as tall as it is in that font.
+        const auto [drawn, expected] = markerHeights(*d, block, marker.font());
+        QVERIFY2(std::abs(drawn - expected) <= 1,
+            qPrintable(QStringLiteral("drawn %1 px, %2 px in its font").arg(drawn).arg(expected)));
+    }
+    QCOMPARE(RichText::save(*again), written);
 }
 
 void TestRtf::malformedInput_data()

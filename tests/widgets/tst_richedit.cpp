@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 using A = TrvActionsResource;
@@ -40,6 +42,16 @@ using A = TrvActionsResource;
 QAction *action(A::Action a)
 {
     return A::instance().action(a);
+}
+
+/** Triggers the shared actions in turn on the current editor, each of them enabled. */
+void triggerAll(const QList<int> &commands)
+{
+    for (const int command : commands) {
+        QAction *a = action(static_cast<A::Action>(command));
+        QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+        a->trigger();
+    }
 }
 
 QString describeBlock(const QTextBlock &block)
@@ -148,6 +160,8 @@ private slots:
     void loadingStartsANewHistory();
     void tableCommandsDisabledOutsideTables();
     void writtenAndReadBackUnchanged();
+    void listMarkersFollowTheirText_data();
+    void listMarkersFollowTheirText();
     void mergedCellsWrittenAndReadBack();
     void drops_data();
     void drops();
@@ -288,11 +302,9 @@ void TestRichEdit::commands()
     }
     e.setTextCursor(c);
     A::instance().setCurrentEditor(&e);
-    for (const int command : std::as_const(commands)) {
-        QAction *a = action(static_cast<A::Action>(command));
-        QVERIFY2(a->isEnabled(), qPrintable(a->text()));
-        a->trigger();
-    }
+    triggerAll(commands);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(describe(*e.document()), expected);
     if (QByteArray(QTest::currentDataTag()) == "indent stops at its limit")
         QVERIFY(!action(A::IncreaseIndent)->isEnabled());
@@ -469,6 +481,61 @@ void TestRichEdit::writtenAndReadBackUnchanged()
     QCOMPARE(RichText::toPlainText(stored).section(QLatin1Char('\n'), 1, 3),
         QStringLiteral("1.\tone\na.\ttwo\n2.\tthree"));
     QVERIFY(!back.document()->isUndoAvailable()); // loading is no edit
+}
+
+void TestRichEdit::listMarkersFollowTheirText_data()
+{
+    QTest::addColumn<QList<int>>("commands");
+    QTest::newRow("numbering") << QList<int> { A::Numbering };
+    QTest::newRow("bullets") << QList<int> { A::Bullets };
+    QTest::newRow("numbering, then a level deeper")
+        << QList<int> { A::Numbering, A::IncreaseIndent };
+    QTest::newRow("bullets, a level deeper and back")
+        << QList<int> { A::Bullets, A::IncreaseIndent, A::DecreaseIndent };
+}
+
+void TestRichEdit::listMarkersFollowTheirText()
+{
+    // Paragraphs after a small one, each in its own font: every marker is drawn like its text,
+    // not like the paragraph before or the document's default, and stays so once stored.
+    QFETCH(QList<int>, commands);
+    RichEdit e;
+    e.setStoredText(
+        "{\\rtf1{\\fonttbl{\\f0 Liberation Serif;}{\\f1 Liberation Mono;}}"
+        "\\pard\\f0\\fs16 small\\par\\f1\\fs40\\b {\\b0 big}\\par\\f0\\fs28\\b0 middle\\par}");
+    QTextCursor c(e.document()->findBlockByNumber(1));
+    c.setPosition(e.document()->findBlockByNumber(2).position() + 1, QTextCursor::KeepAnchor);
+    e.setTextCursor(c);
+    A::instance().setCurrentEditor(&e);
+    triggerAll(commands);
+    if (QTest::currentTestFailed())
+        return;
+    const auto check = [](const QTextDocument &doc) {
+        QVERIFY(!doc.findBlockByNumber(0).textList());
+        for (const auto &[number, family, size] :
+            { std::tuple(1, "Liberation Mono", 20.0), std::tuple(2, "Liberation Serif", 14.0) }) {
+            const QTextBlock b = doc.findBlockByNumber(number);
+            QVERIFY(b.textList());
+            const QTextCharFormat marker = b.charFormat();
+            QCOMPARE(marker.fontFamilies().toStringList().value(0), QString::fromLatin1(family));
+            QCOMPARE(marker.fontPointSize(), size);
+            QCOMPARE(marker.fontWeight() == QFont::Bold, false);
+            QVERIFY(!marker.isAnchor());
+        }
+    };
+    check(*e.document());
+    if (QTest::currentTestFailed())
+        return;
+    RichEdit back;
+    back.setStoredText(e.storedText());
+    check(*back.document());
+    if (QTest::currentTestFailed())
+        return;
+    // One step to undo each, as every command is.
+    for (qsizetype i = 0; i < commands.size(); ++i)
+        e.document()->undo();
+    QVERIFY(!e.document()->findBlockByNumber(1).textList());
+    QCOMPARE(e.document()->findBlockByNumber(1).charFormat().fontPointSize(), 8.0);
 }
 
 void TestRichEdit::mergedCellsWrittenAndReadBack()
