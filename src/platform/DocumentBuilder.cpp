@@ -184,7 +184,7 @@ void DocumentBuilder::insertText(const QString &text, int charFormat)
     const QChar *s = text.constData();
     qsizetype blockStart = 0;
     int blockFmt = -1;
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = nextCandidate(s, 0, n); i < n; i = nextCandidate(s, i + 1, n)) {
         const qsizetype blockEnd = i;
         char16_t ch = s[i].unicode();
         if (ch == u'\r' && i + 1 < n && s[i + 1] == u'\n')
