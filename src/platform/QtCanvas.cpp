@@ -2,7 +2,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/ImageCache.h"
+#include "platform/WideLine.h"
 
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPolygon>
@@ -265,7 +267,11 @@ void QtCanvas::Polyline(const TPoint *points, int32_t count)
                 m_painter.setBrush(Qt::NoBrush);
                 penSet = true;
             }
-            m_painter.drawPolyline(run);
+            if (m_directBits && m_pen.width > 1 && m_pen.style == TPenStyle::Solid
+                && m_pen.mode == TPenMode::Copy)
+                drawWideLine(run);
+            else
+                m_painter.drawPolyline(run);
         }
         run.clear();
     };
@@ -435,6 +441,30 @@ void QtCanvas::StretchDraw(const TRect &r, const TPlatformImage &image)
 std::shared_ptr<const TPlatformImage> QtCanvas::LoadImage(const std::string &path)
 {
     return m_images->load(path);
+}
+
+void QtCanvas::SetDirectTarget(QImage &image, const QRect &clip)
+{
+    // Pixels written as 0xAARRGGBB, opaque, into the image the painter paints on unmoved.
+    const QImage::Format format = image.format();
+    const bool fits = m_painter.device() == &image && m_painter.transform().isIdentity()
+        && m_painter.opacity() == 1.0
+        && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+            || format == QImage::Format_ARGB32_Premultiplied)
+        && image.rect().contains(clip);
+    m_directBits = fits ? image.bits() : nullptr;
+    m_directStride = image.bytesPerLine();
+    m_directClip = clip;
+}
+
+void QtCanvas::drawWideLine(const QPolygon &line)
+{
+    const int count = static_cast<int>(line.size());
+    if (WideLine::Handles(line.constData(), count, m_pen.width))
+        WideLine::Fill({ m_directBits, m_directStride, m_directClip }, line.constData(), count,
+            m_pen.width, toQColor(m_pen.color).rgb());
+    else
+        m_painter.drawPolyline(line);
 }
 
 TRect QtCanvas::ClipBounds() const

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPen>
 #include <QPoint>
+#include <QRect>
 #include <QStaticText>
 
 #include <map>
@@ -14,9 +15,12 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class ImageCache;
+class QImage;
 class QPainter;
+class QPolygon;
 
 /**
  * The platform canvas over a QPainter, on a QImage, a widget, a PDF or SVG device. It draws as
@@ -50,6 +54,13 @@ public:
     TRect ClipBounds() const override;
 
     static QColor toQColor(TColor color);
+
+    /**
+     * Lets wide solid lines be drawn straight into the pixels of the image the painter paints
+     * on (32 bits a pixel, no transform), within clip, which must lie inside the painter's
+     * clip: pixel for pixel what the painter would draw, in a fraction of the time.
+     */
+    void SetDirectTarget(QImage &image, const QRect &clip);
 
 private:
     struct PenState : TPlatformPen
@@ -103,6 +114,8 @@ private:
     void fillArea(const QRect &area, TPenMode mode);
     /** A one-pixel ring along the inside of the rectangle, each pixel once. */
     void drawRing(int32_t l, int32_t t, int32_t r, int32_t b);
+    /** A wide solid line, through the direct target where it can. */
+    void drawWideLine(const QPolygon &line);
     static CachedFont &cachedFont(const TCanvasFont &font);
 
     QPainter &m_painter;
@@ -130,4 +143,7 @@ private:
     TColor m_textColor = 0;
     /** The serial of the font last given to the painter: giving it again costs a font lookup. */
     uint64_t m_painterFont = 0;
+    uchar *m_directBits = nullptr;
+    qsizetype m_directStride = 0;
+    QRect m_directClip;
 };

@@ -177,6 +177,7 @@ void TSheetRenderer::RenderTiles(const QRect &visible, const TViewport &viewport
         QPainter painter(&whole);
         painter.setClipRect(tiles[i]);
         QtCanvas platform(painter);
+        platform.SetDirectTarget(whole, tiles[i]);
         TVCanvas canvas(platform);
         canvas.SetZoom(m_canvas->Zoom);
         canvas.OriginX = m_canvas->OriginX;
