@@ -116,7 +116,7 @@ const TSheetView::TSheetCache &TSheetView::Cache() const
     if (m_cache && m_cache->Key == key)
         return *m_cache;
     // A fresh cache, not one rebuilt in place: a holder of the old one compares against it.
-    m_cache.reset();
+    const std::shared_ptr<TSheetCache> old = std::move(m_cache);
     auto made = std::make_shared<TSheetCache>();
     TSheetCache &cache = *made;
     cache.Key = key;
@@ -159,8 +159,37 @@ const TSheetView::TSheetCache &TSheetView::Cache() const
             TKeptSlot<TKeptCurve> {}, v.Link->LineWidth(), v.Link->Relation(),
             v.Link->Sheet() == Sheet, v.Link->Data() });
     }
+    if (old)
+        KeepCurvesOf(*old, cache);
     m_cache = std::move(made);
     return *m_cache;
+}
+
+void TSheetView::KeepCurvesOf(TSheetCache &old, TSheetCache &cache)
+{
+    // A curve is worked out from its link's fields and the boxes of its ends: where none of
+    // them changed, the points of the old curve serve the new one. The old cache keeps nothing
+    // of those curves then; a holder comparing against it reads only the curves that changed.
+    std::unordered_map<const TLinkItem *, TCurve *> byLink;
+    size_t next = 0; // the curves mostly stand in the same order in both
+    for (TCurve &c : cache.Curves) {
+        TCurve *was = nullptr;
+        if (next < old.Curves.size() && old.Curves[next].Link == c.Link) {
+            was = &old.Curves[next++];
+        } else {
+            if (byLink.empty()) {
+                byLink.reserve(old.Curves.size());
+                for (TCurve &o : old.Curves)
+                    byLink.emplace(o.Link, &o);
+            }
+            const auto found = byLink.find(c.Link);
+            if (found != byLink.end())
+                was = found->second;
+        }
+        if (was && was->Kept.Get() && was->Data == c.Data && *was->From == *c.From
+            && *was->To == *c.To)
+            c.Kept.TakeFrom(was->Kept);
+    }
 }
 
 const TSheetView::TKeptCurve &TSheetView::KeptOf(const TCurve &c) const
@@ -211,11 +240,34 @@ void TSheetView::PrepareParts()
     const TCanvasFont font = Canvas->Canvas->Font();
     if (!m_captions || !(m_captions->Key == cache.Key) || m_captions->Zoom != Canvas->Zoom
         || !(m_captions->Font == font)) {
-        m_captions = std::make_unique<TCaptionTable>();
-        m_captions->Key = cache.Key;
-        m_captions->Zoom = Canvas->Zoom;
-        m_captions->Font = font;
-        m_captions->Slots = std::vector<TKeptSlot<TCaptionLayout>>(cache.Index->Entries().size());
+        auto table = std::make_unique<TCaptionTable>();
+        table->Key = cache.Key;
+        table->Cache = m_cache;
+        table->Zoom = Canvas->Zoom;
+        table->Font = font;
+        table->Slots = std::vector<TKeptSlot<TCaptionLayout>>(cache.Index->Entries().size());
+        // After a change of the project the captions of the notes it left as they were, at the
+        // same zoom and font, keep their lines: a caption is laid out from its text, the note's
+        // count of links and the size of its box.
+        if (m_captions && m_captions->Cache && m_captions->Zoom == Canvas->Zoom
+            && m_captions->Font == font) {
+            const TSheetCache &old = *m_captions->Cache;
+            const auto &oldEntries = old.Index->Entries();
+            const auto &entries = cache.Index->Entries();
+            for (size_t i = 0; i < entries.size(); ++i) {
+                const TSheetIndex::Entry *was = old.Index->Find(entries[i].Note);
+                if (!was)
+                    continue;
+                const auto j = static_cast<size_t>(was - oldEntries.data());
+                const TNoteLook &look = cache.Looks[i];
+                const TNoteLook &oldLook = old.Looks[j];
+                if (look.Caption == oldLook.Caption && look.Links == oldLook.Links
+                    && entries[i].Box.Width == was->Box.Width
+                    && entries[i].Box.Height == was->Box.Height)
+                    table->Slots[i].TakeFrom(m_captions->Slots[j]);
+            }
+        }
+        m_captions = std::move(table);
     }
 }
 

@@ -215,6 +215,8 @@ private:
         TKeptSlot &operator=(TKeptSlot &&) = delete;
         ~TKeptSlot() { delete m_kept.load(); }
         const T *Get() const { return m_kept.load(std::memory_order_acquire); }
+        /** Takes what the other slot kept, which then keeps nothing; only while no paint runs. */
+        void TakeFrom(TKeptSlot &other) { delete m_kept.exchange(other.m_kept.exchange(nullptr)); }
         const T &Offer(std::unique_ptr<T> made) const
         {
             T *expected = nullptr;
@@ -279,6 +281,8 @@ private:
     {
         /** The project as the cache the slots belong to was derived from. */
         TCacheKey Key;
+        /** That cache, whose index entries the slots follow. */
+        std::shared_ptr<const TSheetCache> Cache;
         int32_t Zoom = 0;
         TCanvasFont Font;
         std::vector<TKeptSlot<TCaptionLayout>> Slots;
@@ -291,6 +295,8 @@ private:
     const TKeptCurve &KeptOf(const TCurve &c) const;
     /** The kept data, rebuilt first when the project changed. */
     const TSheetCache &Cache() const;
+    /** Hands the points of the curves that did not change from the old cache to the new. */
+    static void KeepCurvesOf(TSheetCache &old, TSheetCache &cache);
     mutable std::shared_ptr<TSheetCache> m_cache;
     std::unique_ptr<TCaptionTable> m_captions;
 };

@@ -271,6 +271,13 @@ void TestSheetTiles::keptLayoutsFollowZoomAndEdits()
             p.project.Edits().Rename(
                 NoteNo(p, 3), "A selected note renamed to a caption that wraps and wraps again");
         },
+        // The wrapped caption breaks its lines anew in a narrower box, and its count of links
+        // grows with a new link; the other notes keep their lines.
+        [&] { p.project.Edits().SetNoteSize(NoteNo(p, 3), 320, 96); },
+        [&] {
+            p.project.Edits().CreateLink(
+                NoteNo(p, 3), NoteNo(p, 0), p.sheet, RelationNamed(p, "leads to"));
+        },
         [&] { crowd.canvas.SetZoom(130); },
         [&] { p.project.Edits().SetNoteSize(NoteNo(p, 9), 200, 90); },
         [&] { MoveBy(p, NoteNo(p, 10), 90, -70); },
