@@ -60,8 +60,10 @@ bool Pixels(const TSpan &s, int &first, int &last)
 {
     if (s.Empty())
         return false;
-    first = static_cast<int>(std::floor(s.Lo - 0.5)) + 1;
-    last = static_cast<int>(std::ceil(s.Hi - 0.5)) - 1;
+    // An unbounded span (a row along a vertical segment) reaches far beyond any image.
+    constexpr double Reach = 4.0 * Far;
+    first = static_cast<int>(std::floor(std::max(s.Lo, -Reach) - 0.5)) + 1;
+    last = static_cast<int>(std::ceil(std::min(s.Hi, Reach) - 0.5)) - 1;
     return first <= last;
 }
 
