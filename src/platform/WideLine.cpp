@@ -112,7 +112,7 @@ qint64 To26Dot6(double v)
 /**
  * Whether a pen of this width has pixel centres in the narrow rings around its circles where
  * they are too close to call. Pixel centres lie half a pixel off the integer points in both
- * directions, so only a few distances from a point occur, and for most widths none of them
+ * directions, so only a few distances from a point occur, and for some widths none of them
  * falls in a ring: then every pixel of the caps and joins is known for certain.
  */
 bool RingsClear(int width)

@@ -15,9 +15,10 @@
  * outline mapper rounds them, and the columns its scan converter steps to along the edges. The
  * circles come out of Qt's stroker as curves cut into straight pieces, a little off the true
  * circles; but pixel centres lie half a pixel off the integer points, at a few distances only,
- * and for most pen widths none lies near enough to the rim for that to matter. Those widths are
- * drawn here, pixel for pixel as the painter draws them; the others stay with the painter, and
- * so does every line under a Qt release other than the one this follows.
+ * and for the thin pens that low zooms draw most (2, 3, 4, 5, 7 and 12 pixels wide) none lies
+ * near enough to the rim for that to matter. Those widths are drawn here, pixel for pixel as the
+ * painter draws them; the others stay with the painter, and so does every line under a Qt
+ * release other than the one this follows.
  */
 namespace WideLine {
 
