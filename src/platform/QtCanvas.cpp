@@ -11,6 +11,13 @@
 #include <QStaticText>
 #include <QtMath>
 
+// The glyph offset Qt leaves on a FreeType face is cleared through Qt's font engines.
+#include <private/qfont_p.h>
+#include <private/qfontengine_p.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <array>
 #include <mutex>
@@ -22,6 +29,28 @@ constexpr int DotLength = 1; // dotted pens: one pixel on, one off
 // Texts laid out and widths measured per font: enough for every caption and label of a large
 // sheet, which would otherwise be laid out again at every paint.
 constexpr size_t MaxKeptTexts = 65536;
+
+/**
+ * Qt renders a glyph into its glyph cache with the FreeType face moved by the glyph's fraction
+ * of a pixel, and leaves the face moved. Glyphs too large for that cache are drawn from outlines
+ * loaded through the same face, which the thread shares among all sizes of the font: they landed
+ * moved by the fraction of whatever small glyph the thread rendered last, so a tile painted on
+ * another thread than the rest came out a shade different at the edges of large letters.
+ */
+void clearGlyphOffset(const QFont &font)
+{
+    QFontEngine *engine = QFontPrivate::get(font)->engineForScript(QChar::Script_Common);
+    if (engine && engine->type() == QFontEngine::Multi)
+        engine = static_cast<QFontEngineMulti *>(engine)->engine(0);
+    if (!engine || engine->type() != QFontEngine::Freetype)
+        return;
+    auto face = static_cast<FT_Face>(engine->handle());
+    FT_Matrix matrix;
+    FT_Vector offset;
+    FT_Get_Transform(face, &matrix, &offset);
+    if (offset.x != 0 || offset.y != 0)
+        FT_Set_Transform(face, &matrix, nullptr);
+}
 
 } // namespace
 
@@ -407,6 +436,7 @@ void QtCanvas::TextOut(int32_t x, int32_t y, const std::string &text)
     }
     m_painter.setPen(m_textPen);
     applyMode(TPenMode::Copy);
+    clearGlyphOffset(font.font);
     m_painter.drawStaticText(QPoint(x, y), found->second);
 }
 

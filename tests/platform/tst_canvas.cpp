@@ -210,6 +210,47 @@ private slots:
         QVERIFY(doubled >= 2 * normal - 3 && doubled <= 2 * normal + 3);
     }
 
+    void largeTextIsTheSameWhateverSmallTextWentBefore()
+    {
+        // Letters too large for Qt's glyph cache are drawn from outlines of the same FreeType
+        // face the small sizes render their cached glyphs with, each at its fraction of a pixel:
+        // a caption at a high zoom must land on the same pixels whichever small text this thread
+        // rendered last, or a sheet tile painted on another thread shows a seam.
+        auto textOut = [](QImage &image, int32_t height, const std::string &text) {
+            QPainter painter(&image);
+            QtCanvas platform(painter);
+            platform.Brush().SetStyle(TBrushStyle::Clear);
+            platform.SetFont({ "Arial", height, clBlack });
+            platform.TextOut(4, 4, text);
+        };
+        auto large = [&] {
+            QImage image = filled(560, 160, qRgb(255, 255, 0));
+            textOut(image, 120, "Wolkig");
+            return image;
+        };
+        const QImage first = large();
+        QVERIFY(first != filled(560, 160, qRgb(255, 255, 0)));
+        // Heights no other test draws, so their glyphs are rendered afresh, and texts whose last
+        // letter falls at a quarter, a half and three quarters of a pixel.
+        const std::pair<int32_t, std::string> smallTexts[]
+            = { { 25, "Ti" }, { 15, "lll" }, { 17, "ll" } };
+        for (const auto &[height, text] : smallTexts) {
+            QImage scratch = filled(120, 40, White);
+            textOut(scratch, height, text);
+            const QImage again = large();
+            int differing = 0;
+            for (int y = 0; y < first.height(); ++y) {
+                for (int x = 0; x < first.width(); ++x)
+                    differing += again.pixel(x, y) != first.pixel(x, y);
+            }
+            QVERIFY2(differing == 0,
+                qPrintable(QStringLiteral("%1 pixels differ after \"%2\" at %3 pixels")
+                               .arg(differing)
+                               .arg(QString::fromStdString(text))
+                               .arg(height)));
+        }
+    }
+
     void clipBoundsFollowThePainter()
     {
         QImage image = filled(100, 50, White);
