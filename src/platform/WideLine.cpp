@@ -60,8 +60,11 @@ bool Pixels(const TSpan &s, int &first, int &last)
 {
     if (s.Empty())
         return false;
-    first = static_cast<int>(std::floor(s.Lo - 0.5)) + 1;
-    last = static_cast<int>(std::ceil(s.Hi - 0.5)) - 1;
+    // The span of a band along a column is unbounded: its long edges bound the row then. Held
+    // to whole numbers of pixels an int can hold, far beyond any point drawn here.
+    constexpr double Bound = 1 << 30;
+    first = static_cast<int>(std::floor(std::max(s.Lo, -Bound) - 0.5)) + 1;
+    last = static_cast<int>(std::ceil(std::min(s.Hi, Bound) - 0.5)) - 1;
     return first <= last;
 }
 
