@@ -1,6 +1,7 @@
 #include "drawing/NoteDrawBot.h"
 #include "drawing/VCanvas.h"
 #include "model/Pools.h"
+#include "platform/ImageCache.h"
 #include "platform/QtCanvas.h"
 
 #include <QFontInfo>
@@ -308,6 +309,35 @@ private slots:
         const QImage whole = draw(nullptr);
         for (const QRect &clip : { QRect(150, 100, 40, 30), QRect(0, 0, 7, 300),
                  QRect(391, 5, 9, 9), QRect(200, 290, 120, 10) }) {
+            const QImage part = draw(&clip);
+            for (int y = clip.top(); y <= clip.bottom(); ++y) {
+                for (int x = clip.left(); x <= clip.right(); ++x) {
+                    if (part.pixel(x, y) != whole.pixel(x, y))
+                        QFAIL(qPrintable(QStringLiteral("pixel %1, %2 differs").arg(x).arg(y)));
+                }
+            }
+        }
+    }
+
+    void clippedPicturesPaintTheSamePixelsInsideTheClip()
+    {
+        // A picture stretched far, as at a high zoom, and cut by clips that start at every
+        // distance from its left and top edges: a sheet tile shows the picture's pixels where
+        // one painting of the whole puts them.
+        const QtImage picture(patterned(40, 30));
+        auto draw = [&](const QRect *clip) {
+            QImage image = filled(600, 400, White);
+            QPainter painter(&image);
+            if (clip)
+                painter.setClipRect(*clip);
+            QtCanvas canvas(painter);
+            canvas.StretchDraw({ -37, -23, -37 + 1187, -23 + 893 }, picture);
+            canvas.StretchDraw({ 5, 7, 5 + 457, 7 + 331 }, picture);
+            return image;
+        };
+        const QImage whole = draw(nullptr);
+        for (const QRect &clip : { QRect(101, 0, 120, 400), QRect(480, 0, 120, 400),
+                 QRect(0, 233, 600, 97), QRect(313, 157, 61, 43) }) {
             const QImage part = draw(&clip);
             for (int y = clip.top(); y <= clip.bottom(); ++y) {
                 for (int x = clip.left(); x <= clip.right(); ++x) {
