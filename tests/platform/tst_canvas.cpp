@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QTest>
 
+#include <functional>
+#include <initializer_list>
+
 namespace {
 
 const QRgb White = qRgb(255, 255, 255);
@@ -31,6 +34,22 @@ QImage filled(int w, int h, QRgb colour)
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+/** Fails where a drawing cut by a clip differs inside the clip from the drawing of the whole. */
+void compareInsideClips(
+    const std::function<QImage(const QRect *)> &draw, std::initializer_list<QRect> clips)
+{
+    const QImage whole = draw(nullptr);
+    for (const QRect &clip : clips) {
+        const QImage part = draw(&clip);
+        for (int y = clip.top(); y <= clip.bottom(); ++y) {
+            for (int x = clip.left(); x <= clip.right(); ++x) {
+                if (part.pixel(x, y) != whole.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2 differs").arg(x).arg(y)));
+            }
+        }
+    }
 }
 
 } // namespace
@@ -306,17 +325,9 @@ private slots:
             }
             return image;
         };
-        const QImage whole = draw(nullptr);
-        for (const QRect &clip : { QRect(150, 100, 40, 30), QRect(0, 0, 7, 300),
-                 QRect(391, 5, 9, 9), QRect(200, 290, 120, 10) }) {
-            const QImage part = draw(&clip);
-            for (int y = clip.top(); y <= clip.bottom(); ++y) {
-                for (int x = clip.left(); x <= clip.right(); ++x) {
-                    if (part.pixel(x, y) != whole.pixel(x, y))
-                        QFAIL(qPrintable(QStringLiteral("pixel %1, %2 differs").arg(x).arg(y)));
-                }
-            }
-        }
+        compareInsideClips(draw,
+            { QRect(150, 100, 40, 30), QRect(0, 0, 7, 300), QRect(391, 5, 9, 9),
+                QRect(200, 290, 120, 10) });
     }
 
     void clippedPicturesPaintTheSamePixelsInsideTheClip()
@@ -335,17 +346,9 @@ private slots:
             canvas.StretchDraw({ 5, 7, 5 + 457, 7 + 331 }, picture);
             return image;
         };
-        const QImage whole = draw(nullptr);
-        for (const QRect &clip : { QRect(101, 0, 120, 400), QRect(480, 0, 120, 400),
-                 QRect(0, 233, 600, 97), QRect(313, 157, 61, 43) }) {
-            const QImage part = draw(&clip);
-            for (int y = clip.top(); y <= clip.bottom(); ++y) {
-                for (int x = clip.left(); x <= clip.right(); ++x) {
-                    if (part.pixel(x, y) != whole.pixel(x, y))
-                        QFAIL(qPrintable(QStringLiteral("pixel %1, %2 differs").arg(x).arg(y)));
-                }
-            }
-        }
+        compareInsideClips(draw,
+            { QRect(101, 0, 120, 400), QRect(480, 0, 120, 400), QRect(0, 233, 600, 97),
+                QRect(313, 157, 61, 43) });
     }
 
     void noteBoxIsPaintedInItsColour()
