@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -50,6 +51,21 @@ void clearGlyphOffset(const QFont &font)
     FT_Get_Transform(face, &matrix, &offset);
     if (offset.x != 0 || offset.y != 0)
         FT_Set_Transform(face, &matrix, nullptr);
+}
+
+/**
+ * Whether Qt draws the glyphs of a font of that pixel size from outlines, as it does where they
+ * would be too large for its glyph cache, which holds glyphs of up to 64 pixels unless the
+ * environment says otherwise; only those glyphs need the face's offset cleared, and clearing it
+ * takes a lock all threads share.
+ */
+bool drawnFromOutlines(int pixelSize, const QTransform &transform)
+{
+    static const double limit = [] {
+        const int kept = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+        return kept != 0 ? kept : 64;
+    }();
+    return double(pixelSize) * pixelSize * std::abs(transform.determinant()) >= limit * limit;
 }
 
 } // namespace
@@ -436,7 +452,8 @@ void QtCanvas::TextOut(int32_t x, int32_t y, const std::string &text)
     }
     m_painter.setPen(m_textPen);
     applyMode(TPenMode::Copy);
-    clearGlyphOffset(font.font);
+    if (drawnFromOutlines(font.font.pixelSize(), m_painter.combinedTransform()))
+        clearGlyphOffset(font.font);
     m_painter.drawStaticText(QPoint(x, y), found->second);
 }
 
