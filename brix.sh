@@ -17,7 +17,7 @@ ROOT=$PWD
 PACKAGES=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-base-private-dev qt6-svg-dev qt6-pdf-dev libgtest-dev libbenchmark-dev libxlsxwriter-dev
-  libhunspell-dev hunspell-en-us
+  libhunspell-dev hunspell-en-us libfreetype-dev
   fonts-liberation xvfb xauth
   clang libclang-rt-14-dev clang-format strace poppler-utils unzip
   libxml2-utils imagemagick xdotool

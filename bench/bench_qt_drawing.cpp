@@ -7,6 +7,7 @@
 #include "drawing/SheetView.h"
 #include "drawing/VCanvas.h"
 #include "model/Container.h"
+#include "platform/ImageCache.h"
 #include "platform/QtCanvas.h"
 
 #include <QGuiApplication>
@@ -113,6 +114,37 @@ void BM_QtPaintBaseline(benchmark::State &state)
     state.counters["polylines"] = static_cast<double>(curves.size());
 }
 BENCHMARK(BM_QtPaintBaseline)->Unit(benchmark::kMillisecond);
+
+/**
+ * A note's picture of 320 x 240 pixels stretched to a zoom (argument, per cent) and drawn into a
+ * 1280 x 800 image in tiles of 256 pixels, each with a painter clipped to it, as the sheet
+ * window draws its image; the picture starts a little left of and above the image.
+ */
+void BM_QtStretchPicture(benchmark::State &state)
+{
+    QImage source(320, 240, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x)
+            source.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF));
+    }
+    const QtImage picture(source);
+    const double scale = static_cast<double>(state.range(0)) / 100;
+    const int32_t width = static_cast<int32_t>(320 * scale),
+                  height = static_cast<int32_t>(240 * scale);
+    QImage image(1280, 800, QImage::Format_RGB32);
+    for (auto _ : state) {
+        for (int top = 0; top < image.height(); top += 256) {
+            for (int left = 0; left < image.width(); left += 256) {
+                QPainter painter(&image);
+                painter.setClipRect(left, top, 256, 256);
+                QtCanvas canvas(painter);
+                canvas.StretchDraw({ -17, -13, -17 + width, -13 + height }, picture);
+            }
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_QtStretchPicture)->Arg(37)->Arg(100)->Arg(250)->Arg(1000)->Arg(3000);
 
 } // namespace
 

@@ -11,8 +11,16 @@
 #include <QStaticText>
 #include <QtMath>
 
+// The glyph offset Qt leaves on a FreeType face is cleared through Qt's font engines.
+#include <private/qfont_p.h>
+#include <private/qfontengine_p.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +30,43 @@ constexpr int DotLength = 1; // dotted pens: one pixel on, one off
 // Texts laid out and widths measured per font: enough for every caption and label of a large
 // sheet, which would otherwise be laid out again at every paint.
 constexpr size_t MaxKeptTexts = 65536;
+
+/**
+ * Qt renders a glyph into its glyph cache with the FreeType face moved by the glyph's fraction
+ * of a pixel, and leaves the face moved. Glyphs too large for that cache are drawn from outlines
+ * loaded through the same face, which the thread shares among all sizes of the font: they landed
+ * moved by the fraction of whatever small glyph the thread rendered last, so a tile painted on
+ * another thread than the rest came out a shade different at the edges of large letters.
+ */
+void clearGlyphOffset(const QFont &font)
+{
+    QFontEngine *engine = QFontPrivate::get(font)->engineForScript(QChar::Script_Common);
+    if (engine && engine->type() == QFontEngine::Multi)
+        engine = static_cast<QFontEngineMulti *>(engine)->engine(0);
+    if (!engine || engine->type() != QFontEngine::Freetype)
+        return;
+    auto face = static_cast<FT_Face>(engine->handle());
+    FT_Matrix matrix;
+    FT_Vector offset;
+    FT_Get_Transform(face, &matrix, &offset);
+    if (offset.x != 0 || offset.y != 0)
+        FT_Set_Transform(face, &matrix, nullptr);
+}
+
+/**
+ * Whether Qt draws the glyphs of a font of that pixel size from outlines, as it does where they
+ * would be too large for its glyph cache, which holds glyphs of up to 64 pixels unless the
+ * environment says otherwise; only those glyphs need the face's offset cleared, and clearing it
+ * takes a lock all threads share.
+ */
+bool drawnFromOutlines(int pixelSize, const QTransform &transform)
+{
+    static const double limit = [] {
+        const int kept = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+        return kept != 0 ? kept : 64;
+    }();
+    return double(pixelSize) * pixelSize * std::abs(transform.determinant()) >= limit * limit;
+}
 
 } // namespace
 
@@ -407,6 +452,8 @@ void QtCanvas::TextOut(int32_t x, int32_t y, const std::string &text)
     }
     m_painter.setPen(m_textPen);
     applyMode(TPenMode::Copy);
+    if (drawnFromOutlines(font.font.pixelSize(), m_painter.combinedTransform()))
+        clearGlyphOffset(font.font);
     m_painter.drawStaticText(QPoint(x, y), found->second);
 }
 
@@ -435,7 +482,65 @@ void QtCanvas::StretchDraw(const TRect &r, const TPlatformImage &image)
     if (right <= l || b <= t)
         return;
     applyMode(TPenMode::Copy);
-    m_painter.drawImage(QRect(l, t, right - l, b - t), static_cast<const QtImage &>(image).image());
+    const QRect target(l, t, right - l, b - t);
+    const QImage &picture = static_cast<const QtImage &>(image).image();
+    if (!drawSampled(target, picture))
+        m_painter.drawImage(target, picture);
+}
+
+bool QtCanvas::drawSampled(const QRect &target, const QImage &picture)
+{
+    // Qt's scaler steps through the picture from the first pixel the clip lets through, by a
+    // step rounded to 1/65536 pixel: a picture stretched far and cut by a tile's edge landed a
+    // pixel off where one painting of the whole put it. Here each pixel takes the picture's
+    // pixel under its centre, wherever the clip starts. Devices that keep the picture as it is
+    // (PDF, SVG, printers) are given it whole.
+    const QPaintDevice *device = m_painter.device();
+    if (!device || device->devType() != QInternal::Image || picture.depth() != 32
+        || picture.isNull() || target.size() == picture.size()
+        || m_painter.worldTransform().type() > QTransform::TxTranslate)
+        return false;
+    const TRect bounds = ClipBounds();
+    const QRect visible = target.intersected(
+        QRect(QPoint(bounds.Left, bounds.Top), QPoint(bounds.Right - 1, bounds.Bottom - 1)));
+    if (visible.isEmpty())
+        return true;
+    auto source = [](int offset, int length, int pictureLength) {
+        return static_cast<int>((2 * static_cast<qint64>(offset) + 1) * pictureLength
+            / (2 * static_cast<qint64>(length)));
+    };
+    std::vector<int> columns(static_cast<size_t>(visible.width()));
+    for (int i = 0; i < visible.width(); ++i)
+        columns[static_cast<size_t>(i)]
+            = source(visible.left() + i - target.left(), target.width(), picture.width());
+    // The part is sampled into a buffer the thread keeps, up to the size of a large tile: a
+    // tile's part is too large for the allocator to hand out without fresh pages each time.
+    constexpr size_t KeptPixels = 4 << 20;
+    thread_local std::vector<QRgb> kept;
+    std::vector<QRgb> once;
+    const size_t width = static_cast<size_t>(visible.width());
+    const size_t pixels = width * static_cast<size_t>(visible.height());
+    std::vector<QRgb> &buffer = pixels <= KeptPixels ? kept : once;
+    if (buffer.size() < pixels)
+        buffer.resize(pixels);
+    int previous = -1;
+    for (int j = 0; j < visible.height(); ++j) {
+        const int row = source(visible.top() + j - target.top(), target.height(), picture.height());
+        QRgb *to = buffer.data() + static_cast<size_t>(j) * width;
+        if (row == previous) {
+            // Stretched, rows repeat: copied, not sampled again.
+            std::copy(to - width, to, to);
+            continue;
+        }
+        const auto *from = reinterpret_cast<const QRgb *>(picture.constScanLine(row));
+        for (size_t i = 0; i < width; ++i)
+            to[i] = from[columns[i]];
+        previous = row;
+    }
+    const QImage part(reinterpret_cast<const uchar *>(buffer.data()), visible.width(),
+        visible.height(), static_cast<qsizetype>(visible.width()) * 4, picture.format());
+    m_painter.drawImage(visible.topLeft(), part);
+    return true;
 }
 
 std::shared_ptr<const TPlatformImage> QtCanvas::LoadImage(const std::string &path)

@@ -115,6 +115,11 @@ private:
     void drawRing(int32_t l, int32_t t, int32_t r, int32_t b);
     /** A wide solid line, through the direct target where it can. */
     void drawWideLine(const QPolygon &line);
+    /**
+     * Draws the picture stretched over the target on a raster image, its visible part sampled
+     * here; false where the painter must stretch it.
+     */
+    bool drawSampled(const QRect &target, const QImage &picture);
     static CachedFont &cachedFont(const TCanvasFont &font);
 
     QPainter &m_painter;

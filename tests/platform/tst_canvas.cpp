@@ -1,6 +1,7 @@
 #include "drawing/NoteDrawBot.h"
 #include "drawing/VCanvas.h"
 #include "model/Pools.h"
+#include "platform/ImageCache.h"
 #include "platform/QtCanvas.h"
 
 #include <QFontInfo>
@@ -8,6 +9,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+
+#include <functional>
+#include <initializer_list>
 
 namespace {
 
@@ -30,6 +34,22 @@ QImage filled(int w, int h, QRgb colour)
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+/** Fails where a drawing cut by a clip differs inside the clip from the drawing of the whole. */
+void compareInsideClips(
+    const std::function<QImage(const QRect *)> &draw, std::initializer_list<QRect> clips)
+{
+    const QImage whole = draw(nullptr);
+    for (const QRect &clip : clips) {
+        const QImage part = draw(&clip);
+        for (int y = clip.top(); y <= clip.bottom(); ++y) {
+            for (int x = clip.left(); x <= clip.right(); ++x) {
+                if (part.pixel(x, y) != whole.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2 differs").arg(x).arg(y)));
+            }
+        }
+    }
 }
 
 } // namespace
@@ -210,6 +230,47 @@ private slots:
         QVERIFY(doubled >= 2 * normal - 3 && doubled <= 2 * normal + 3);
     }
 
+    void largeTextIsTheSameWhateverSmallTextWentBefore()
+    {
+        // Letters too large for Qt's glyph cache are drawn from outlines of the same FreeType
+        // face the small sizes render their cached glyphs with, each at its fraction of a pixel:
+        // a caption at a high zoom must land on the same pixels whichever small text this thread
+        // rendered last, or a sheet tile painted on another thread shows a seam.
+        auto textOut = [](QImage &image, int32_t height, const std::string &text) {
+            QPainter painter(&image);
+            QtCanvas platform(painter);
+            platform.Brush().SetStyle(TBrushStyle::Clear);
+            platform.SetFont({ "Arial", height, clBlack });
+            platform.TextOut(4, 4, text);
+        };
+        auto large = [&] {
+            QImage image = filled(560, 160, qRgb(255, 255, 0));
+            textOut(image, 120, "Wolkig");
+            return image;
+        };
+        const QImage first = large();
+        QVERIFY(first != filled(560, 160, qRgb(255, 255, 0)));
+        // Heights no other test draws, so their glyphs are rendered afresh, and texts whose last
+        // letter falls at a quarter, a half and three quarters of a pixel.
+        const std::pair<int32_t, std::string> smallTexts[]
+            = { { 25, "Ti" }, { 15, "lll" }, { 17, "ll" } };
+        for (const auto &[height, text] : smallTexts) {
+            QImage scratch = filled(120, 40, White);
+            textOut(scratch, height, text);
+            const QImage again = large();
+            int differing = 0;
+            for (int y = 0; y < first.height(); ++y) {
+                for (int x = 0; x < first.width(); ++x)
+                    differing += again.pixel(x, y) != first.pixel(x, y);
+            }
+            QVERIFY2(differing == 0,
+                qPrintable(QStringLiteral("%1 pixels differ after \"%2\" at %3 pixels")
+                               .arg(differing)
+                               .arg(QString::fromStdString(text))
+                               .arg(height)));
+        }
+    }
+
     void clipBoundsFollowThePainter()
     {
         QImage image = filled(100, 50, White);
@@ -264,17 +325,30 @@ private slots:
             }
             return image;
         };
-        const QImage whole = draw(nullptr);
-        for (const QRect &clip : { QRect(150, 100, 40, 30), QRect(0, 0, 7, 300),
-                 QRect(391, 5, 9, 9), QRect(200, 290, 120, 10) }) {
-            const QImage part = draw(&clip);
-            for (int y = clip.top(); y <= clip.bottom(); ++y) {
-                for (int x = clip.left(); x <= clip.right(); ++x) {
-                    if (part.pixel(x, y) != whole.pixel(x, y))
-                        QFAIL(qPrintable(QStringLiteral("pixel %1, %2 differs").arg(x).arg(y)));
-                }
-            }
-        }
+        compareInsideClips(draw,
+            { QRect(150, 100, 40, 30), QRect(0, 0, 7, 300), QRect(391, 5, 9, 9),
+                QRect(200, 290, 120, 10) });
+    }
+
+    void clippedPicturesPaintTheSamePixelsInsideTheClip()
+    {
+        // A picture stretched far, as at a high zoom, and cut by clips that start at every
+        // distance from its left and top edges: a sheet tile shows the picture's pixels where
+        // one painting of the whole puts them.
+        const QtImage picture(patterned(40, 30));
+        auto draw = [&](const QRect *clip) {
+            QImage image = filled(600, 400, White);
+            QPainter painter(&image);
+            if (clip)
+                painter.setClipRect(*clip);
+            QtCanvas canvas(painter);
+            canvas.StretchDraw({ -37, -23, -37 + 1187, -23 + 893 }, picture);
+            canvas.StretchDraw({ 5, 7, 5 + 457, 7 + 331 }, picture);
+            return image;
+        };
+        compareInsideClips(draw,
+            { QRect(101, 0, 120, 400), QRect(480, 0, 120, 400), QRect(0, 233, 600, 97),
+                QRect(313, 157, 61, 43) });
     }
 
     void noteBoxIsPaintedInItsColour()

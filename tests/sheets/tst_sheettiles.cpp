@@ -185,6 +185,32 @@ void MoveBy(SheetProject &p, TNoteItem *note, int32_t dx, int32_t dy)
     p.project.Edits().PlaceNote(note, p.sheet, pos->X() + dx, pos->Y() + dy);
 }
 
+/**
+ * The whole image drawn afresh in tiles at the canvas's zoom, scrolled to the first note, whose
+ * long caption, picture and logo the window shows at every zoom.
+ */
+void PaintAtFirstNote(CrowdedSheet &crowd)
+{
+    SheetProject &p = crowd.p;
+    crowd.area
+        = QSize(crowd.canvas.ToDevice(p.sheet->Width()), crowd.canvas.ToDevice(p.sheet->Height()));
+    const TPosItem *pos = SheetQueries::PositionOf(NoteNo(p, 0), p.sheet);
+    const QSize visible = crowd.area.boundedTo(QSize(900, 700));
+    const QPoint scroll(
+        std::clamp(crowd.canvas.ToDevice(pos->X()) - 20, 0, crowd.area.width() - visible.width()),
+        std::clamp(
+            crowd.canvas.ToDevice(pos->Y()) - 20, 0, crowd.area.height() - visible.height()));
+    const TSheetRenderer::TViewport viewport { crowd.area, scroll, visible };
+    QImage screen(crowd.area.boundedTo(QSize(4000, 4000)), QImage::Format_RGB32);
+    QPainter painter(&screen);
+    painter.translate(-scroll);
+    crowd.renderer.Invalidate();
+    crowd.renderer.Paint(painter, viewport);
+    // A window as large as the image sees every tile.
+    crowd.renderer.Paint(
+        painter, { crowd.area, crowd.renderer.Position(), crowd.renderer.Image().size() });
+}
+
 /** A change of the project, given the crowded sheet and its picture file. */
 using TChange = std::function<void(SheetProject &, const std::string &)>;
 
@@ -210,6 +236,7 @@ private slots:
     void tilesMatchOnePainting_data();
     void tilesMatchOnePainting();
     void keptLayoutsFollowZoomAndEdits();
+    void farInTilesMatchOnePaintingAfterOtherZooms();
     void scrollDrawsTheTilesComingIntoSight();
     void changeDrawsOnlyWhatItTouches_data();
     void changeDrawsOnlyWhatItTouches();
@@ -291,26 +318,28 @@ void TestSheetTiles::keptLayoutsFollowZoomAndEdits()
     int step = 0;
     for (const auto &change : steps) {
         change();
-        crowd.area = QSize(
-            crowd.canvas.ToDevice(p.sheet->Width()), crowd.canvas.ToDevice(p.sheet->Height()));
-        // Scrolled to a note with a long caption, which the window shows at every zoom.
-        const TPosItem *pos = SheetQueries::PositionOf(NoteNo(p, 0), p.sheet);
-        const QSize visible = crowd.area.boundedTo(QSize(900, 700));
-        const QPoint scroll(std::clamp(crowd.canvas.ToDevice(pos->X()) - 20, 0,
-                                crowd.area.width() - visible.width()),
-            std::clamp(
-                crowd.canvas.ToDevice(pos->Y()) - 20, 0, crowd.area.height() - visible.height()));
-        const TSheetRenderer::TViewport viewport { crowd.area, scroll, visible };
-        QImage screen(crowd.area.boundedTo(QSize(4000, 4000)), QImage::Format_RGB32);
-        QPainter painter(&screen);
-        painter.translate(-scroll);
-        crowd.renderer.Invalidate();
-        crowd.renderer.Paint(painter, viewport);
-        // A window as large as the image sees every tile.
-        crowd.renderer.Paint(
-            painter, { crowd.area, crowd.renderer.Position(), crowd.renderer.Image().size() });
+        PaintAtFirstNote(crowd);
         CompareImages(
             crowd.renderer.Image(), PaintFresh(crowd), QStringLiteral("kept-step-%1").arg(step++));
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TestSheetTiles::farInTilesMatchOnePaintingAfterOtherZooms()
+{
+    // After the low zooms have warmed every thread's caches, far in, where captions are drawn
+    // from outlines and a picture is stretched over several tiles, the tiles still hold what
+    // one painting on this thread does.
+    CrowdedSheet crowd(100, 97);
+    if (QTest::currentTestFailed())
+        return;
+    for (const int32_t zoom : { 100, 63, 140, 1000, 3000 }) {
+        crowd.canvas.SetZoom(zoom);
+        PaintAtFirstNote(crowd);
+        CompareImages(crowd.renderer.Image(),
+            PaintWhole(crowd.renderer, crowd.canvas, crowd.view, crowd.area, crowd.p.sheet),
+            QStringLiteral("far-in-%1").arg(zoom));
         if (QTest::currentTestFailed())
             return;
     }
