@@ -18,8 +18,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The X platform plugin, the face that stands in for Arial, and what reads the file type and
 # icon folders at install time, and a spelling dictionary. The rich-text reader builds documents
-# through Qt's private text API, which holds only for the Qt release it was built against:
-# Debian's Qt core library provides that release as qt6-base-abi.
+# through Qt's private text API, the sheet canvas reaches into its font engines and draws wide
+# lines with the arithmetic of its stroker: each holds only for the Qt release it was built
+# against, which Debian's Qt core library provides as qt6-base-abi.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-base-abi (= ${Qt6_VERSION}), qt6-qpa-plugins, fonts-liberation, shared-mime-info, hicolor-icon-theme, hunspell-en-us | hunspell-dictionary")
 include(CPack)

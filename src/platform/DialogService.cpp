@@ -360,7 +360,7 @@ std::optional<QString> ScriptedDialogService::textReply()
 DialogService::Answer ScriptedDialogService::message(
     QWidget *, Icon icon, Buttons buttons, const QString &text, const QString &title)
 {
-    m_shown.push_back({ Kind::Message, icon, buttons, title, text, {}, {} });
+    m_shown.push_back({ Kind::Message, icon, buttons, title, text, {}, {}, {} });
     if (const std::optional<Reply> reply = next())
         return reply->answer;
     return buttons == Buttons::YesNo ? Answer::No
@@ -371,7 +371,7 @@ DialogService::Answer ScriptedDialogService::message(
 int ScriptedDialogService::choose(
     QWidget *, Icon icon, const QString &text, const QStringList &buttons, const QString &title)
 {
-    m_shown.push_back({ Kind::Message, icon, Buttons::Ok, title, text, {}, buttons });
+    m_shown.push_back({ Kind::Message, icon, Buttons::Ok, title, text, {}, buttons, {} });
     const std::optional<Reply> reply = next();
     if (reply && reply->choice >= 0 && reply->choice < buttons.size())
         return reply->choice;
@@ -387,14 +387,16 @@ std::optional<QString> ScriptedDialogService::inputQuery(
 
 std::optional<QString> ScriptedDialogService::openFile(QWidget *, const FileRequest &request)
 {
-    m_shown.push_back({ Kind::OpenFile, Icon::None, Buttons::Ok, request.title, {}, request, {} });
+    m_shown.push_back(
+        { Kind::OpenFile, Icon::None, Buttons::Ok, request.title, {}, request, {}, {} });
     return textReply();
 }
 
 std::optional<DialogService::FileChoice> ScriptedDialogService::chooseSaveFile(
     QWidget *, const FileRequest &request)
 {
-    m_shown.push_back({ Kind::SaveFile, Icon::None, Buttons::Ok, request.title, {}, request, {} });
+    m_shown.push_back(
+        { Kind::SaveFile, Icon::None, Buttons::Ok, request.title, {}, request, {}, {} });
     const std::optional<Reply> reply = next();
     if (!reply || reply->answer == Answer::Cancel || reply->answer == Answer::No)
         return std::nullopt;
@@ -407,13 +409,13 @@ std::optional<QString> ScriptedDialogService::folder(
 {
     FileRequest request;
     request.initialFolder = initialFolder;
-    m_shown.push_back({ Kind::Folder, Icon::None, Buttons::Ok, title, {}, request, {} });
+    m_shown.push_back({ Kind::Folder, Icon::None, Buttons::Ok, title, {}, request, {}, {} });
     return textReply();
 }
 
 std::optional<QColor> ScriptedDialogService::color(QWidget *, const QColor &)
 {
-    m_shown.push_back({ Kind::Color, Icon::None, Buttons::Ok, {}, {}, {}, {} });
+    m_shown.push_back({ Kind::Color, Icon::None, Buttons::Ok, {}, {}, {}, {}, {} });
     const std::optional<Reply> reply = next();
     if (!reply || reply->answer == Answer::Cancel || !reply->color.isValid())
         return std::nullopt;
@@ -422,7 +424,7 @@ std::optional<QColor> ScriptedDialogService::color(QWidget *, const QColor &)
 
 std::optional<QFont> ScriptedDialogService::font(QWidget *, const QFont &initial)
 {
-    m_shown.push_back({ Kind::Font, Icon::None, Buttons::Ok, {}, {}, {}, {} });
+    m_shown.push_back({ Kind::Font, Icon::None, Buttons::Ok, {}, {}, {}, {}, {} });
     const std::optional<QString> family = textReply();
     if (!family)
         return std::nullopt;
@@ -433,7 +435,7 @@ std::optional<QFont> ScriptedDialogService::font(QWidget *, const QFont &initial
 
 bool ScriptedDialogService::print(QWidget *, QPrinter &)
 {
-    m_shown.push_back({ Kind::Print, Icon::None, Buttons::Ok, {}, {}, {}, {} });
+    m_shown.push_back({ Kind::Print, Icon::None, Buttons::Ok, {}, {}, {}, {}, {} });
     const std::optional<Reply> reply = next();
     return reply && (reply->answer == Answer::Ok || reply->answer == Answer::Yes);
 }
