@@ -269,7 +269,7 @@ TEST(ExportData, ATargetNamingTheOpenProjectsFilesIsRefusedBeforeAnythingIsWritt
         return files;
     };
     const auto saved = snapshot();
-    for (const std::string target :
+    for (const std::string &target :
         { work + "/Garden", work + "/garden", work + "/GARDEN.old", work + "/../Work/Garden" }) {
         SCOPED_TRACE(target);
         globalTerm(f.engine, "Alpha Beta");
