@@ -68,14 +68,12 @@ bool Pixels(const TSpan &s, int &first, int &last)
 }
 
 /**
- * One straight edge of the outline as Qt's scan converter steps along it: the rows whose
- * centres it passes and, per row, the first pixel at or right of it, in 16.16 fixed point
- * from points in 26.6.
+ * One straight edge of the outline, its line carried on beyond its ends, as Qt's scan converter
+ * steps along it: per row, the first pixel at or right of it, in 16.16 fixed point from points
+ * in 26.6.
  */
 struct TEdge
 {
-    int Top = 0;
-    int Bottom = -1;
     qint64 StartFP = 0; // x at the edge's first point, with the half pixel added
     qint64 SlopeFP = 0;
     qint64 StartY = 0; // the first point's y in 16.16
@@ -86,15 +84,12 @@ struct TEdge
             std::swap(ax, bx);
             std::swap(ay, by);
         }
-        Top = static_cast<int>((ay + 32) >> 6);
-        Bottom = static_cast<int>((by - 32) >> 6);
         StartFP = 32768 + ax * 1024;
         StartY = ay * 1024;
         if (bx != ax && by != ay)
             SlopeFP = static_cast<qint64>(
                 static_cast<double>(bx - ax) / static_cast<double>(by - ay) * 65536.);
     }
-    bool Active(int y) const { return y >= Top && y <= Bottom; }
     /** The pixel column where a span at this edge starts or ends, in row y. */
     int Column(int y) const
     {
